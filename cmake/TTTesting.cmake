@@ -1,0 +1,35 @@
+# GoogleTest for the test suites. A native build uses the system package; a
+# build for another target (32-bit, cross) builds GoogleTest from the sources
+# Debian's googletest package installs, so both halves match the target ABI.
+enable_testing()
+include(GoogleTest)
+
+option(TT_GTEST_FROM_SOURCE "Build GoogleTest from /usr/src/googletest" OFF)
+if(NOT TT_GTEST_FROM_SOURCE)
+  find_package(GTest QUIET)
+  if(NOT GTest_FOUND)
+    set(TT_GTEST_FROM_SOURCE ON)
+  endif()
+endif()
+if(TT_GTEST_FROM_SOURCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+endif()
+
+# tt_add_gtest(<name> SOURCES ... LIBS ...): one test executable, each of its
+# tests registered with CTest. Tests find the built programs through
+# TT_BIN_DIR in their environment.
+function(tt_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  tt_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name}
+    PROPERTIES ENVIRONMENT "TT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

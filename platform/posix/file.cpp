@@ -1,0 +1,73 @@
+// POSIX files. Text and binary modes are the same here.
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plat {
+
+static const char* mode_text(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::ReadText: return "r";
+    case OpenMode::ReadBinary: return "rb";
+    case OpenMode::WriteText: return "w";
+    case OpenMode::WriteBinary: return "wb";
+    case OpenMode::AppendText: return "a";
+    case OpenMode::AppendBinary: return "ab";
+    case OpenMode::UpdateText: return "r+";
+    case OpenMode::UpdateBinary: return "r+b";
+    case OpenMode::CreateUpdateText: return "w+";
+    case OpenMode::CreateUpdateBinary: return "w+b";
+  }
+  return "r";
+}
+
+std::FILE* open_file(const std::string& name, OpenMode mode) {
+  return std::fopen(name.c_str(), mode_text(mode));
+}
+
+std::FILE* create_file_nofollow(const std::string& name, OpenMode mode) {
+  int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::WriteText:
+    case OpenMode::WriteBinary: flags |= O_WRONLY | O_TRUNC; break;
+    case OpenMode::AppendText:
+    case OpenMode::AppendBinary: flags |= O_WRONLY | O_APPEND; break;
+    case OpenMode::CreateUpdateText:
+    case OpenMode::CreateUpdateBinary: flags |= O_RDWR | O_TRUNC; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  int fd = ::open(name.c_str(), flags, 0600);
+  if (fd < 0) return nullptr;
+  // Refuse anything but a regular file (a FIFO or device planted there).
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, mode_text(mode));
+  if (!f) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+  }
+  return f;
+}
+
+bool delete_file(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+long long file_size(const std::string& name) {
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+}  // namespace plat
