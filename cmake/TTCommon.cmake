@@ -36,3 +36,13 @@ if(TT_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# tt_add_if_present(<dir>...): adds each sub-folder that has a CMakeLists.txt,
+# so the tree grows part by part.
+macro(tt_add_if_present)
+  foreach(_tt_dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_tt_dir}/CMakeLists.txt)
+      add_subdirectory(${_tt_dir})
+    endif()
+  endforeach()
+endmacro()
