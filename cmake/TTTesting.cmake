@@ -1,6 +1,13 @@
 # GoogleTest for the test suites. A native build uses the system package; a
 # build for another target (32-bit, cross) builds GoogleTest from the sources
 # Debian's googletest package installs, so both halves match the target ABI.
+# Without TT_TESTS, tt_add_gtest does nothing, so test folders can still be
+# read for their fuzz targets.
+if(NOT TT_TESTS)
+  function(tt_add_gtest name)
+  endfunction()
+  return()
+endif()
 enable_testing()
 include(GoogleTest)
 
