@@ -23,20 +23,32 @@ if(TT_GTEST_FROM_SOURCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # Newer GoogleTest sources define the GTest:: names themselves.
+  if(NOT TARGET GTest::gtest)
+    add_library(GTest::gtest ALIAS gtest)
+    add_library(GTest::gtest_main ALIAS gtest_main)
+    add_library(GTest::gmock ALIAS gmock)
+  endif()
 endif()
 
 # tt_add_gtest(<name> SOURCES ... LIBS ...): one test executable, each of its
 # tests registered with CTest. Tests find the built programs through
 # TT_BIN_DIR in their environment.
+# Under Wine a test sees the build tree through drive Z:, so the folders it
+# is given are written as Windows paths there.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(TT_TEST_BIN_DIR "Z:${CMAKE_BINARY_DIR}/bin")
+  set(TT_TEST_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}")
+else()
+  set(TT_TEST_BIN_DIR "${CMAKE_BINARY_DIR}/bin")
+  set(TT_TEST_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+endif()
 function(tt_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   tt_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "TT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TT_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    PROPERTIES ENVIRONMENT "TT_BIN_DIR=${TT_TEST_BIN_DIR};TT_SOURCE_DIR=${TT_TEST_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

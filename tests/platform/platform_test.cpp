@@ -37,8 +37,10 @@ struct TempDir {
   std::string file(const std::string& name) const { return (path / name).string(); }
 };
 
+// The file's text as a text-mode reader sees it (CR LF line ends, which the
+// platform writes in text mode on Windows, read as LF).
 std::string read_all(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(name);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
@@ -102,12 +104,17 @@ TEST(Platform, CreateNoFollowRefusesPlantedSymlink) {
   std::string victim = dir.file("victim.txt");
   std::ofstream(victim) << "keep";
   std::string name = dir.file("SKERN000.TMP");
-  fs::create_symlink(victim, name);
+  std::error_code ec;
+  fs::create_symlink(victim, name, ec);
+  if (ec) GTEST_SKIP() << "this system's run-time cannot make symbolic links: " << ec.message();
   errno = 0;
   EXPECT_EQ(plat::create_file_nofollow(name, plat::OpenMode::CreateUpdateText), nullptr);
   EXPECT_NE(plat::last_error(), 0);
   EXPECT_EQ(read_all(victim), "keep");
+}
 
+TEST(Platform, CreateNoFollowMakesFreshFile) {
+  TempDir dir;
   std::string fresh = dir.file("fresh.tmp");
   std::FILE* f = plat::create_file_nofollow(fresh, plat::OpenMode::CreateUpdateText);
   ASSERT_NE(f, nullptr);

@@ -1,0 +1,33 @@
+// Win32 Ctrl-C / Ctrl-Break: the console control handler sets a flag and
+// claims the event, nothing else. The handler runs on a thread of its own,
+// hence the atomic flag.
+#include "platform/interrupt.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace plat {
+
+static std::atomic<int> g_interrupted{0};
+
+static BOOL WINAPI tt_console_ctrl_handler(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    g_interrupted.store(1);
+    return TRUE;
+  }
+  return FALSE;  // closing the console, log-off, shut-down: default handling
+}
+
+void install_interrupt_handler() {
+  g_interrupted.store(0);
+  SetConsoleCtrlHandler(tt_console_ctrl_handler, TRUE);
+}
+
+void remove_interrupt_handler() { SetConsoleCtrlHandler(tt_console_ctrl_handler, FALSE); }
+
+bool interrupt_requested() { return g_interrupted.load() != 0; }
+void clear_interrupt() { g_interrupted.store(0); }
+void raise_interrupt_flag() { g_interrupted.store(1); }
+
+}  // namespace plat
