@@ -24,8 +24,9 @@ set(TT_GTEST_FROM_SOURCE ON CACHE BOOL "Build GoogleTest from /usr/src/googletes
 
 # The emulator: Wine with a prefix of this tree's own (created on first use,
 # once, even when many tests start together), no debug chatter, no Mono or
-# Gecko installers, and the null graphics driver so that windows need no
-# display. The toolchain file is also read for try_compile projects; only the
+# Gecko installers, no debugger attached to a crashing program (it would wait
+# forever; the program ends with an error status instead), and the null
+# graphics driver so that windows need no display. The toolchain file is also read for try_compile projects; only the
 # top-level tree writes the wrapper.
 if(NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CMakeFiles/CMakeTmp")
   set(TT_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
@@ -34,7 +35,7 @@ if(NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CMakeFiles/CMakeTmp"
 # Runs a Windows program of this tree under Wine (written by the toolchain file).
 export WINEPREFIX='${TT_WINE_PREFIX}'
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES='mscoree,mshtml='
+export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f \"$WINEPREFIX/.tt-ready\" ]; then
   (
