@@ -125,6 +125,11 @@ enum class RouteResult {
   Fatal,      // an error that ends the run at once was reported
 };
 
+// One line of a -f list file as a late item: the file name (a name in
+// parentheses may hold blanks) followed by the rest of the line in double
+// quotes, cut to 47 characters. False for a line that names no file.
+bool file_list_item(std::string_view line, std::string& item, std::string& name);
+
 // Routes one argument of the command line.
 RouteResult route_argument(const std::string& arg, DriverState& st, OptionSink& sink);
 

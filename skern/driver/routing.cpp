@@ -69,6 +69,36 @@ void route_environ(const std::string& a, std::string_view name, DriverState& st,
   for (const std::string& l : lines) sink.line(Dest::P1, l);
 }
 
+}  // namespace
+
+bool file_list_item(std::string_view line, std::string& item, std::string& name) {
+  size_t p = line.find_first_not_of(" \t");
+  if (p == std::string_view::npos) return false;
+  if (line[p] == '(') {  // a parenthesised name may hold blanks
+    size_t close = line.find(')', p + 1);
+    size_t end = close == std::string_view::npos ? line.size() : close;
+    name = std::string(line.substr(p + 1, end - p - 1));
+    p = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    size_t end = line.find_first_of(" \t", p);
+    if (end == std::string_view::npos) end = line.size();
+    name = std::string(line.substr(p, end - p));
+    p = end;
+  }
+  if (name.empty()) return false;
+  std::string text;
+  size_t t = line.find_first_not_of(" \t", p);
+  if (t != std::string_view::npos) {
+    text = std::string(line.substr(t));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    if (text.size() > kListTextMax) text.resize(kListTextMax);
+  }
+  item = name + quoted(text);
+  return true;
+}
+
+namespace {
+
 // -f<file>: each line names a file, optionally followed by a description.
 RouteResult route_file_list(const std::string& list, DriverState& st, OptionSink& sink) {
   std::FILE* f = plat::open_file(list, plat::OpenMode::ReadText);
@@ -76,37 +106,15 @@ RouteResult route_file_list(const std::string& list, DriverState& st, OptionSink
     skern::issue_open_failure("open", list);
     return RouteResult::Fatal;
   }
-  std::string line;
+  std::string line, item, name;
   bool failed = false;
   while (read_text_line(f, line, failed)) {
-    size_t p = line.find_first_not_of(" \t");
-    if (p == std::string::npos) continue;
-    std::string name;
-    if (line[p] == '(') {  // a parenthesised name may hold blanks
-      size_t close = line.find(')', p + 1);
-      size_t end = close == std::string::npos ? line.size() : close;
-      name = line.substr(p + 1, end - p - 1);
-      p = close == std::string::npos ? line.size() : close + 1;
-    } else {
-      size_t end = line.find_first_of(" \t", p);
-      if (end == std::string::npos) end = line.size();
-      name = line.substr(p, end - p);
-      p = end;
-    }
-    if (name.empty()) continue;
-    std::string text;
-    size_t t = line.find_first_not_of(" \t", p);
-    if (t != std::string::npos) {
-      text = line.substr(t);
-      size_t last = text.find_last_not_of(" \t");
-      text.erase(last + 1);
-      if (text.size() > kListTextMax) text.resize(kListTextMax);
-    }
+    if (!file_list_item(line, item, name)) continue;
     if (!st.have_source) {
       st.have_source = true;
       st.first_source = name;
     }
-    sink.line(Dest::Late, name + quoted(text));
+    sink.line(Dest::Late, item);
   }
   std::fclose(f);
   if (failed) {  // a list read only in part would lose modules
