@@ -43,7 +43,8 @@ class BlockPool {
 
   std::size_t block_size() const { return block_size_; }
   std::size_t block_count() const { return block_count_; }
-  // Bytes handed out (with alignment) and bytes offered by all blocks.
+  // Bytes handed out (with alignment) and bytes offered by all blocks
+  // (their sizes without the headers).
   long used_bytes() const;
   long total_bytes() const;
   // True when `p` points into one of the pool's blocks.
@@ -69,7 +70,7 @@ void release_pools();
 // The memory report that ends the second pass: 19 blanks, then with
 // `detailed` (DiagnosticsMask bit 0x08) "General use memory: %ld of %ld
 // bytes (%hd%%) used.\n", the data pool's line and 19 blanks, then
-// "%ld bytes memory used.\n" with the bytes of both pools' blocks.
+// "%ld bytes memory used.\n" with the bytes handed out by both pools.
 void print_memory_report(std::FILE* out, bool detailed);
 
 }  // namespace skern
