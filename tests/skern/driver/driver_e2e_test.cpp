@@ -275,6 +275,39 @@ TEST_F(DriverRun, OptionErrorsAreAllReportedThenTheRunEnds) {
   EXPECT_EQ(slurp(tmp() / "SKERN000.TMP"), "\"a.c\"\n");
 }
 
+TEST_F(DriverRun, ScreenChoiceAndVerboseFollowTheSettings) {
+  struct Case {
+    std::string how;
+    std::vector<std::string> args;
+    std::string p2_tail;  // the pass-2 lines after the pass-1 file's name
+    bool verbose;
+  };
+  const std::vector<Case> cases = {
+      {"io = video\n", {"a.c"}, "-v\n", true},
+      {"io = video\n", {"-oout.lst", "a.c"}, "-oout.lst\n", true},
+      {"io = device\n", {"-v", "a.c"}, "-v\n-v\n", true},
+      {"verbose = skern = no\n", {"a.c"}, "", false},
+      {"verbose = vetch = no\n", {"a.c"}, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    spit(work() / "talmond.how", c.how);
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(given("SKERN001.TMP"), tmp_file("SKERN002.TMP") + "\n" + c.p2_tail);
+    EXPECT_EQ(r.out.find("Output selected: ") != std::string::npos, c.verbose) << r.out;
+  }
+}
+
+TEST_F(DriverRun, UnreadableMaskEndsTheRunAfterTheSettings) {
+  RunResult r = run({"-.0xzz", "a.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("U17:unknown option '-.0xzz' in command line\n"), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(pass_started());
+  EXPECT_TRUE(temp_files().empty());
+}
+
 TEST_F(DriverRun, NoOutputSelected) {
   RunResult r = run({"-xn", "-tn", "a.c"});
   EXPECT_EQ(r.status, 1);

@@ -158,7 +158,9 @@ TEST(DriverRouting, EveryRowOfTheTable) {
     EXPECT_EQ(rec.lines, c.lines);
     EXPECT_EQ(capture.text(), c.message);
     EXPECT_EQ(skern::error_flag(), !c.message.empty());
-    if (c.check) EXPECT_TRUE(c.check(st));
+    if (c.check) {
+      EXPECT_TRUE(c.check(st));
+    }
   }
 }
 
@@ -309,7 +311,9 @@ TEST(DriverPrescan, MasksAndSettingsName) {
     std::uint32_t v = 0;
     bool ok = drv::parse_mask_number(text, v);
     EXPECT_EQ(ok, value >= 0) << text;
-    if (ok) EXPECT_EQ(v, static_cast<std::uint32_t>(value)) << text;
+    if (ok) {
+      EXPECT_EQ(v, static_cast<std::uint32_t>(value)) << text;
+    }
   }
 
   MessageCapture capture;
