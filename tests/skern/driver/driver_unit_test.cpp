@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "optfiles.h"
 #include "skern/diagnostics.h"
 #include "skern/settings.h"
 
@@ -360,6 +361,38 @@ TEST(DriverUsage, PagesAfterTheFirstScreenful) {
             std::string::npos);
   EXPECT_TRUE(text.ends_with(
       "\n -xxfile        : skip first pass and use file[.xie] as input to second pass\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// A full device makes writes and closes fail as a full disk would.
+std::FILE* open_full_device() { return std::fopen("/dev/full", "w"); }
+
+TEST(DriverTempFilesDeathTest, WriteAndCloseFailuresEndTheRun) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::FILE* probe = open_full_device();
+  if (!probe) GTEST_SKIP() << "no full device on this system";
+  std::fclose(probe);
+
+  // A line larger than the stream buffer fails while being written.
+  EXPECT_EXIT(
+      {
+        drv::TempFiles files;
+        files.pass1.file = open_full_device();
+        files.line(drv::Dest::P1, std::string(1 << 16, 'x'));
+      },
+      ::testing::ExitedWithCode(1), "^U24: Can't write temporary file: No space left on device\n$");
+  // A short line stays buffered and fails when the file is closed.
+  EXPECT_EXIT(
+      {
+        drv::TempFiles files;
+        files.pass2.file = open_full_device();
+        files.line(drv::Dest::P2, "-v");
+        files.close(files.pass2);
+      },
+      ::testing::ExitedWithCode(1), "^U25: Can't close temporary file: No space left on device\n$");
 }
 
 }  // namespace
