@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "driver.h"
-#include "platform/error.h"
 #include "platform/file.h"
 #include "skern/diagnostics.h"
 
@@ -68,36 +67,6 @@ void route_environ(const std::string& a, std::string_view name, DriverState& st,
   environ_detail_lines(env, st.sw, lines);
   for (const std::string& l : lines) sink.line(Dest::P1, l);
 }
-
-}  // namespace
-
-bool file_list_item(std::string_view line, std::string& item, std::string& name) {
-  size_t p = line.find_first_not_of(" \t");
-  if (p == std::string_view::npos) return false;
-  if (line[p] == '(') {  // a parenthesised name may hold blanks
-    size_t close = line.find(')', p + 1);
-    size_t end = close == std::string_view::npos ? line.size() : close;
-    name = std::string(line.substr(p + 1, end - p - 1));
-    p = close == std::string_view::npos ? line.size() : close + 1;
-  } else {
-    size_t end = line.find_first_of(" \t", p);
-    if (end == std::string_view::npos) end = line.size();
-    name = std::string(line.substr(p, end - p));
-    p = end;
-  }
-  if (name.empty()) return false;
-  std::string text;
-  size_t t = line.find_first_not_of(" \t", p);
-  if (t != std::string_view::npos) {
-    text = std::string(line.substr(t));
-    text.erase(text.find_last_not_of(" \t") + 1);
-    if (text.size() > kListTextMax) text.resize(kListTextMax);
-  }
-  item = name + quoted(text);
-  return true;
-}
-
-namespace {
 
 // -f<file>: each line names a file, optionally followed by a description.
 RouteResult route_file_list(const std::string& list, DriverState& st, OptionSink& sink) {
@@ -352,6 +321,32 @@ std::string libclass_line(int libclass) {
     names += name;
   }
   return "+libclass(" + names + ")";
+}
+
+bool file_list_item(std::string_view line, std::string& item, std::string& name) {
+  size_t p = line.find_first_not_of(" \t");
+  if (p == std::string_view::npos) return false;
+  if (line[p] == '(') {  // a parenthesised name may hold blanks
+    size_t close = line.find(')', p + 1);
+    size_t end = close == std::string_view::npos ? line.size() : close;
+    name = std::string(line.substr(p + 1, end - p - 1));
+    p = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    size_t end = line.find_first_of(" \t", p);
+    if (end == std::string_view::npos) end = line.size();
+    name = std::string(line.substr(p, end - p));
+    p = end;
+  }
+  if (name.empty()) return false;
+  std::string text;
+  size_t t = line.find_first_not_of(" \t", p);
+  if (t != std::string_view::npos) {
+    text = std::string(line.substr(t));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    if (text.size() > kListTextMax) text.resize(kListTextMax);
+  }
+  item = name + quoted(text);
+  return true;
 }
 
 RouteResult route_argument(const std::string& a, DriverState& st, OptionSink& sink) {
