@@ -599,7 +599,8 @@ void h_global_flag(Reader& r, int which) {
   if (read_yes_no(r, yes)) r.g().*kGlobalFlags[which] = yes;
 }
 
-void h_tmp(Reader& r, int) { r.g().tmp_dir = raw_word(r); }
+// File and directory names take the platform's separator.
+void h_tmp(Reader& r, int) { r.g().tmp_dir = plat::normalize_path(raw_word(r)); }
 
 constexpr Choice kHeadings[] = {{"all", 0}, {"r1", 1}, {"r2", 2}};
 
@@ -652,7 +653,9 @@ void h_name_style(Reader& r, int) {
   r.error(Msg::A15, {"NAME_STYLE"});
 }
 
-void h_global_output(Reader& r, int) { read_raw_word(r, r.g().output); }
+void h_global_output(Reader& r, int) {
+  if (read_raw_word(r, r.g().output)) r.g().output = plat::normalize_path(r.g().output);
+}
 
 void h_xref_restrict(Reader& r, int) {
   std::string word;
@@ -828,7 +831,9 @@ void h_formlength(Reader& r, int) {
     r.error(Msg::A15, {"FORMLENGTH"});
 }
 
-void h_printer_output(Reader& r, int) { read_raw_word(r, r.pb().output); }
+void h_printer_output(Reader& r, int) {
+  if (read_raw_word(r, r.pb().output)) r.pb().output = plat::normalize_path(r.pb().output);
+}
 
 void h_style(Reader& r, int index) { read_sequence(r, r.pb().styles[static_cast<std::size_t>(index)], true); }
 

@@ -87,6 +87,10 @@ TEST(Settings, GlobalKeysSetTheirFields) {
       {"skip = summary = 3", [](auto& g) { return g.skip_lines == 1; }},
       {"name_style = xref = 23\nnamestyle = dump = 45", [](auto& g) { return g.name_style == 23; }},
       {"output = Out.LST", [](auto& g) { return g.output == "Out.LST"; }},
+      {"output = lists\\x.lst\ntmp = \\tmp", [](auto& g) {
+         const std::string sep(1, plat::path_separator());
+         return g.output == "lists" + sep + "x.lst" && g.tmp_dir == sep + "tmp";
+       }},
       {"xref_restrict = lm", [](auto& g) { return g.xref_restrictions == 0x05; }},
       {"xref_restrict = none", [](auto& g) { return g.xref_restrictions == 0; }},
       {"diagnostics = 0x4001\ndiagnostics = 2\noverride = 16",
