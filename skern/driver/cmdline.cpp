@@ -60,6 +60,12 @@ PrescanResult prescan(const std::vector<std::string>& args, DriverState& st) {
   PrescanResult result;
   for (const std::string& a : args) {
     if (a.size() < 2 || a[0] != st.sw) continue;
+    if (a.size() == 2 && a[1] == '?') {
+      // Help is given before the settings are read, so that it does not
+      // depend on a readable settings file.
+      result.show_usage = true;
+      return result;
+    }
     if (a[1] == '.') {
       bool override = a.size() > 2 && a[2] == '.';
       std::uint32_t n = 0;

@@ -90,11 +90,11 @@ std::vector<std::string> split_words(std::string_view value);
 
 struct PrescanResult {
   std::string settings_name = "talmond.how";
-  bool show_usage = false;  // -h with an empty name
+  bool show_usage = false;  // -? or -h with an empty name
 };
 
-// Takes -.<n>, -..<n> and -h<file> before the settings are read. Reports U17
-// for an unreadable number.
+// Takes -.<n>, -..<n>, -h<file> and -? before the settings are read.
+// Reports U17 for an unreadable number.
 PrescanResult prescan(const std::vector<std::string>& args, DriverState& st);
 
 // Reads a number of -.<n>: hexadecimal when it contains an x.

@@ -141,7 +141,10 @@ TEST_F(DriverRun, NoArgumentsPrintsThePagedUsageEvenWithEnvironmentWords) {
   EXPECT_FALSE(pass_started());
   EXPECT_TRUE(temp_files().empty());
 
-  r = run({"-?"}, {}, "");  // the end of the input also continues the paging
+  // Help needs no settings file; the end of the input also continues the
+  // paging.
+  fs::remove(work() / "talmond.how");
+  r = run({"-?"}, {}, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find(kUsageStart), std::string::npos);
   EXPECT_NE(r.out.find(kMore), std::string::npos);

@@ -331,6 +331,8 @@ TEST(DriverPrescan, MasksAndSettingsName) {
   EXPECT_EQ(drv::prescan({"-hdir.d/x"}, st).settings_name, "dir.d/x.how");
   EXPECT_EQ(drv::prescan({"a.c"}, st).settings_name, "talmond.how");
   EXPECT_TRUE(drv::prescan({"-h", "a.c"}, st).show_usage);
+  EXPECT_TRUE(drv::prescan({"a.c", "-?"}, st).show_usage);
+  EXPECT_FALSE(drv::prescan({"a.c", "-??"}, st).show_usage);
 }
 
 TEST(DriverUsage, PagesAfterTheFirstScreenful) {
