@@ -276,6 +276,13 @@ TEST_F(DriverRun, OptionErrorsAreAllReportedThenTheRunEnds) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(temp_files(), (std::vector<std::string>{"SKERN000.TMP", "SKERN002.TMP"}));
   EXPECT_EQ(slurp(tmp() / "SKERN000.TMP"), "\"a.c\"\n");
+
+  // So does saving the cross-reference data.
+  fs::remove(tmp() / "SKERN000.TMP");
+  fs::remove(tmp() / "SKERN002.TMP");
+  r = run({"-xs", "-q", "a.c"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(temp_files(), (std::vector<std::string>{"SKERN000.TMP", "SKERN002.TMP"}));
 }
 
 TEST_F(DriverRun, ScreenChoiceAndVerboseFollowTheSettings) {
