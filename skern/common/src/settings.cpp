@@ -6,7 +6,7 @@
 #include "skern/settings.h"
 
 #include <cstdio>
-#include <cstring>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
