@@ -339,13 +339,14 @@ int OptionProcessor::dispatch(std::string_view text, int prefix) {
     bad();
     return 0;
   }
+  OptionElements el = cut_elements(text, text.substr(0, 3) != "sem");
+  const NamedOption* opt = find_named(el.name);
   // -h and -: carry their text unsplit.
-  if (text[0] == 'h' || text[0] == ':') {
+  if (!opt && (text[0] == 'h' || text[0] == ':')) {
     letter(text, prefix);
     return 0;
   }
-  OptionElements el = cut_elements(text, text.substr(0, 3) != "sem");
-  if (const NamedOption* opt = find_named(el.name)) {
+  if (opt) {
     if (el.too_many) messages.issue(141, {current_});
     if (el.unbalanced || !el.trailing.empty()) {
       bad();
