@@ -46,11 +46,15 @@ void print_banner() {
   plat::exit_process(0);
 }
 
-// Prints the pass command instead of running it: "Halted at: %s %s %s" for
-// the first pass, "Halted at: %s $ %s %s" for the second.
+// Prints the pass command instead of running it, as a command line:
+// "Halted at: %s %s %s" with the record-file word in double quotes for the
+// first pass, "Halted at: %s $ %s %s" for the second.
 [[noreturn]] void halt_at(const std::vector<std::string>& args) {
-  std::string line = "Halted at:";
-  for (const std::string& a : args) line += " " + a;
+  std::string line = "Halted at: " + args[0];
+  for (size_t i = 1; i < args.size(); ++i) {
+    bool quote = !g_state.skip_pass1 && i == 1;
+    line += quote ? " \"" + args[i] + "\"" : " " + args[i];
+  }
   std::printf("%s\n", line.c_str());
   plat::exit_process(0);
 }
@@ -147,8 +151,11 @@ int main(int argc, char** argv) {
   std::string record = drv::record_file_name(st, g_files.late.name);
   if (st.skip_pass1)
     start_pass(plat::program_file_name("skern2"), {"$", record, g_files.pass2.name});
+  // On a command line this word is written in double quotes; an argument
+  // vector carries it as one argument without them, as the child would
+  // have received it.
   std::string qview = (st.DiagnosticsMask & drv::kDiagPass1Only)
-                          ? "\"" + sw + "qview=" + record + "\""
-                          : "\"" + sw + "qview(" + record + "," + g_files.pass2.name + ")\"";
+                          ? sw + "qview=" + record
+                          : sw + "qview(" + record + "," + g_files.pass2.name + ")";
   start_pass(plat::program_file_name("skern1"), {qview, g_files.pass1.name});
 }

@@ -169,7 +169,7 @@ TEST_F(DriverRun, DefaultSettingsWithoutEnvironBlock) {
   const std::string p1 = tmp_file("SKERN002.TMP"), p2 = tmp_file("SKERN001.TMP"),
                     late = tmp_file("SKERN000.TMP");
   EXPECT_EQ(pass_argv(), (std::vector<std::string>{pass1_program(),
-                                                   "\"-qview(" + late + "," + p2 + ")\"", p1}));
+                                                   "-qview(" + late + "," + p2 + ")", p1}));
   EXPECT_EQ(given("SKERN002.TMP"),
             "\"-iinc\"\n\"-isys\"\n-$iobuf=2048\n-ext(lnt,cpp,c)\n-fnc\n+fdi\n"
             "\"hello.c\"\n-dDEBUG\n\"util.c\"\n");
@@ -254,7 +254,7 @@ TEST_F(DriverRun, SwitcharChangesTheOptionCharacter) {
   RunResult r = run({"/dX", "-y.c", "/xrl"}, {{"SWITCHAR", "/"}});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string p2 = tmp_file("SKERN001.TMP"), late = tmp_file("SKERN000.TMP");
-  EXPECT_EQ(pass_argv()[1], "\"/qview(" + late + "," + p2 + ")\"");
+  EXPECT_EQ(pass_argv()[1], "/qview(" + late + "," + p2 + ")");
   EXPECT_EQ(given("SKERN002.TMP"), "/$iobuf=2048\n/ext(lnt,cpp,c)\n/fnc\n+fdi\n/dX\n\"-y.c\"\n");
   EXPECT_EQ(given("SKERN001.TMP"), tmp_file("SKERN002.TMP") + "\n/xrl\n");
 }
@@ -352,12 +352,12 @@ TEST_F(DriverRun, SavedCrossReferenceNamesTheRecordFile) {
   spit(work() / "talmond.how", "xref_save = yes\n");
   RunResult r = run({"src/hello.c", "util.c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(pass_argv()[1], "\"-qview(src/hello.xie," + tmp_file("SKERN001.TMP") + ")\"");
+  EXPECT_EQ(pass_argv()[1], "-qview(src/hello.xie," + tmp_file("SKERN001.TMP") + ")");
   EXPECT_EQ(given("SKERN001.TMP"), tmp_file("SKERN002.TMP") + "\n-xs\n");
 
   r = run({"-xsdb.dat", "hello.c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(pass_argv()[1], "\"-qview(db.dat," + tmp_file("SKERN001.TMP") + ")\"");
+  EXPECT_EQ(pass_argv()[1], "-qview(db.dat," + tmp_file("SKERN001.TMP") + ")");
   EXPECT_EQ(given("SKERN001.TMP"), tmp_file("SKERN002.TMP") + "\n-xsdb.dat\n");
 }
 
@@ -374,7 +374,7 @@ TEST_F(DriverRun, DiagnosticsBitsHaltOrShortenThePassCommand) {
 
   r = run({"-.4", "a.c"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(pass_argv(), (std::vector<std::string>{pass1_program(), "\"-qview=" + late + "\"", p1}));
+  EXPECT_EQ(pass_argv(), (std::vector<std::string>{pass1_program(), "-qview=" + late, p1}));
 
   r = run({"-.4", "-xxsaved.x"});
   EXPECT_EQ(r.status, 0);
