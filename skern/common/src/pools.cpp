@@ -56,24 +56,38 @@ BlockPool::Block* BlockPool::add_block() {
   return b;
 }
 
-void* BlockPool::allocate(std::size_t size) {
+// Takes `size` bytes from the current block, moving on (and adding blocks)
+// when they do not fit; `align` is 8 or 1.
+void* BlockPool::take(std::size_t size, std::size_t align) {
   std::size_t capacity = block_size_ - kBlockHeaderSize;
   if (size > capacity) {
     issue(Msg::U2, {1});  // ends the run
     return nullptr;
   }
-  std::size_t need = round_up(size == 0 ? 1 : size);
-  if (need > capacity) need = capacity;
+  std::size_t need = size == 0 ? 1 : size;
   if (current_ == nullptr) current_ = first_ ? first_ : add_block();
-  while (current_ && current_->free < need) {
+  for (;;) {
+    if (current_ == nullptr) return nullptr;  // only after U3 inside a clean-up
+    // The padding that brings the next free byte to the alignment.
+    std::size_t offset = current_->size - current_->free;
+    std::size_t pad = (align - offset % align) % align;
+    if (pad + need <= current_->free) {
+      unsigned char* p = current_->next_free() + pad;
+      current_->free -= static_cast<std::uint32_t>(pad + need);
+      std::memset(p, 0, need);
+      return p;
+    }
     current_ = current_->next ? current_->next : add_block();
   }
-  if (current_ == nullptr) return nullptr;  // only after U3 inside a clean-up
-  unsigned char* p = current_->next_free();
-  current_->free -= static_cast<std::uint32_t>(need);
-  std::memset(p, 0, need);
-  return p;
 }
+
+void* BlockPool::allocate(std::size_t size) {
+  // Aligned requests are rounded up, so the next one starts aligned too.
+  if (size > block_size_ - kBlockHeaderSize) return take(size, kAlign);
+  return take(round_up(size == 0 ? 1 : size), kAlign);
+}
+
+void* BlockPool::allocate_packed(std::size_t size) { return take(size, 1); }
 
 char* BlockPool::copy_string(const char* text, std::size_t length) {
   char* p = static_cast<char*>(allocate(length + 1));
@@ -116,6 +130,42 @@ bool BlockPool::contains(const void* p) const {
   for (Block* b = first_; b; b = b->next) {
     const unsigned char* base = b->base();
     if (q >= base + kBlockHeaderSize && q < base + b->size) return true;
+  }
+  return false;
+}
+
+std::size_t BlockPool::blocks_in_use() const {
+  std::size_t n = 0;
+  for (Block* b = first_; b; b = b->next) {
+    ++n;
+    if (b == current_) return n;
+  }
+  return 0;  // nothing taken yet
+}
+
+BlockPool::BlockView BlockPool::block(std::size_t index) const {
+  BlockView v;
+  Block* b = first_;
+  for (std::size_t i = 0; b && i < index; ++i) b = b->next;
+  if (b == nullptr) return v;
+  v.base = b->base();
+  v.size = b->size;
+  v.free = b->free;
+  v.next_free = b->next_free();
+  v.next_block = b->next;
+  return v;
+}
+
+bool BlockPool::locate(const void* p, std::size_t& block_index, std::size_t& offset) const {
+  const unsigned char* q = static_cast<const unsigned char*>(p);
+  std::size_t i = 0;
+  for (Block* b = first_; b; b = b->next, ++i) {
+    const unsigned char* base = b->base();
+    if (q >= base && q < base + b->size) {
+      block_index = i;
+      offset = static_cast<std::size_t>(q - base);
+      return true;
+    }
   }
   return false;
 }

@@ -56,6 +56,53 @@ TEST(BlockPool, AWholeBlockFitsAndEmptyingReusesTheBlocks) {
   EXPECT_EQ(pool.total_bytes(), 0);
 }
 
+TEST(BlockPool, PackedRecordsAndPointerTranslation) {
+  BlockPool pool(kDataBlockSize);
+  EXPECT_EQ(pool.blocks_in_use(), 0u);
+  unsigned char* a = static_cast<unsigned char*>(pool.allocate_packed(5));
+  unsigned char* b = static_cast<unsigned char*>(pool.allocate_packed(3));
+  EXPECT_EQ(b - a, 5);                                          // no padding between packed records
+  unsigned char* c = static_cast<unsigned char*>(pool.allocate(4));
+  EXPECT_EQ(c - a, 8);                                          // an aligned request is padded to 8
+  pool.allocate_packed(kDataBlockSize - kBlockHeaderSize - 16);  // the rest of the first block (c took 8)
+  unsigned char* d = static_cast<unsigned char*>(pool.allocate_packed(1));
+  EXPECT_EQ(pool.blocks_in_use(), 2u);
+
+  struct Case {
+    const void* p;
+    bool found;
+    std::size_t block, offset;
+  };
+  int outside = 0;
+  const Case cases[] = {
+      {a, true, 0, kBlockHeaderSize},
+      {b, true, 0, kBlockHeaderSize + 5},
+      {c, true, 0, kBlockHeaderSize + 8},
+      {d, true, 1, kBlockHeaderSize},
+      {&outside, false, 0, 0},
+  };
+  for (const Case& k : cases) {
+    std::size_t block = 99, offset = 99;
+    EXPECT_EQ(pool.locate(k.p, block, offset), k.found);
+    if (!k.found) continue;
+    EXPECT_EQ(block, k.block);
+    EXPECT_EQ(offset, k.offset);
+  }
+  BlockPool::BlockView first = pool.block(0), second = pool.block(1);
+  EXPECT_EQ(first.base, a - kBlockHeaderSize);
+  EXPECT_EQ(first.free, 0u);
+  EXPECT_EQ(first.next_block, second.base);
+  EXPECT_EQ(second.used_with_header(), kBlockHeaderSize + 1);
+  EXPECT_EQ(second.next_free, d + 1);
+  EXPECT_EQ(second.next_block, nullptr);
+  EXPECT_EQ(pool.block(2).base, nullptr);
+  // Emptied, the pool uses its first block again and the second is not in use.
+  pool.empty();
+  pool.allocate_packed(10);
+  EXPECT_EQ(pool.blocks_in_use(), 1u);
+  EXPECT_EQ(pool.block(0).used_with_header(), kBlockHeaderSize + 10);
+}
+
 TEST(BlockPoolDeathTest, ARequestLargerThanABlockEndsWithU2) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -139,7 +139,8 @@ std::FILE* message_err();
 // Each program installs the clean-up of its abnormal end: closing and
 // deleting its temporary files, the second pass's closing messages and
 // memory report. The hook runs once; a message issued from inside it that
-// would end the run again only returns to the end already under way.
+// would end the run again only prints and returns to the hook, while a
+// direct call of abnormal_end() from the hook exits at once.
 using CleanupHook = void (*)();
 void set_abnormal_end_hook(CleanupHook hook);
 

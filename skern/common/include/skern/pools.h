@@ -29,9 +29,14 @@ class BlockPool {
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
-  // `size` bytes aligned to 8, zero-filled; never nullptr (ends the run
-  // with U2 or U3 instead).
+  // `size` bytes aligned to 8, zero-filled. A request that cannot be met
+  // ends the run with U2 or U3 instead; only inside the abnormal end's own
+  // clean-up, where the run is already ending, is nullptr returned.
   void* allocate(std::size_t size);
+
+  // `size` bytes without alignment, zero-filled, for records that are
+  // packed one after the other (the hierarchy graph). Same limits.
+  void* allocate_packed(std::size_t size);
 
   // A copy of `text` with a terminating NUL, taken from the pool.
   char* copy_string(const char* text, std::size_t length);
@@ -50,9 +55,34 @@ class BlockPool {
   // True when `p` points into one of the pool's blocks.
   bool contains(const void* p) const;
 
+  // The blocks in use, in order: those up to and including the block that
+  // serves requests now (after empty(), later blocks are not in use).
+  std::size_t blocks_in_use() const;
+
+  // One block as it stands: its first byte (the header), its size, its free
+  // bytes, its next free byte and the next block (nullptr for the last).
+  struct BlockView {
+    const unsigned char* base = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t free = 0;
+    const unsigned char* next_free = nullptr;
+    const void* next_block = nullptr;
+    // Bytes in use, header included.
+    std::uint32_t used_with_header() const { return size - free; }
+  };
+  // Block `index` (0 is the first); a view with base nullptr when there is
+  // no such block.
+  BlockView block(std::size_t index) const;
+
+  // Pointer translation: the block that holds `p` and the offset of `p` from
+  // the block's first byte (header included). False when `p` lies in no
+  // block.
+  bool locate(const void* p, std::size_t& block_index, std::size_t& offset) const;
+
  private:
   struct Block;
   Block* add_block();
+  void* take(std::size_t size, std::size_t align);
 
   std::size_t block_size_;
   Block* first_ = nullptr;
