@@ -477,3 +477,22 @@ TEST_F(DriverRun, SettingsErrorsAreReportedThenTheRunEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The real first pass, when this tree builds it, accepts the way the driver
+// starts it (it refuses any start that does not come from the driver).
+TEST_F(DriverRun, RealFirstPassAcceptsTheDriversStart) {
+  if (!fs::exists(fs::path(bin_dir()) / plat::program_file_name("skern1")))
+    GTEST_SKIP() << "skern1 is not built in this tree";
+  copy_program("skern1", "skern1");
+  remove_pass("skern2");
+  spit(work() / "a.c", "int n;\n");
+  for (const char* mask : {"-.0", "-.4"}) {
+    SCOPED_TRACE(mask);
+    RunResult r = run({mask, "a.c"});
+    EXPECT_EQ(r.out.find("skern1 should only be run through skern"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
