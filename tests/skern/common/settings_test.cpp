@@ -79,7 +79,7 @@ TEST(Settings, GlobalKeysSetTheirFields) {
       {"symbols = 1500", [](auto& g) { return g.symbol_capacity == 1500; }},
       {"comment = nest", [](auto& g) { return g.nested_comments; }},
       {"trigraph = yes\ntri_convert = no", [](auto& g) { return g.trigraph && !g.tri_convert; }},
-      {"tmp = /var/tmp rest", [](auto& g) { return g.tmp_dir == "/var/tmp"; }},
+      {"tmp = /var/tmp rest", [](auto& g) { return g.tmp_dir == plat::normalize_path("/var/tmp"); }},
       {"tmp = /x\ntmp =", [](auto& g) { return g.tmp_dir.empty(); }},
       {"heading = r2", [](auto& g) { return g.heading == 2; }},
       {"call_levels = 3\nhie_levels = 1", [](auto& g) { return g.tab_width == 4; }},
@@ -319,7 +319,7 @@ TEST(PrinterBlock, KeysAndDefaults) {
   EXPECT_EQ(b.name, "laser");
   EXPECT_EQ(b.setup.bytes, "\x1b E");
   EXPECT_EQ(b.reset.bytes, std::string("\x1b\0", 2));
-  EXPECT_EQ(b.output, "/dev/lp0");
+  EXPECT_EQ(b.output, plat::normalize_path("/dev/lp0"));
   EXPECT_EQ(b.footer.bytes, "-- page --");
   EXPECT_EQ(b.styles[kStyle2On].bytes, "\x1b(s3B");
   EXPECT_EQ(b.styles[kStyle2Off].bytes, "\x1b(s0B");
@@ -588,8 +588,8 @@ class SettingsFileTest : public ::testing::Test {
             std::to_string(plat::process_id()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_TRUE(plat::make_directory(root_));
-    first_ = root_ + "/first";
-    second_ = root_ + "/second";
+    first_ = root_ + sep_ + "first";
+    second_ = root_ + sep_ + "second";
     ASSERT_TRUE(plat::make_directory(first_));
     ASSERT_TRUE(plat::make_directory(second_));
   }
@@ -600,7 +600,7 @@ class SettingsFileTest : public ::testing::Test {
     std::remove(root_.c_str());
   }
   std::string write(const std::string& dir, const std::string& name, const std::string& text) {
-    std::string path = dir + "/" + name;
+    std::string path = dir + sep_ + name;
     std::FILE* f = plat::open_file(path, plat::OpenMode::WriteBinary);
     EXPECT_NE(f, nullptr);
     std::fwrite(text.data(), 1, text.size(), f);
@@ -608,6 +608,7 @@ class SettingsFileTest : public ::testing::Test {
     written_.push_back(path);
     return path;
   }
+  const std::string sep_ = std::string(1, plat::path_separator());
   std::string root_, first_, second_;
   std::vector<std::string> written_;
 };
@@ -623,9 +624,9 @@ TEST_F(SettingsFileTest, SearchFindsTheFirstDirectoryHoldingTheFile) {
     std::string path;
   };
   const Case cases[] = {
-      {"", 6, second_ + "/talmond.how"},
-      {"mine", 7, second_ + "/mine.how"},
-      {"mine.cfg", 9, first_ + "/mine.cfg"},
+      {"", 6, second_ + sep_ + "talmond.how"},
+      {"mine", 7, second_ + sep_ + "mine.how"},
+      {"mine.cfg", 9, first_ + sep_ + "mine.cfg"},
   };
   for (const Case& c : cases) {
     MessageCapture cap;
@@ -638,9 +639,10 @@ TEST_F(SettingsFileTest, SearchFindsTheFirstDirectoryHoldingTheFile) {
   // A name with a directory part is only tried as given.
   MessageCapture cap;
   Settings s;
-  EXPECT_FALSE(read_settings(second_ + "/../first/mine", search, s));
-  EXPECT_EQ(cap.out(), "U14:can't open " + second_ + "/../first/mine.how\n");
-  EXPECT_TRUE(read_settings(second_ + "/../first/mine.cfg", search, s));
+  const std::string up = second_ + plat::normalize_path("/../first/mine");
+  EXPECT_FALSE(read_settings(up, search, s));
+  EXPECT_EQ(cap.out(), "U14:can't open " + up + ".how\n");
+  EXPECT_TRUE(read_settings(up + ".cfg", search, s));
 }
 
 TEST_F(SettingsFileTest, ErrorsNameTheFileAsFound) {
@@ -667,15 +669,15 @@ TEST_F(SettingsFileTest, DiagnosticsBit4000ReportsMasksAndPath) {
   Settings s;
   s.global.diagnostics_mask = 0x1;  // from the command line
   EXPECT_TRUE(read_settings("talmond", SettingsSearch{{first_}}, s));
-  EXPECT_EQ(cap.out(), "Using: diagnostics = 0x4001, override = 0x11\nUsing: " + first_ + "/talmond.how\n");
+  EXPECT_EQ(cap.out(), "Using: diagnostics = 0x4001, override = 0x11\nUsing: " + first_ + sep_ + "talmond.how\n");
 }
 
 TEST_F(SettingsFileTest, DefaultSearchIsCurrentDirectoryPathThenProgramDirectory) {
   std::string saved_path = plat::get_env("PATH").value_or("");
   plat::set_env("PATH", first_ + std::string(1, plat::list_separator()) + second_);
-  SettingsSearch search = default_settings_search("/opt/tools/bin/skern");
+  SettingsSearch search = default_settings_search(plat::normalize_path("/opt/tools/bin/skern"));
   plat::set_env("PATH", saved_path);
-  EXPECT_EQ(search.dirs, (std::vector<std::string>{"", first_, second_, "/opt/tools/bin/"}));
+  EXPECT_EQ(search.dirs, (std::vector<std::string>{"", first_, second_, plat::normalize_path("/opt/tools/bin/")}));
   // The current directory comes first: a relative full path is completed.
   std::string cwd = plat::current_directory();
   ASSERT_TRUE(plat::set_current_directory(second_));

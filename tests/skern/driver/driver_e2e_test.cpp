@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -24,8 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A text file as a text-mode reader sees it: the platform's line ends (CR LF
+// on Windows) read as '\n'.
 std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -120,7 +123,7 @@ class DriverRun : public ::testing::Test {
   std::string given(const char* name) const { return slurp(log() / name); }
   std::vector<std::string> temp_files() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(tmp())) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(tmp())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -398,8 +401,9 @@ TEST_F(DriverRun, MissingPassProgram) {
   remove_pass("skern1");
   RunResult r = run({"a.c"});
   EXPECT_NE(r.status, 0);
-  EXPECT_EQ(r.err, "U31: Couldn't invoke " + plat::program_file_name("skern1") +
-                       ": No such file or directory\n");
+  // Code 2 is "file not found" on either platform (ENOENT, ERROR_FILE_NOT_FOUND).
+  EXPECT_EQ(r.err, "U31: Couldn't invoke " + plat::program_file_name("skern1") + ": " +
+                       plat::error_text(2) + "\n");
   EXPECT_TRUE(temp_files().empty());
 
   // A search name longer than the file-name buffer ends the run.
@@ -415,7 +419,9 @@ TEST_F(DriverRun, MissingPassProgram) {
 TEST_F(DriverRun, PlantedLinkAtATemporaryNameIsRefused) {
   const fs::path victim = root_ / "victim";
   spit(victim, "precious\n");
-  fs::create_symlink(victim, tmp() / "SKERN001.TMP");
+  std::error_code ec;
+  fs::create_symlink(victim, tmp() / "SKERN001.TMP", ec);
+  if (ec) GTEST_SKIP() << "this system's run-time cannot make symbolic links: " << ec.message();
   RunResult r = run({"a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "U23: Can't open temporary file: Too many levels of symbolic links\n");
@@ -435,7 +441,8 @@ TEST_F(DriverRun, TemporaryDirectoryChoice) {
     std::string expected_p1;
   };
   const std::vector<Case> cases = {
-      {"tmp = fromsettings\n", tmp().string(), std::nullopt, "fromsettings/SKERN002.TMP"},
+      {"tmp = fromsettings\n", tmp().string(), std::nullopt,
+       plat::normalize_path("fromsettings/SKERN002.TMP")},
       {"tab = 4\n", std::nullopt, (root_ / "temp/").string(), (root_ / "temp/SKERN002.TMP").string()},
       {"tab = 4\n", std::nullopt, std::nullopt, "SKERN002.TMP"},
   };

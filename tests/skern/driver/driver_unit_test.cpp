@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "platform/paths.h"
 #include "optfiles.h"
 #include "skern/diagnostics.h"
 #include "skern/settings.h"
@@ -327,8 +328,8 @@ TEST(DriverPrescan, MasksAndSettingsName) {
   EXPECT_FALSE(r.show_usage);
   EXPECT_EQ(capture.text(), "U17:unknown option '-.zz' in command line\n");
 
-  EXPECT_EQ(drv::prescan({"-hdir.d/x.cfg"}, st).settings_name, "dir.d/x.cfg");
-  EXPECT_EQ(drv::prescan({"-hdir.d/x"}, st).settings_name, "dir.d/x.how");
+  EXPECT_EQ(drv::prescan({"-hdir.d/x.cfg"}, st).settings_name, plat::normalize_path("dir.d/x.cfg"));
+  EXPECT_EQ(drv::prescan({"-hdir.d/x"}, st).settings_name, plat::normalize_path("dir.d/x.how"));
   EXPECT_EQ(drv::prescan({"a.c"}, st).settings_name, "talmond.how");
   EXPECT_TRUE(drv::prescan({"-h", "a.c"}, st).show_usage);
   EXPECT_TRUE(drv::prescan({"a.c", "-?"}, st).show_usage);
@@ -376,6 +377,10 @@ TEST(DriverTempFilesDeathTest, WriteAndCloseFailuresEndTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::FILE* probe = open_full_device();
   if (!probe) GTEST_SKIP() << "no full device on this system";
+  if (plat::path_separator() != '/') {
+    std::fclose(probe);
+    GTEST_SKIP() << "the full device and its error texts are POSIX ones";
+  }
   std::fclose(probe);
 
   // A line larger than the stream buffer fails while being written.

@@ -30,7 +30,7 @@ static std::vector<std::string> pieces(const std::string& arg) {
 int main(int argc, char** argv) {
   const char* dir = std::getenv("TT_FAKE_PASS_DIR");
   if (!dir) return 97;
-  std::FILE* f = std::fopen((fs::path(dir) / "argv").c_str(), "w");
+  std::FILE* f = std::fopen((fs::path(dir) / "argv").string().c_str(), "w");
   if (!f) return 98;
   for (int i = 0; i < argc; ++i) std::fprintf(f, "%s\n", argv[i]);
   std::fclose(f);

@@ -117,7 +117,7 @@ TEST(FileWords, NameAnnotationParenthesesAndBrackets) {
   };
   for (const auto& c : cases) {
     FileWord f = parse_file_word(c.word);
-    EXPECT_EQ(f.name, c.name) << c.word;
+    EXPECT_EQ(f.name, plat::normalize_path(c.name)) << c.word;
     EXPECT_EQ(f.annotation, c.annotation) << c.word;
   }
 }
@@ -126,7 +126,7 @@ class ReaderTest : public ::testing::Test {
  protected:
   ReaderTest() : p(s, q.m) {
     dir = ::testing::TempDir() + "skern1_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+          ::testing::UnitTest::GetInstance()->current_test_info()->name() + plat::path_separator();
     plat::make_directory(dir);
     q.m.terminate = [this](int status) { exits.push_back(status); };
   }

@@ -10,6 +10,7 @@
 
 #include "messages.h"
 #include "options.h"
+#include "platform/paths.h"
 
 using namespace skern1;
 
@@ -342,7 +343,7 @@ TEST_F(OptionsTest, PreprocessorAndLanguageSettings) {
   EXPECT_TRUE(s.ansi && s.extensions && s.dollar_identifiers);
   EXPECT_TRUE(m.main.test(950));
   EXPECT_EQ(s.tab_size, 4);
-  EXPECT_EQ(s.headers, std::vector<std::string>{"h/pre.h"});
+  EXPECT_EQ(s.headers, std::vector<std::string>{plat::normalize_path("h/pre.h")});
   ASSERT_EQ(s.reserved_words.size(), 2u);
   EXPECT_FALSE(s.reserved_words[0].add);
   EXPECT_EQ(s.reserved_words[1].item, "*ms");
@@ -375,11 +376,12 @@ TEST_F(OptionsTest, PreprocessorAndLanguageSettings) {
 
 TEST_F(OptionsTest, IncludeDirectories) {
   run({"-iinc;other, third", "-ione"});
-  EXPECT_EQ(s.include_dirs, (std::vector<std::string>{"inc/", "other/", "third/", "one/"}));
+  const std::string sep(1, plat::path_separator());
+  EXPECT_EQ(s.include_dirs, (std::vector<std::string>{"inc" + sep, "other" + sep, "third" + sep, "one" + sep}));
   run({"-i-"});
   EXPECT_TRUE(s.include_dirs.empty());
   run({"-fim", "-ia;b"});
-  EXPECT_EQ(s.include_dirs, std::vector<std::string>{"a;b/"});
+  EXPECT_EQ(s.include_dirs, std::vector<std::string>{"a;b" + sep});
 }
 
 TEST_F(OptionsTest, HeightOption) {
@@ -450,7 +452,8 @@ TEST_F(OptionsTest, OutputFilesAndUnitCheckout) {
   m.out = Channel{nullptr, &out};
 
   EXPECT_EQ(run({"-os(/nonexistent-dir/x)"}),
-            "76 can't open file: \"/nonexistent-dir/x\"\n72 Bad option '-os(/nonexistent-dir/x)'\n");
+            "76 can't open file: \"" + plat::normalize_path("/nonexistent-dir/x") +
+                "\"\n72 Bad option '-os(/nonexistent-dir/x)'\n");
   run({"-od(decl.txt)", "-ol(lib.txt)"});
   EXPECT_EQ(s.ol.name, "lib.txt");
   EXPECT_TRUE(s.od.given);

@@ -15,8 +15,9 @@
 
 namespace {
 
+// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -30,7 +31,7 @@ class Skern1Test : public ::testing::Test {
     program = std::string(bin) + "/" + plat::program_file_name("skern1");
     dir = ::testing::TempDir() + "skern1_e2e_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-          std::to_string(plat::process_id()) + "/";
+          std::to_string(plat::process_id()) + plat::path_separator();
     ASSERT_TRUE(plat::make_directory(dir));
   }
   void TearDown() override {
