@@ -47,7 +47,6 @@ enum class TokKind { End, Ident, Number, String, Op, Other };
 struct Token {
   TokKind kind = TokKind::End;
   std::string text;  // identifiers lower-cased and cut; strings without quotes
-  std::size_t begin = 0;
 };
 
 // Operators of two and three characters; any other punctuation is a token
@@ -182,11 +181,7 @@ bool skip_space(Reader& r, bool nested) {
 // The next C-like token of the line.
 Token Reader::next() {
   Token t;
-  if (!skip_space(*this, g().nested_comments)) {
-    t.begin = pos;
-    return t;
-  }
-  t.begin = pos;
+  if (!skip_space(*this, g().nested_comments)) return t;
   char c = line[pos];
   bool wide = c == 'L' && pos + 1 < line.size() && (line[pos + 1] == '"' || line[pos + 1] == '\'');
   if (wide || c == '"' || c == '\'') {
