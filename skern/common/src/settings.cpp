@@ -1452,7 +1452,12 @@ bool read_settings(std::string_view name, const SettingsSearch& search, Settings
   char buf[8192];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool read_error = std::ferror(f) != 0;
   std::fclose(f);
+  if (read_error) {
+    issue(Msg::U4, {found});  // a file read only in part is not used
+    return false;
+  }
   // The full path of the file actually read.
   settings.path = is_absolute(found) ? found : plat::with_trailing_separator(plat::current_directory()) + found;
   bool ok = parse_settings(text, found, settings);
