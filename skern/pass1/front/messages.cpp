@@ -381,13 +381,19 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
     ++counter;
   }
 
-  // The location: the parse position, else the symbol's, else unknown.
+  // The location: the parse position; without one, under -hf or -hF, the
+  // symbol's location or "location unknown".
   std::string_view file = pos.file;
   long line = pos.line;
   bool here = !pos.file.empty();
-  if (!here && sym && !sym->file.empty()) {
-    file = sym->file;
-    line = sym->line;
+  if (!here && (more_file || always_file)) {
+    if (sym && !sym->file.empty()) {
+      file = sym->file;
+      line = sym->line;
+    } else {
+      file = "location unknown";
+      line = 0;
+    }
   }
 
   if (height > 1 && here) {
