@@ -176,6 +176,33 @@ void MessageLayer::pop_temporary(TempStack which) {
   if (!stack.empty()) stack.pop_back();  // the bottom guard: popping an empty stack does nothing
 }
 
+void MessageLayer::begin_module() {
+  module_keep_ = {main, library, elibsym, elibsym_exists, esym, emacro, efunc,
+                  saved, warning_level, library_warning_level};
+  in_module_ = true;
+  reset_location();
+}
+
+void MessageLayer::end_module() {
+  if (in_module_) {
+    main = module_keep_.main;
+    library = module_keep_.library;
+    elibsym = module_keep_.elibsym;
+    elibsym_exists = module_keep_.elibsym_exists;
+    esym = std::move(module_keep_.esym);
+    emacro = std::move(module_keep_.emacro);
+    efunc = std::move(module_keep_.efunc);
+    saved = std::move(module_keep_.saved);
+    warning_level = module_keep_.warning_level;
+    library_warning_level = module_keep_.library_warning_level;
+    module_keep_ = {};
+  }
+  in_module_ = false;
+  restore_pending = false;
+  clear_line_set();
+  for (auto& stack : temp) stack.clear();
+}
+
 void MessageLayer::clear_line_set() {
   if (line_active) line.fill(false);
   line_active = false;

@@ -519,6 +519,7 @@ void OptionProcessor::extension_list(std::vector<std::string>& list,
   }
 }
 
+// -printf / -scanf: a function named again takes its new argument number.
 bool OptionProcessor::format_functions(const OptionElements& el, int prefix, bool printf_like) {
   if (el.args.size() < 2) return false;
   std::string_view n = el.args[0];
@@ -534,7 +535,6 @@ bool OptionProcessor::format_functions(const OptionElements& el, int prefix, boo
   for (std::size_t a = 1; a < el.args.size(); ++a) {
     if (el.args[a].empty()) return false;
     auto same = [&](const FormatFunction& f) { return f.name == el.args[a]; };
-    if (prefix < 0 && false) continue;
     list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
     list.push_back({static_cast<int>(arg), wide, el.args[a]});
   }
@@ -714,14 +714,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       messages.library_flag = true;
       break;
     case Named::limit: break;  // accepted, no effect
-    case Named::lnt:
-      for (const auto& e : a) {
-        std::string d = dotted(e);
-        if (!d.empty() && std::find(settings.lnt_extensions.begin(), settings.lnt_extensions.end(),
-                                    d) == settings.lnt_extensions.end())
-          settings.lnt_extensions.push_back(d);
-      }
-      break;
+    case Named::lnt: extension_list(settings.lnt_extensions, a, prefix); break;
     case Named::lobbase: return fail();
     case Named::macros:
       if (settings.module_seen) {
