@@ -1260,7 +1260,9 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
     if (body.size() < 5 || body.substr(0, 4) != "lint" || (body[4] != ' ' && body[4] != '\t'))
       continue;
     // Collect the words of the comment; stop at the first non-option word.
+    // Plain numbers or patterns right after a !e word are more numbers for it.
     std::size_t k = 4;
+    bool after_bang_e = false;
     while (k < body.size()) {
       while (k < body.size() && (body[k] == ' ' || body[k] == '\t')) ++k;
       if (k >= body.size()) break;
@@ -1275,8 +1277,14 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
       }
       std::string_view w = body.substr(start, k - start);
       char f = w[0];
+      if (after_bang_e && w.find_first_not_of("0123456789?*") == std::string_view::npos) {
+        if (number_list(std::string(w), messages.line, true)) messages.line_active = true;
+        continue;
+      }
+      after_bang_e = false;
       if (f != '-' && f != '+' && f != '!' && f != settings.alternate_option) break;
       if (f != '!' || w.size() < 3 || (w[1] != 'e' && w[1] != 'E')) continue;
+      after_bang_e = true;
       std::string pattern(w.substr(2));
       if (number_list(pattern, messages.line, true)) messages.line_active = true;
     }

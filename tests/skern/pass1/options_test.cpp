@@ -528,9 +528,10 @@ TEST_F(OptionsTest, SingleLineSuppressionsFromLintComments) {
   EXPECT_TRUE(m.enabled(1));   // inside a string literal
   EXPECT_TRUE(m.enabled(3));   // "// lint" is not a lint comment
   EXPECT_TRUE(m.enabled(2));   // -e2 is applied by the tokenizer, not here
-  p.scan_line_suppressions("//lint !e4 next words");
+  p.scan_line_suppressions("//lint !e4 8 9? next 10");
   EXPECT_TRUE(m.enabled(550));
-  EXPECT_FALSE(m.enabled(4));
+  EXPECT_FALSE(m.enabled(4) || m.enabled(8) || m.enabled(95));
+  EXPECT_TRUE(m.enabled(10));  // after the first word that is no option or number
   // The tokenizer reaching the comment clears the set; 791 and 72 for odd words.
   p.begin_comment();
   p.process_from_comment("!e4");
