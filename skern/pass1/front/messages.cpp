@@ -167,6 +167,12 @@ MessageLayer::MessageLayer() {
   out_.reserve(512);
 }
 
+// Closes the files that -os, -oe and -ov opened.
+MessageLayer::~MessageLayer() {
+  for (Channel* c : {&out, &err, &log})
+    if (c->owned && c->file) std::fclose(c->file);
+}
+
 void MessageLayer::push_temporary(TempStack which, const MessageSet& set) {
   temp[static_cast<int>(which)].push_back(set);
 }

@@ -187,6 +187,9 @@ struct StrongTypeTree {
 class MessageLayer {
  public:
   MessageLayer();
+  ~MessageLayer();
+  MessageLayer(const MessageLayer&) = delete;
+  MessageLayer& operator=(const MessageLayer&) = delete;
 
   // --- suppression state (the option processor edits it directly)
   MessageSet main;                          // -e / +e

@@ -153,7 +153,7 @@ constexpr const char* kSummary[] = {
     "-v   off",
     "-vm  module names",
     "-vf  header files",
-    "-v#n every n lines",
+    "-v<n> every n lines",
     "-vo  options",
     "-vi  indirect files",
     "-vs  memory use",
