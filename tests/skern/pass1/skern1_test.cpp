@@ -63,6 +63,11 @@ TEST_F(Skern1Test, BuiltInDefaultsGiveTheCodedLayout) {
   EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
 }
 
+TEST_F(Skern1Test, LintObjectModuleEndsTheRunWithTheCounter) {
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "m.LOB", "-yy"}), 1);
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");  // -yy was never read
+}
+
 TEST_F(Skern1Test, SummaryIsPrintedAndTheRunGoesOn) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "?", "-zz"}), 1);
   std::string out = read_file(dir + "out.txt");
