@@ -83,6 +83,16 @@ constexpr NamedOption kNamed[] = {
 };
 static_assert(sizeof kNamed / sizeof kNamed[0] == 48, "48 named options");
 
+// Both tables are searched by binary search: they must stay sorted.
+template <typename T, std::size_t N>
+constexpr bool sorted_by_name(const T (&table)[N]) {
+  for (std::size_t i = 1; i < N; ++i)
+    if (!(std::string_view(table[i - 1].name) < std::string_view(table[i].name))) return false;
+  return true;
+}
+static_assert(sorted_by_name(kNamed), "named options sorted");
+static_assert(sorted_by_name(kFlags), "flags sorted");
+
 const NamedOption* find_named(std::string_view name) {
   auto it = std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
                              [](const NamedOption& o, std::string_view n) { return o.name < n; });
