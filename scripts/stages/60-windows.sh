@@ -29,7 +29,7 @@ windows_tree() {
   wine_probe "$dir" "$triple" "$bits" || return 1
   cmake --build "$dir" -j "$JOBS" || return 1
   local rc=0
-  run_ctest "$dir" || rc=1
+  run_ctest "$dir" --timeout 300 || rc=1
   # Our prefix's server goes with the run; nothing else is touched.
   WINEPREFIX="$dir/wineprefix" wineserver -k 2>/dev/null || true
   return $rc
