@@ -56,9 +56,12 @@ DRUVHOST_API void cjtcad_destruye(druv_cjt_cadenas** cjt);
 
 /* ---- pictures ---- */
 /* The resource loader: a picture from the bytes of a Windows bitmap file
- * ("BM" header) or an icon from the bytes of an icon resource image
- * (BITMAPINFOHEADER, colour and mask bitmaps); NULL when the bytes are not
- * such an image. The bytes are copied. */
+ * ("BM" header, 14 + 40 header bytes, bottom-up rows) or an icon from the
+ * bytes of a Windows icon file (u16 0, u16 1, u16 count, then 16-byte
+ * entries with the size and offset of each image; each image a 40-byte
+ * BITMAPINFOHEADER with twice the height, colour table, colour bits and
+ * mask bits); NULL when the bytes are not such an image. The bytes are
+ * copied. */
 DRUVHOST_API druv_imagen* recurso_carga_imagen(const uint8_t* bytes, size_t tam);
 DRUVHOST_API druv_imagen* recurso_carga_icono(const uint8_t* bytes, size_t tam);
 DRUVHOST_API druv_imagen* imagen_copia(const druv_imagen* imagen);

@@ -13,7 +13,7 @@ typedef programa* (*druv_fn_crea_programa)(void);
 /* Builds the maker's data (the host's own contdruv_crea_datos_autor). */
 typedef druv_datos_autor* (*druv_fn_crea_datos_autor)(void);
 /* The application's entry point, called once by the shell with seven
- * pointer-sized values: the parent window (druv_ventana*) first, the
+ * pointer-sized values: the parent window (druv_ventana*, never NULL) first, the
  * program picture (druv_imagen*, borrowed) fourth, the others NULL. */
 typedef void (*druv_fn_principal)(void* padre, void* valor2, void* valor3, void* imagen,
                                   void* valor5, void* valor6, void* valor7);
