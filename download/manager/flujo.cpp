@@ -36,7 +36,7 @@ const char16_t* c(const std::u16string& s) { return s.c_str(); }
 }  // namespace
 
 std::u16string servidor_descarga() {
-  TextoHost var(host().getenv_valor_u(u"DRUV_SERVIDOR_DESCARGA"));
+  TextoHost var(host().getenv_valor_u(u"DRUVDL_SERVIDOR"));
   if (var.p && *var.p) return std::u16string(var.vista());
   return valor_texto_entrada(sin_plegar(cfg_servidor_descarga.data()), u"servidor_descarga", 100);
 }

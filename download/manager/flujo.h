@@ -15,7 +15,7 @@ struct UrlBase {
   char16_t revision = 0;
 };
 
-// The download host of composed addresses: DRUV_SERVIDOR_DESCARGA when it
+// The download host of composed addresses: DRUVDL_SERVIDOR when it
 // is set, otherwise the rewritable "servidor_descarga" entry of this
 // library's image.
 std::u16string servidor_descarga();
