@@ -1,7 +1,13 @@
 // POSIX start-up information: the command line from /proc/self/cmdline.
 #include "platform/startup.h"
 
+#include "platform/paths.h"
+
 #include <dlfcn.h>
+#include <errno.h>
+#include <stdlib.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <vector>
@@ -58,8 +64,16 @@ void* module_handle() {
 
 std::string module_path_of(const void* address) {
   Dl_info info;
-  if (!dladdr(address, &info) || !info.dli_fname) return "";
-  return info.dli_fname;
+  if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname) return "";
+  if (info.dli_fname[0] == '/') return info.dli_fname;
+  // The main program is named as it was started (argv[0]); its full path
+  // comes from the system instead.
+  if (std::strcmp(info.dli_fname, program_invocation_name) == 0) return self_path();
+  char* full = realpath(info.dli_fname, nullptr);
+  if (!full) return info.dli_fname;
+  std::string out = full;
+  free(full);
+  return out;
 }
 
 }  // namespace plat
