@@ -65,6 +65,9 @@ long long bytes_de_mapa(long long ancho, long long alto, int bits) {
   return ((ancho * bits + 31) / 32) * 4 * alto;
 }
 
+bool imagen_de_icono(const uint8_t* bytes, size_t tam, std::int32_t& ancho, std::int32_t& alto,
+                     std::uint16_t& bits);
+
 }  // namespace
 
 extern "C" {
@@ -278,28 +281,69 @@ druv_imagen* recurso_carga_imagen(const uint8_t* bytes, size_t tam) {
   return img;
 }
 
-// An icon resource image: a BITMAPINFOHEADER whose height counts the
-// colour and the mask bitmaps, a palette for 8 bits or fewer, the colour
-// bitmap, then the 1-bit mask.
-druv_imagen* recurso_carga_icono(const uint8_t* bytes, size_t tam) {
-  Llamada("recurso_carga_icono").n(static_cast<long long>(tam));
-  if (!bytes || tam < 40) return nullptr;
+}  // extern "C"
+
+namespace {
+
+// One icon image: a BITMAPINFOHEADER whose height counts the colour and the
+// mask bitmaps, a palette for 8 bits or fewer, the colour bitmap, then the
+// 1-bit mask; or a PNG image. False when the bytes are not one.
+bool imagen_de_icono(const uint8_t* bytes, size_t tam, std::int32_t& ancho, std::int32_t& alto,
+                     std::uint16_t& bits) {
+  static const std::uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (tam >= 24 && std::memcmp(bytes, png, 8) == 0) {
+    ancho = static_cast<std::int32_t>((std::uint32_t{bytes[16]} << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19]);
+    alto = static_cast<std::int32_t>((std::uint32_t{bytes[20]} << 24) | (bytes[21] << 16) | (bytes[22] << 8) | bytes[23]);
+    bits = 32;
+    return ancho > 0 && alto > 0;
+  }
+  if (tam < 40) return false;
   std::uint32_t cabecera = le32(bytes);
-  auto ancho = static_cast<std::int32_t>(le32(bytes + 4));
-  auto alto2 = static_cast<std::int32_t>(le32(bytes + 8));
-  std::uint16_t planos = le16(bytes + 12), bits = le16(bytes + 14);
+  ancho = static_cast<std::int32_t>(le32(bytes + 4));
+  std::int32_t alto2 = static_cast<std::int32_t>(le32(bytes + 8));
+  std::uint16_t planos = le16(bytes + 12);
+  bits = le16(bytes + 14);
   if (cabecera != 40 || ancho <= 0 || ancho > 1024 || alto2 <= 0 || alto2 % 2 != 0 ||
       alto2 / 2 > 1024 || planos != 1 ||
       (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
-    return nullptr;
-  long long alto = alto2 / 2;
+    return false;
+  alto = alto2 / 2;
   long long paleta = bits <= 8 ? (1LL << bits) * 4 : 0;
   long long necesarios = 40 + paleta + bytes_de_mapa(ancho, alto, bits) + bytes_de_mapa(ancho, alto, 1);
-  if (static_cast<long long>(tam) < necesarios) return nullptr;
+  return static_cast<long long>(tam) >= necesarios;
+}
+
+}  // namespace
+
+extern "C" {
+
+// An icon: either an icon file (a directory of images, each of which must
+// lie inside the bytes and be a valid image) or one icon image.
+druv_imagen* recurso_carga_icono(const uint8_t* bytes, size_t tam) {
+  Llamada("recurso_carga_icono").n(static_cast<long long>(tam));
+  if (!bytes) return nullptr;
+  std::int32_t ancho = 0, alto = 0;
+  std::uint16_t bits = 0;
+  if (tam >= 6 && le16(bytes) == 0 && le16(bytes + 2) == 1) {
+    std::size_t num = le16(bytes + 4);
+    if (num == 0 || tam < 6 + 16 * num) return nullptr;
+    for (std::size_t k = 0; k < num; ++k) {
+      const uint8_t* e = bytes + 6 + 16 * k;
+      std::uint32_t tam_img = le32(e + 8), desde = le32(e + 12);
+      std::int32_t a, h;
+      std::uint16_t b;
+      if (desde < 6 + 16 * num || desde > tam || tam_img > tam - desde ||
+          !imagen_de_icono(bytes + desde, tam_img, a, h, b))
+        return nullptr;
+      if (a * h > ancho * alto) ancho = a, alto = h, bits = b;  // the largest one shows
+    }
+  } else if (!imagen_de_icono(bytes, tam, ancho, alto, bits)) {
+    return nullptr;
+  }
   auto* img = new druv_imagen;
   img->es_icono = true;
   img->ancho = ancho;
-  img->alto = static_cast<std::int32_t>(alto);
+  img->alto = alto;
   img->bits = bits;
   img->bytes.assign(bytes, bytes + tam);
   return img;

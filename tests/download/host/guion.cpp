@@ -80,11 +80,19 @@ void registra(const std::string& linea) {
   std::optional<std::string> ruta = plat::get_env("DRUVHOST_LOG");
   if (!ruta || ruta->empty()) return;
   std::lock_guard<std::mutex> lock(cerrojo_registro());
-  std::FILE* f = plat::open_file(*ruta, plat::OpenMode::AppendBinary);
-  if (!f) return;
+  // The file stays open between calls (a long idiomas.txt means a call per
+  // line); it is reopened when the variable names another file.
+  static std::FILE* f = nullptr;
+  static std::string abierto;
+  if (!f || abierto != *ruta) {
+    if (f) std::fclose(f);
+    f = plat::open_file(*ruta, plat::OpenMode::AppendBinary);
+    abierto = *ruta;
+    if (!f) return;
+  }
   std::fwrite(linea.data(), 1, linea.size(), f);
   std::fputc('\n', f);
-  std::fclose(f);
+  std::fflush(f);
 }
 
 }  // namespace druvhost

@@ -150,6 +150,23 @@ TEST(HostImagenes, LoadsBitmapsAndIconsAndRefusesOtherBytes) {
   EXPECT_EQ(recurso_carga_icono(reinterpret_cast<const uint8_t*>(sin_mascara.data()), sin_mascara.size()),
             nullptr);
   EXPECT_EQ(recurso_carga_icono(reinterpret_cast<const uint8_t*>(buena.data()), buena.size()), nullptr);
+
+  // An icon file: a directory whose entries must each lie in the bytes.
+  auto fichero_icono = [&](std::uint32_t tam, std::uint32_t desde) {
+    std::string f;
+    le16(f, 0), le16(f, 1), le16(f, 1);
+    f += std::string("\x20\x20\0\0", 4);
+    le16(f, 1), le16(f, 32), le32(f, tam), le32(f, desde);
+    return f + icono;
+  };
+  std::string bien = fichero_icono(static_cast<std::uint32_t>(icono.size()), 22);
+  ico = recurso_carga_icono(reinterpret_cast<const uint8_t*>(bien.data()), bien.size());
+  EXPECT_NE(ico, nullptr);
+  imagen_destruye(&ico);
+  for (const std::string& mal : {fichero_icono(static_cast<std::uint32_t>(icono.size()) + 1, 22),
+                                 fichero_icono(static_cast<std::uint32_t>(icono.size()), 23),
+                                 fichero_icono(40, 0xFFFFFFF0u), bien.substr(0, 20)})
+    EXPECT_EQ(recurso_carga_icono(reinterpret_cast<const uint8_t*>(mal.data()), mal.size()), nullptr);
   EXPECT_EQ(recurso_carga_imagen(nullptr, 0), nullptr);
 }
 

@@ -327,11 +327,16 @@ char version_revision(void) {
   return c;
 }
 
-// The answers file's "base", or "<home>/Druv<version>" (the temporary
-// folder when there is no home).
+// The answers file's "base", else DRUVHOST_BASE, else "<home>/Druv<version>"
+// (the temporary folder when there is no home).
 char16_t* dirsprog_ruta_base_druv_version(void) {
   bool hay = false;
   std::string base = druvhost::respuesta_guion("base", &hay);
+  if (!hay) {
+    std::optional<std::string> var = plat::get_env("DRUVHOST_BASE");
+    hay = var && !var->empty();
+    if (hay) base = *var;
+  }
   if (!hay) {
     std::optional<std::string> casa = plat::get_env("HOME");
     if (!casa) casa = plat::get_env("USERPROFILE");
