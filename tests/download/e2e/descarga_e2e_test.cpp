@@ -44,6 +44,13 @@ std::string env_o_fallo(const char* nombre) {
   return v.value_or("");
 }
 
+// The fixture tree: under TT_SOURCE_DIR when the environment gives it, else
+// where the build found it.
+fs::path carpeta_fixture() {
+  std::string fuente = env_o_fallo("TT_SOURCE_DIR");
+  return fuente.empty() ? fs::path(DRUV_E2E_FIXTURE) : fs::path(fuente) / "tests/download/e2e/fixture";
+}
+
 // The quoted form the host log gives a text.
 std::string q(const std::string& t) {
   std::string r = "\"";
@@ -86,8 +93,7 @@ class DescargaE2e : public ::testing::Test {
     fs::copy_file(bin / "druvget", druvget());
     for (const char* lib : {"libdruvdl.so", "libdruvhost.so"})
       fs::copy_file(bin.parent_path() / "Dlls" / lib, programas_ / "Dlls" / lib);
-    fs::copy(fs::path(env_o_fallo("TT_SOURCE_DIR")) / "tests/download/e2e/fixture", srv(),
-             fs::copy_options::recursive);
+    fs::copy(carpeta_fixture(), srv(), fs::copy_options::recursive);
     base_ = raiz_ / "Druv2019";
     servidor_ = std::make_unique<druvhost::ServidorPrueba>(srv().string());
   }
