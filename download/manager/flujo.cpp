@@ -231,8 +231,12 @@ void funcion_principal(druv_ventana* padre, const druv_imagen* imagen_programa) 
     char16_t* carpeta = h.widestr_copia(c(carpeta_defecto));
     druv_bool instalar = CIERTO;
 
+    // A language the record has no name in is reported by the record; the
+    // run then goes on with an empty name.
     const char16_t* nombre = programa_nombre_idioma(prog, idioma);
+    if (!nombre) nombre = u"";
     const char16_t* descripcion = programa_descripcion(prog);
+    if (!descripcion) descripcion = u"";
     if (dialogo_descarga(padre, nombre, descripcion, imagen_programa, &carpeta, &instalar)) {
       druv_bool completa = h.descargas_hacer_descarga_e_instalar(padre, nombre, url, carpeta, instalar);
       if (completa == CIERTO) {

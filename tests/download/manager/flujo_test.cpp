@@ -236,6 +236,15 @@ TEST_F(FlujoTest, DialogAndDownloadOutcomes) {
     }
     EXPECT_TRUE(h.errores.empty());
   }
+  // A language the program has no name in: reported, and the run goes on.
+  h.llamadas.clear(), h.cajas.clear(), h.errores.clear();
+  h.web = {{url_idiomas(), "Aleman\n"}};
+  h.eleccion = DRUV_IDIOMA_ALEMAN;
+  h.acepta_dialogo = false;
+  funcion_principal(padre, nullptr);
+  EXPECT_EQ(h.errores, std::vector<std::string>{"programa->en_Aleman == CIERTO"});
+  EXPECT_TRUE(h.llamada("dlgokcan(principal,,"));
+
   // No language chosen: nothing further happens.
   h.llamadas.clear();
   h.eleccion.reset();
