@@ -456,3 +456,82 @@ TEST_F(HostTest, InternalErrorsAreLoggedWithTheirExpression) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without an answers file the host asks on the terminal: standard input is
+// a file of typed answers here.
+class HostTerminal : public HostTest {
+ protected:
+  void teclea(const std::string& texto) {
+    escribir_entrada(texto);
+    ASSERT_NE(std::freopen((dir_ / "teclado.txt").string().c_str(), "r", stdin), nullptr);
+  }
+  void escribir_entrada(const std::string& texto) {
+    std::ofstream(dir_ / "teclado.txt", std::ios::binary) << texto;
+  }
+  void TearDown() override {
+    std::freopen("/dev/null", "r", stdin);
+    HostTest::TearDown();
+  }
+};
+
+TEST_F(HostTerminal, TheChooserTakesANumberFromTheList) {
+  ASSERT_FALSE(plat::get_env("DRUVHOST_SCRIPT").has_value());
+  druv_idioma ofrecidos[] = {DRUV_IDIOMA_CASTELLANO, DRUV_IDIOMA_INGLES};
+  struct Case {
+    const char* tecleado;
+    druv_bool elegido;
+    druv_idioma actual;
+  } cases[] = {{"2\n", CIERTO, DRUV_IDIOMA_INGLES},
+               {"x\n0\n3\n1\n", CIERTO, DRUV_IDIOMA_CASTELLANO},  // asked again until valid
+               {"\n", FALSO, DRUV_IDIOMA_CASTELLANO},             // Enter alone cancels
+               {"", FALSO, DRUV_IDIOMA_CASTELLANO}};              // end of input cancels
+  for (const Case& c : cases) {
+    teclea(c.tecleado);
+    EXPECT_EQ(selidioma_selecciona_y_establece_idioma(nullptr, u"DRUV", ofrecidos, 2, 0, 0), c.elegido)
+        << c.tecleado;
+    EXPECT_EQ(msidioma_dame_idioma(), c.actual) << c.tecleado;
+  }
+  teclea("1\n");
+  EXPECT_FALSE(selidioma_selecciona_y_establece_idioma(nullptr, u"DRUV", nullptr, 0, 0, 0));
+}
+
+TEST_F(HostTerminal, TheDialogWritesBackOnlyWhenAccepted) {
+  struct Case {
+    std::string tecleado;
+    druv_bool aceptado;
+    std::u16string carpeta;
+    druv_bool instalar;
+  } cases[] = {
+      {"\n\na\n", CIERTO, u"/base/Install_b", CIERTO},               // defaults kept
+      {"/otra/carpeta\nn\na\n", CIERTO, u"/otra/carpeta", FALSO},
+      {"/otra/carpeta\nquiza\nno\nx\na\n", CIERTO, u"/otra/carpeta", FALSO},  // asked again
+      {"/otra/carpeta\nn\nc\n", FALSO, u"/base/Install_b", CIERTO},  // cancelled: untouched
+      {"/otra", FALSO, u"/base/Install_b", CIERTO},                  // input ends: cancelled
+      {std::string(150, 'z') + "\n\na\n", CIERTO, std::u16string(100, u'z'), CIERTO},
+  };
+  for (const Case& c : cases) {
+    const std::string& tecleado = c.tecleado;
+    teclea(tecleado);
+    char16_t* carpeta = widestr_copia(u"/base/Install_b");
+    druv_bool instalar = CIERTO;
+    druv_panel* panel = panel_crea("aa");
+    druv_control* edit = nousar_edittext_creaConDato_u("directorio", &carpeta, 100);
+    panel_anade(panel, &edit);
+    EXPECT_EQ(edit, nullptr);
+    druv_control* check = nousar_check_crea_u("instalar", u"Install automatically", &instalar);
+    panel_anade(panel, &check);
+    druv_ventana* padre = reinterpret_cast<druv_ventana*>(&instalar);  // any window
+    EXPECT_EQ(dlgokcan_lanza3Botones_u(padre, "principal", u"Druv", &panel, u"Begin download",
+                                       nullptr, tabla_prueba, 1, 0),
+              c.aceptado)
+        << tecleado;
+    EXPECT_EQ(panel, nullptr);
+    EXPECT_EQ(std::u16string(carpeta), c.carpeta) << tecleado;
+    EXPECT_EQ(instalar, c.instalar) << tecleado;
+    widestr_destruye(&carpeta);
+  }
+}
+
+}  // namespace
