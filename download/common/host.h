@@ -53,7 +53,14 @@ bool comprueba(bool correcto, const char* fichero, int linea, const char* expres
 
 }  // namespace druv
 
-#define DRUV_COMPRUEBA(expr) ::druv::comprueba((expr), __FILE__, __LINE__, #expr)
+// The source file as its name alone, where the compiler offers it.
+#if defined(__FILE_NAME__)
+#define DRUV_FICHERO __FILE_NAME__
+#else
+#define DRUV_FICHERO __FILE__
+#endif
+
+#define DRUV_COMPRUEBA(expr) ::druv::comprueba((expr), DRUV_FICHERO, __LINE__, #expr)
 // The same with an expression text given literally (when the code's
 // expression differs from the text the system reports).
-#define DRUV_COMPRUEBA_TEXTO(cond, texto) ::druv::comprueba((cond), __FILE__, __LINE__, (texto))
+#define DRUV_COMPRUEBA_TEXTO(cond, texto) ::druv::comprueba((cond), DRUV_FICHERO, __LINE__, (texto))

@@ -96,7 +96,7 @@ TEST_F(ProgramaTest, BadFileListsEndInTheirInternalError) {
       {"cut in the names", truncado(13 + 12 + 3 + 1), "druvsave_lee_cadena(fichmem, &nombre) == CIERTO"},
       {"cut in the closing mark", truncado(bueno.size() - 1),
        "cad_es_subcadena_inicial(bloque, \"<<<<<\") == CIERTO"},
-      {"count larger than the block", bloque(">>>>>p>>>>>", {}, {}, "") ,
+      {"closing mark empty", bloque(">>>>>p>>>>>", {}, {}, ""),
        "cad_es_subcadena_inicial(bloque, \"<<<<<\") == CIERTO"},
   };
   for (const Caso& k : casos) {

@@ -271,6 +271,13 @@ TEST_F(FlujoTest, InstallerCheckRefusesWhatTheDownloadDidNotLeave) {
          fs::create_symlink(tmp / "fuera" / "malo.sh", c / "Setup" / "instalar_Druv.sh");
        },
        u"Setup", u"instalar_Druv.sh"},
+      {"a symbolic link inside the folder",
+       [](const fs::path& c) {
+         fs::create_directories(c / "Setup");
+         std::ofstream(c / "Setup" / "otro.sh") << "#!/bin/sh\n";
+         fs::create_symlink(c / "Setup" / "otro.sh", c / "Setup" / "instalar_Druv.sh");
+       },
+       u"Setup", u"instalar_Druv.sh"},
       {"a folder", [](const fs::path& c) { fs::create_directories(c / "Setup" / "instalar_Druv.sh"); },
        u"Setup", u"instalar_Druv.sh"},
       {"subfolder linked outside",
