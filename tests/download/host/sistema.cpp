@@ -145,7 +145,9 @@ druv_bool fichmem_graba_unicode(const druv_fichmem* fichero, const char16_t* rut
   Llamada log("fichmem_graba_unicode");
   log.p(fichero).t(ruta);
   if (!fichero || !ruta) return FALSO;
-  std::FILE* f = plat::open_file(a_utf8(ruta), plat::OpenMode::WriteBinary);
+  // Never through a link planted under the name (a temporary file lies in
+  // a shared folder).
+  std::FILE* f = plat::create_file_nofollow(a_utf8(ruta), plat::OpenMode::WriteBinary);
   if (!f) {
     log.resultado("0");
     return FALSO;
