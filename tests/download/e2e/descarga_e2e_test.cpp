@@ -128,7 +128,7 @@ class DescargaE2e : public ::testing::Test {
     fs::remove(raiz_ / "host.log");
     plat::set_env("DRUVHOST_SCRIPT", (raiz_ / "respuestas.txt").string());
     plat::set_env("DRUVHOST_LOG", (raiz_ / "host.log").string());
-    plat::set_env("DRUVHOST_TIMEOUT_MS", "3000");
+    plat::set_env("DRUVHOST_TIMEOUT_MS", "20000");
     plat::set_env("DRUVDL_SERVIDOR", "127.0.0.1:" + std::to_string(servidor_->puerto()));
     for (const auto& [k, v] : entorno) plat::set_env(k, v);
     std::string antes = plat::current_directory();

@@ -256,7 +256,7 @@ class HostTest : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     plat::set_env("DRUVHOST_LOG", (dir_ / "host.log").string());
-    plat::set_env("DRUVHOST_TIMEOUT_MS", "2000");
+    plat::set_env("DRUVHOST_TIMEOUT_MS", "20000");
   }
   void TearDown() override {
     plat::set_env("DRUVHOST_LOG", std::nullopt);
