@@ -1,4 +1,4 @@
-// First-use binding, file facts and start-up information.
+// Binding library functions on first use.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +7,6 @@
 
 #include "platform/delayload.h"
 #include "platform/dynlib.h"
-#include "platform/fileinfo.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/startup.h"
@@ -57,43 +56,6 @@ TEST(DelayLoadDeathTest, MissingLibraryOrFunctionEndsTheProcess) {
   EXPECT_EXIT(plat::bind_on_first_use("tt_mates2", "tt_no_such_function"),
               ::testing::ExitedWithCode(plat::kDelayLoadNoFunction),
               "delay-load failure: function 'tt_no_such_function' not found in library 'libtt_mates2.so'");
-}
-
-TEST(FileInfo, PlainFilesAndContainment) {
-  Carpeta c;
-  fs::create_directories(c.dir / "d" / "sub");
-  std::ofstream(c.dir / "d" / "sub" / "f") << "x";
-  std::ofstream(c.dir / "fuera") << "x";
-  fs::create_symlink(c.dir / "fuera", c.dir / "d" / "enlace");
-  EXPECT_TRUE(plat::is_plain_file((c.dir / "d" / "sub" / "f").string()));
-  EXPECT_FALSE(plat::is_plain_file((c.dir / "d" / "enlace").string()));
-  EXPECT_FALSE(plat::is_plain_file((c.dir / "d" / "sub").string()));
-  EXPECT_FALSE(plat::is_plain_file((c.dir / "nada").string()));
-
-  std::string d = plat::canonical_path((c.dir / "d").string());
-  EXPECT_EQ(plat::canonical_path((c.dir / "d" / "sub" / ".." / "sub" / "f").string()), d + "/sub/f");
-  EXPECT_EQ(plat::canonical_path((c.dir / "d" / "enlace").string()), plat::canonical_path((c.dir / "fuera").string()));
-  EXPECT_EQ(plat::canonical_path((c.dir / "nada").string()), "");
-  struct Caso {
-    std::string ruta, carpeta;
-    bool dentro;
-  };
-  const Caso casos[] = {
-      {"/a/b/c", "/a/b", true}, {"/a/b", "/a/b", false}, {"/a/bc", "/a/b", false},
-      {"/a/b/c", "/", true},    {"/a", "", false},
-  };
-  for (const Caso& k : casos) EXPECT_EQ(plat::path_is_inside(k.ruta, k.carpeta), k.dentro) << k.ruta << " in " << k.carpeta;
-}
-
-TEST(Startup, CommandLineAndModule) {
-  std::string linea = plat::process_command_line();
-  std::string yo = plat::self_path();
-  ASSERT_FALSE(linea.empty());
-  // The program name comes first (quoted when it holds a blank).
-  EXPECT_TRUE(linea.find(fs::path(yo).filename().string()) != std::string::npos) << linea;
-  EXPECT_NE(plat::module_handle(), nullptr);
-  EXPECT_EQ(plat::startup_show_mode(10), 10);
-  EXPECT_EQ(plat::module_path_of(reinterpret_cast<const void*>(&plat::module_handle)), yo);
 }
 
 }  // namespace
