@@ -223,6 +223,18 @@ TEST(Launcher, UsesValuesRewrittenInTheFinishedImage) {
   }
 }
 
+// Each marker entry lies once in its image, so a tool can rewrite it.
+TEST(Launcher, ImagesCarryEachEntryOnce) {
+  std::vector<char> druvget = lee(DRUVTEST_DRUVGET), druvdl = lee(DRUVTEST_DRUVDL);
+  for (const char16_t* clave : {u"version", u"fecha", u"instalador_pregunta_idioma", u"instalador", u"idioma",
+                                u"modo", u"titulo_aplicacion", u"directorio_instalar", u"directorio_dlls"}) {
+    SCOPED_TRACE(utf8_de_utf16(clave));
+    std::vector<char> copia = druvget;
+    reescribe(copia, clave, 0, u"", false);
+  }
+  reescribe(druvdl, u"servidor_descarga", 100, u"127.0.0.1:8080");
+}
+
 TEST(Launcher, MissingLibraryOrFunctionEndsTheProcess) {
   struct Caso {
     const char* que;
