@@ -501,3 +501,65 @@ TEST_F(DescargaE2e, RewrittenConfigurationValuesTakeEffect) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replaces every occurrence of `viejo` by `nuevo` (same length) in a file;
+// the number of occurrences.
+int sustituye(const fs::path& fichero, const std::string& viejo, const std::string& nuevo) {
+  std::string datos = leer(fichero);
+  int n = 0;
+  for (std::size_t p = datos.find(viejo); p != std::string::npos; p = datos.find(viejo, p + 1)) {
+    datos.replace(p, nuevo.size(), nuevo);
+    ++n;
+  }
+  std::ofstream(fichero, std::ios::binary | std::ios::trunc) << datos;
+  return n;
+}
+
+std::string u16(unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+std::string u32(std::uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); }
+
+TEST_F(DescargaE2e, ADamagedFileListInTheLibraryIsAnInternalErrorNotACrash) {
+  // The file-list block as druvdl carries it: the opening mark, the count
+  // of 130 dates, ..., the first name, ..., the closing mark.
+  const std::string abre = u16(17) + ">>>>>druvget>>>>>";
+  const std::string cierra = u16(17) + "<<<<<druvget<<<<<";
+  const std::string primer_nombre = u16(11) + "druvget.exe";
+  struct Case {
+    const char* nombre;
+    std::string viejo, nuevo;
+    const char* expresion;
+  } cases[] = {
+      {"wrong opening mark", abre, u16(17) + ">>>>Xdruvget>>>>>",
+       "cad_es_subcadena_inicial(bloque, \">>>>>\") == CIERTO"},
+      {"wrong end of the opening mark", abre, u16(17) + ">>>>>druvget>>>>X",
+       "cad_es_subcadena_final(bloque, \">>>>>\") == CIERTO"},
+      {"wrong closing mark", cierra, u16(17) + "<<<<<druvget<<<<X",
+       "cad_es_subcadena_final(bloque, \"<<<<<\") == CIERTO"},
+      {"more dates than the block holds", abre + u32(130), abre + u32(0x00FFFFFF),
+       "druvsave_lee_arr_ulong(fichmem, &fechas) == CIERTO"},
+      {"a name running past the end", primer_nombre, u16(0xFFFF) + "druvget.exe",
+       "druvsave_lee_cadena(fichmem, &nombre) == CIERTO"},
+  };
+  arranca();
+  fs::path biblioteca = programas_ / "Dlls" / "libdruvdl.so";
+  fs::path original = raiz_ / "libdruvdl.so.original";
+  fs::copy_file(biblioteca, original);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nombre);
+    fs::copy_file(original, biblioteca, fs::copy_options::overwrite_existing);
+    ASSERT_GE(sustituye(biblioteca, c.viejo, c.nuevo), 1) << "the block was not found";
+    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), 0);
+    std::vector<std::string> errores = llamadas("error_interno");
+    bool visto = false;
+    for (const std::string& e : errores) visto = visto || e.find(q(c.expresion)) != std::string::npos;
+    EXPECT_TRUE(visto) << errores.size() << " internal errors, first: "
+                       << (errores.empty() ? "" : errores.front());
+    // Without its record the run stops before the dialog.
+    EXPECT_TRUE(llamadas("dlgokcan_lanza3Botones_u").empty());
+    EXPECT_TRUE(llamadas("descargas_hacer_descarga_e_instalar").empty());
+  }
+}
+
+}  // namespace
