@@ -260,7 +260,8 @@ void OptionReader::handle_word(const std::string& word) {
   if (option_char(word[0])) return handle_option(word);
   if (word == "?") {
     if (on_summary) on_summary();
-    else processor.print_summary(plat::stdout_is_console() && plat::stdin_is_console());
+    else processor.print_summary(processor.messages.out.file == stdout &&
+                                 plat::stdout_is_console() && plat::stdin_is_console());
     return;
   }
   if (word.size() > 1 && word[0] == '"' && option_char(word[1])) return handle_option(word);

@@ -262,6 +262,20 @@ TEST_F(MessagesTest, SymbolAwareTestUsesEsymEfileAndElibsym) {
   EXPECT_NE(out.find("beta"), std::string::npos);
 }
 
+TEST_F(MessagesTest, WithoutPositionTheSymbolLocationIsShownUnderLetterF) {
+  m.height = 1;
+  m.format_normal = "%(%f %l: %)%m";
+  MessageSymbol g;
+  g.name = "g";
+  g.file = "g.h";
+  g.line = 9;
+  m.issue_about(72, g, {"g"});  // without f: no location
+  m.more_file = true;
+  m.issue_about(72, g, {"g"});
+  m.issue(72, {"x"});  // no symbol: the location is unknown
+  EXPECT_EQ(out, "Bad option 'g'\ng.h 9: Bad option 'g'\nlocation unknown : Bad option 'x'\n");
+}
+
 TEST_F(MessagesTest, CounterHonoursZeroLimit) {
   m.height = 1;
   m.format_normal = "%n";

@@ -50,13 +50,22 @@ class Skern1Test : public ::testing::Test {
 
 TEST_F(Skern1Test, RefusesDirectUse) {
   EXPECT_EQ(run({}), 0);
-  EXPECT_EQ(run({"-e123", qview()}), 0);
-  EXPECT_FALSE(plat::file_exists(dir + "rec.tmp"));
+  // With -qview not first, no option is processed: -os would create its file.
+  EXPECT_EQ(run({"-os(" + dir + "out.txt)", qview(), "-zz"}), 0);
+  EXPECT_FALSE(plat::file_exists(dir + "out.txt"));
+  // The same options after -qview are processed.
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz"}), 1);
+  EXPECT_TRUE(plat::file_exists(dir + "out.txt"));
 }
 
 TEST_F(Skern1Test, BuiltInDefaultsGiveTheCodedLayout) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "-e72", "-yy"}), 1);
   EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
+}
+
+TEST_F(Skern1Test, LintObjectModuleEndsTheRunWithTheCounter) {
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "m.LOB", "-yy"}), 1);
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");  // -yy was never read
 }
 
 TEST_F(Skern1Test, SummaryIsPrintedAndTheRunGoesOn) {
