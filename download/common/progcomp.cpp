@@ -1,76 +1,8 @@
 // The configuration block, the languages and the message tables.
 #include "progcomp.h"
 
-#include "marcadores.h"
 
 namespace druv {
-
-// ---- configuration block ----
-
-// The library folder beside the program's folder, with this platform's
-// separator (a rewritten value may use either separator).
-#if defined(_WIN32)
-#define DRUV_DLLS_POR_DEFECTO u"..\\Dlls"
-#else
-#define DRUV_DLLS_POR_DEFECTO u"../Dlls"
-#endif
-
-// The entries, in the order they lie in the image.
-DRUV_ENTRADA_IMAGEN(version, u"R", 1, false)
-DRUV_ENTRADA_IMAGEN(fecha, u"0x00000000", 10, false)
-DRUV_ENTRADA_IMAGEN(instalador_pregunta_idioma, u"No", 2, false)
-DRUV_ENTRADA_IMAGEN(instalador, u"No", 2, false)
-DRUV_ENTRADA_IMAGEN(idioma, u"0", 1, false)
-DRUV_ENTRADA_IMAGEN(modo, u"0", 1, false)
-DRUV_ENTRADA_IMAGEN(titulo_aplicacion, u"", 170, true)
-DRUV_ENTRADA_IMAGEN(directorio_instalar, u"", 85, true)
-DRUV_ENTRADA_IMAGEN(directorio_dlls, DRUV_DLLS_POR_DEFECTO, 60, true)
-
-namespace {
-struct DefClave {
-  const char16_t* nombre;
-  std::size_t ancho;
-  bool texto;
-  const char16_t* entrada;
-};
-
-const DefClave kClaves[kNumClaves] = {
-    {u"version", 1, false, cfg_version.data()},
-    {u"fecha", 10, false, cfg_fecha.data()},
-    {u"instalador_pregunta_idioma", 2, false, cfg_instalador_pregunta_idioma.data()},
-    {u"instalador", 2, false, cfg_instalador.data()},
-    {u"idioma", 1, false, cfg_idioma.data()},
-    {u"modo", 1, false, cfg_modo.data()},
-    {u"titulo_aplicacion", 170, true, cfg_titulo_aplicacion.data()},
-    {u"directorio_instalar", 85, true, cfg_directorio_instalar.data()},
-    {u"directorio_dlls", 60, true, cfg_directorio_dlls.data()},
-};
-
-const DefClave& def(Clave c) { return kClaves[static_cast<int>(c)]; }
-std::size_t largo(const char16_t* s) {
-  std::size_t n = 0;
-  while (s[n]) ++n;
-  return n;
-}
-}  // namespace
-
-const char16_t* nombre_clave(Clave c) { return def(c).nombre; }
-std::size_t ancho_clave(Clave c) { return def(c).ancho; }
-bool es_clave_texto(Clave c) { return def(c).texto; }
-
-const char16_t* config_entrada(Clave c) { return sin_plegar(def(c).entrada); }
-
-const char16_t* config_desde_valor(Clave c) {
-  return config_entrada(c) + 6 + largo(def(c).nombre);
-}
-
-char16_t config_caracter(Clave c) { return *config_desde_valor(c); }
-
-std::u16string config_valor_texto(Clave c) {
-  const DefClave& d = def(c);
-  return valor_texto_entrada(config_entrada(c), std::u16string_view(d.nombre, largo(d.nombre)),
-                             d.ancho);
-}
 
 // ---- languages ----
 

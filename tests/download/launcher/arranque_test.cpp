@@ -226,11 +226,18 @@ TEST(Launcher, UsesValuesRewrittenInTheFinishedImage) {
 // Each marker entry lies once in its image, so a tool can rewrite it.
 TEST(Launcher, ImagesCarryEachEntryOnce) {
   std::vector<char> druvget = lee(DRUVTEST_DRUVGET), druvdl = lee(DRUVTEST_DRUVDL);
+  std::string_view imagen(druvget.data(), druvget.size());
+  std::size_t anterior = 0;
   for (const char16_t* clave : {u"version", u"fecha", u"instalador_pregunta_idioma", u"instalador", u"idioma",
                                 u"modo", u"titulo_aplicacion", u"directorio_instalar", u"directorio_dlls"}) {
     SCOPED_TRACE(utf8_de_utf16(clave));
     std::vector<char> copia = druvget;
     reescribe(copia, clave, 0, u"", false);
+    std::string patron;  // the opening marker in UTF-16LE
+    for (char16_t c : u">>>" + std::u16string(clave) + u">>>") patron += static_cast<char>(c), patron += '\0';
+    std::size_t pos = imagen.find(patron);
+    EXPECT_GT(pos, anterior) << "entries out of order";
+    anterior = pos;
   }
   reescribe(druvdl, u"servidor_descarga", 100, u"127.0.0.1:8080");
 }
