@@ -2,16 +2,23 @@
 #include "platform/delayload.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
 #include "platform/dynlib.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 
 namespace plat {
 
 namespace {
+// Ends the process at once, as an unhandled loader failure does: no exit
+// handlers or destructors run in the middle of whatever call failed.
+[[noreturn]] void fail(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 std::mutex g_mutex;
 std::map<std::string, LibraryHandle>& loaded() {
   static std::map<std::string, LibraryHandle> m;  // base name -> handle, never unloaded
@@ -33,14 +40,14 @@ void* bind_on_first_use(const std::string& base, const char* function) {
       std::fprintf(stderr, "delay-load failure: cannot load library '%s' from '%s': %s\n",
                    library_file_name(base).c_str(), current_directory().c_str(),
                    library_error().c_str());
-      exit_process(kDelayLoadNoLibrary);
+      fail(kDelayLoadNoLibrary);
     }
   }
   void* p = find_symbol(lib, function);
   if (!p) {
     std::fprintf(stderr, "delay-load failure: function '%s' not found in library '%s'\n",
                  function, library_file_name(base).c_str());
-    exit_process(kDelayLoadNoFunction);
+    fail(kDelayLoadNoFunction);
   }
   return p;
 }

@@ -4,7 +4,8 @@
 // first call of any of its functions and kept loaded. A library that cannot
 // be loaded, or that lacks the function, ends the process: on Windows this is
 // the delay-load failure; on POSIX the message below goes to standard error
-// and the process ends with status 126 (library) or 127 (function).
+// and the process ends at once (no exit handlers) with status 126 (library)
+// or 127 (function).
 #pragma once
 
 #include <string>
