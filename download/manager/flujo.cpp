@@ -2,6 +2,7 @@
 #include "flujo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "host.h"
 #include "marcadores.h"
@@ -77,10 +78,26 @@ UrlBase compone_url_base() {
   return r;
 }
 
+namespace {
+using Conocidos = std::vector<std::pair<druv_idioma, std::u16string>>;
+
+// The first of the host's languages whose name is `linea`; false when none.
+bool idioma_de_nombre(std::u16string_view linea, const Conocidos& conocidos,
+                      druv_idioma* valor_idioma) {
+  if (!DRUV_COMPRUEBA_TEXTO(valor_idioma != nullptr, "(valor_idioma) != NULL")) return false;
+  for (const auto& [id, nombre] : conocidos)
+    if (nombre == linea) {
+      *valor_idioma = id;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
 std::vector<druv_idioma> idiomas_de_lineas(const druv_arr_cadenas_u* lineas) {
   auto& h = host();
   // The host's languages, walked once by index.
-  std::vector<std::pair<druv_idioma, std::u16string>> conocidos;
+  Conocidos conocidos;
   std::int32_t num = h.msidioma_num_idiomas();
   for (std::int32_t i = 0; i < num; ++i) {
     druv_bool es_correcto = FALSO;
@@ -96,12 +113,10 @@ std::vector<druv_idioma> idiomas_de_lineas(const druv_arr_cadenas_u* lineas) {
   for (std::uint32_t l = 0; l < n; ++l) {
     std::u16string_view linea = vista_u(h.arrcadu_dato(lineas, l));
     if (!linea.empty() && linea.back() == u'\r') linea.remove_suffix(1);
-    for (const auto& [id, nombre] : conocidos) {
-      if (nombre != linea) continue;
-      if (std::find(ofrecidos.begin(), ofrecidos.end(), id) == ofrecidos.end())
-        ofrecidos.push_back(id);
-      break;
-    }
+    druv_idioma id = -1;
+    if (idioma_de_nombre(linea, conocidos, &id) &&
+        std::find(ofrecidos.begin(), ofrecidos.end(), id) == ofrecidos.end())
+      ofrecidos.push_back(id);
   }
   return ofrecidos;
 }
