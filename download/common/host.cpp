@@ -7,7 +7,7 @@ namespace {
 enum : std::size_t { DRUV_OPERACIONES_HOST(DRUV_ENLACE_INDICE) num_operaciones };
 
 TablaHost tabla_inicial() {
-  using Tabla = TablaHost;
+  using Tabla [[maybe_unused]] = TablaHost;  // named by the trampolines
   TablaHost t{};
   DRUV_OPERACIONES_HOST(DRUV_ENLACE_INICIA)
   return t;

@@ -14,7 +14,7 @@ namespace {
 enum : std::size_t { DRUV_OPERACIONES_DRUVDL(DRUV_ENLACE_INDICE) num_operaciones_druvdl };
 
 TablaDruvdl tabla_druvdl() {
-  using Tabla = TablaDruvdl;
+  using Tabla [[maybe_unused]] = TablaDruvdl;  // named by the trampolines
   TablaDruvdl t{};
   DRUV_OPERACIONES_DRUVDL(DRUV_ENLACE_INICIA)
   return t;
