@@ -35,6 +35,8 @@ if(NOT CMAKE_BINARY_DIR MATCHES "/CMakeFiles/CMakeScratch/|/CMakeFiles/CMakeTmp"
 # Runs a Windows program of this tree under Wine (written by the toolchain file).
 export WINEPREFIX='${TT_WINE_PREFIX}'
 export WINEDEBUG=-all
+# The tree's own libraries are found as rpath finds them natively.
+export WINEPATH='Z:${CMAKE_BINARY_DIR}/bin;Z:${CMAKE_BINARY_DIR}/Dlls'
 export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe=d'
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f \"$WINEPREFIX/.tt-ready\" ]; then

@@ -39,8 +39,10 @@ windows_stage() {
   local rc=0
   windows_tree "$ROOT/build/win32" toolchain-mingw-i686.cmake i686-w64-mingw32 32 \
     -DTT_DOWNLOAD=OFF || rc=1
+  # The download chain builds for Windows but its tests are not yet ready
+  # for it; it stays off here until they are.
   windows_tree "$ROOT/build/win64" toolchain-mingw-x86_64.cmake x86_64-w64-mingw32 64 \
-    -DTT_SKERN=OFF || rc=1
+    -DTT_SKERN=OFF -DTT_DOWNLOAD=OFF || rc=1
   return $rc
 }
 windows_stage

@@ -38,9 +38,11 @@ TEST(DelayLoad, BindsFromTheCurrentFolderAtFirstUse) {
   double (*cos_ptr)(double) = &::cos;
   std::string libm = plat::module_path_of(reinterpret_cast<const void*>(cos_ptr));
   ASSERT_FALSE(libm.empty());
+  if (libm == plat::self_path()) GTEST_SKIP() << "the maths functions are linked into the program here";
   fs::create_symlink(libm, c.dir / plat::library_file_name("tt_mates"));
   ASSERT_TRUE(plat::set_current_directory(c.dir.string()));
-  EXPECT_EQ(plat::delay_load_path("tt_mates"), fs::canonical(c.dir).string() + "/" + plat::library_file_name("tt_mates"));
+  EXPECT_EQ(plat::delay_load_path("tt_mates"),
+            plat::with_trailing_separator(fs::canonical(c.dir).string()) + plat::library_file_name("tt_mates"));
   auto f = reinterpret_cast<Coseno>(plat::bind_on_first_use("tt_mates", "cos"));
   EXPECT_EQ(f(0.0), 1.0);
 }
@@ -49,13 +51,16 @@ TEST(DelayLoadDeathTest, MissingLibraryOrFunctionEndsTheProcess) {
   Carpeta c;
   ASSERT_TRUE(plat::set_current_directory(c.dir.string()));
   EXPECT_EXIT(plat::bind_on_first_use("tt_no_existe", "f"), ::testing::ExitedWithCode(plat::kDelayLoadNoLibrary),
-              "delay-load failure: cannot load library 'libtt_no_existe.so'");
+              "delay-load failure: cannot load library '" + plat::library_file_name("tt_no_existe") + "'");
   double (*cos_ptr)(double) = &::cos;
+  if (plat::module_path_of(reinterpret_cast<const void*>(cos_ptr)) == plat::self_path())
+    GTEST_SKIP() << "the maths functions are linked into the program here";
   fs::create_symlink(plat::module_path_of(reinterpret_cast<const void*>(cos_ptr)),
                      c.dir / plat::library_file_name("tt_mates2"));
   EXPECT_EXIT(plat::bind_on_first_use("tt_mates2", "tt_no_such_function"),
               ::testing::ExitedWithCode(plat::kDelayLoadNoFunction),
-              "delay-load failure: function 'tt_no_such_function' not found in library 'libtt_mates2.so'");
+              "delay-load failure: function 'tt_no_such_function' not found in library '" +
+                  plat::library_file_name("tt_mates2") + "'");
 }
 
 }  // namespace

@@ -32,15 +32,20 @@ TEST(FileInfo, PlainFilesAndContainment) {
   fs::create_directories(c.dir / "d" / "sub");
   std::ofstream(c.dir / "d" / "sub" / "f") << "x";
   std::ofstream(c.dir / "fuera") << "x";
-  fs::create_symlink(c.dir / "fuera", c.dir / "d" / "enlace");
+  // Where the run-time cannot make symbolic links the link cases are left out.
+  std::error_code ec;
+  fs::create_symlink(c.dir / "fuera", c.dir / "d" / "enlace", ec);
+  const bool links = !ec;
   EXPECT_TRUE(plat::is_plain_file((c.dir / "d" / "sub" / "f").string()));
-  EXPECT_FALSE(plat::is_plain_file((c.dir / "d" / "enlace").string()));
+  if (links) EXPECT_FALSE(plat::is_plain_file((c.dir / "d" / "enlace").string()));
   EXPECT_FALSE(plat::is_plain_file((c.dir / "d" / "sub").string()));
   EXPECT_FALSE(plat::is_plain_file((c.dir / "nada").string()));
 
   std::string d = plat::canonical_path((c.dir / "d").string());
-  EXPECT_EQ(plat::canonical_path((c.dir / "d" / "sub" / ".." / "sub" / "f").string()), d + "/sub/f");
-  EXPECT_EQ(plat::canonical_path((c.dir / "d" / "enlace").string()), plat::canonical_path((c.dir / "fuera").string()));
+  EXPECT_EQ(plat::canonical_path((c.dir / "d" / "sub" / ".." / "sub" / "f").string()),
+            d + plat::normalize_path("/sub/f"));
+  if (links)
+    EXPECT_EQ(plat::canonical_path((c.dir / "d" / "enlace").string()), plat::canonical_path((c.dir / "fuera").string()));
   EXPECT_EQ(plat::canonical_path((c.dir / "nada").string()), "");
   struct Caso {
     std::string ruta, carpeta;

@@ -17,7 +17,10 @@ TEST(Startup, CommandLineAndModule) {
   // The program name comes first (quoted when it holds a blank).
   EXPECT_TRUE(linea.find(fs::path(yo).filename().string()) != std::string::npos) << linea;
   EXPECT_NE(plat::module_handle(), nullptr);
-  EXPECT_EQ(plat::startup_show_mode(10), 10);
+  // Without a show mode from the starter both calls give their fallbacks;
+  // with one (Wine's loader gives one) both give that same mode.
+  int a = plat::startup_show_mode(10), b = plat::startup_show_mode(7);
+  EXPECT_TRUE((a == 10 && b == 7) || (a == b && a >= 0 && a <= 11)) << a << " " << b;
   EXPECT_EQ(plat::module_path_of(reinterpret_cast<const void*>(&plat::module_handle)), yo);
 }
 
