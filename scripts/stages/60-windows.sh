@@ -39,10 +39,15 @@ windows_stage() {
   local rc=0
   windows_tree "$ROOT/build/win32" toolchain-mingw-i686.cmake i686-w64-mingw32 32 \
     -DTT_DOWNLOAD=OFF || rc=1
-  # The download chain builds for Windows but its tests are not yet ready
-  # for it; it stays off here until they are.
+  # The download chain's tests still assume POSIX file names, so the tested
+  # 64-bit tree leaves the chain out for now; its two deliverables are still
+  # built as Windows programs, without tests, so that they keep compiling.
   windows_tree "$ROOT/build/win64" toolchain-mingw-x86_64.cmake x86_64-w64-mingw32 64 \
     -DTT_SKERN=OFF -DTT_DOWNLOAD=OFF || rc=1
+  cmake -S "$ROOT" -B "$ROOT/build/win64-download" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-x86_64.cmake" \
+    -DTT_SKERN=OFF -DTT_BRIDGE=OFF -DTT_TESTS=OFF &&
+    cmake --build "$ROOT/build/win64-download" -j "$JOBS" --target druvget druvdl || rc=1
   return $rc
 }
 windows_stage
