@@ -14,7 +14,9 @@ namespace cx_resultado {
 enum : std::int32_t { NINGUNO = 0, OK = 1, CANCELADO = 2, ERROR = 3 };
 }
 
-#define cx_reg_NOMBRE_PROGRAMA "parabrig.exe"
+// The program name the server registers on the board: its program file
+// name on this platform ("parabrig.exe" on Windows, "parabrig" on POSIX).
+const char* cx_reg_nombre_programa();
 constexpr int cx_reg_NUM_MAX_SERVICIOS = 16;
 
 // A command's input and output, handed to the service's handler.

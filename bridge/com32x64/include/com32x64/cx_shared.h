@@ -32,16 +32,21 @@ cx_shared_t* cx_shared_crea_con_contenido(const char* nombre, std::uint32_t tam,
                                           const void* bytes);
 
 // Opens a segment that must already exist, tagged "bloqueMC"; null when it
-// could not be mapped.
+// could not be mapped or did not exist (then reported, and the empty
+// segment the attempt made is closed again).
 cx_shared_t* cx_shared_abre_existente(const char* nombre);
 
 // A private heap copy of the segment's data and its length; null when the
 // stored size is 0.
 std::uint8_t* cx_shared_copia_datos(const cx_shared_t* shared, std::uint32_t* tam);
 
-// The data and the stored size of an open segment.
+// The data and the stored size of an open segment. A stored size larger than
+// the mapping (written by a faulty peer) is taken as the mapping's size.
 std::uint8_t* cx_shared_datos(const cx_shared_t* shared);
 std::uint32_t cx_shared_tam_datos(const cx_shared_t* shared);
+
+// The stored size of a view from cx_shared_crea_o_abre, bounded likewise.
+std::uint32_t cx_shared_tam_vista(const std::uint8_t* sharedmem, plat::FileMappingHandle mapping);
 
 // Unmaps a view and closes its mapping handle.
 void cx_shared_cierra(std::uint8_t* sharedmem, plat::FileMappingHandle mapping);
