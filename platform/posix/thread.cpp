@@ -10,16 +10,22 @@ namespace plat {
 
 struct ThreadObject {
   pthread_t thread;
-  ThreadFunction fn;
-  void* arg;
 };
 
 namespace {
 
+// What the new thread runs; owned by that thread, since the handle may be
+// released before the thread gets going.
+struct Start {
+  ThreadFunction fn;
+  void* arg;
+};
+
 void* trampoline(void* p) {
-  auto* t = static_cast<ThreadObject*>(p);
-  ThreadFunction fn = t->fn;
-  void* arg = t->arg;
+  auto* s = static_cast<Start*>(p);
+  ThreadFunction fn = s->fn;
+  void* arg = s->arg;
+  delete s;
   fn(arg);
   return nullptr;
 }
@@ -39,10 +45,12 @@ ThreadHandle start_thread(ThreadFunction fn, void* arg, std::size_t stack_size) 
   } else if (stack_size > 0) {
     pthread_attr_setstacksize(&attr, stack_size);
   }
-  auto* t = new ThreadObject{pthread_t(), fn, arg};
-  int rc = pthread_create(&t->thread, &attr, trampoline, t);
+  auto* t = new ThreadObject{pthread_t()};
+  auto* s = new Start{fn, arg};
+  int rc = pthread_create(&t->thread, &attr, trampoline, s);
   pthread_attr_destroy(&attr);
   if (rc != 0) {
+    delete s;
     delete t;
     return nullptr;
   }
