@@ -87,7 +87,9 @@ cx_shared_t* cx_shared_crea_con_contenido(const char* nombre, std::uint32_t tam_
     sharedmem = cx_shared_crea_o_abre(nombre, tam_datos_memlocal, &mapping, &ya_estaba_creado);
   }
   if (!sharedmem) return nullptr;
-  std::uint32_t cabe = cx_shared_tam_vista(sharedmem, mapping);
+  // What the mapping can hold (the header of an older segment may say less).
+  std::uint32_t tam_mapping = plat::file_mapping_size(mapping);
+  std::uint32_t cabe = tam_mapping >= cx_shared_TAM_CABECERA ? tam_mapping - cx_shared_TAM_CABECERA : 0;
   if (!cx_assert(cabe >= tam_datos_memlocal)) tam_datos_memlocal = cabe;
   if (tam_datos_memlocal > 0 && bytes)
     std::memcpy(sharedmem + cx_shared_TAM_CABECERA, bytes, tam_datos_memlocal);
