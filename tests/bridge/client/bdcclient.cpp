@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
 
   bdcc::Cliente cliente;
   if (!cliente.abre(&error)) return falla(error);
-  if (!cliente.arranca(parabrig, conv.libreria, conv.servicio, &error)) return falla(error);
+  if (!cliente.arranca(parabrig, conv.libreria, conv.servicio, &error))
+    return falla(error + " (parabrig: " + parabrig + "; it ends silently when it cannot load " +
+                 conv.libreria + " or find its Bdc functions)");
 
   std::map<std::string, bdcc::Valor> salidas;  // latest output of each name
   bool parado = false;

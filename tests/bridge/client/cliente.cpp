@@ -18,6 +18,9 @@ namespace {
 
 constexpr char kClaseVentana[] = "BDCCLIENT";
 constexpr char kMensajeDueno[] = "Com32x64_MSG_Dueno_bdcclient";
+// Notifications kept until someone takes them; older ones are dropped, so a
+// long conversation that never looks at them does not grow.
+constexpr std::size_t kMaxPendientes = 4096;
 
 std::vector<Notificacion>& pendientes() {
   static std::vector<Notificacion> v;
@@ -31,8 +34,11 @@ plat::LResult wnd_proc_cliente(plat::WindowHandle hwnd, std::uint32_t message, p
   if (message == s_msg_dueno && s_msg_dueno != 0) {
     cx_mcbase_notificacion_t n{};
     const auto slot = static_cast<std::uint32_t>(lparam);
-    if (cx_mcbase_lee_notificacion(slot, true, &n) && n.lleno)
-      pendientes().push_back({slot, n.ind_servicio, n.tipo, n.a, n.b});
+    if (cx_mcbase_lee_notificacion(slot, true, &n) && n.lleno) {
+      auto& p = pendientes();
+      if (p.size() >= kMaxPendientes) p.erase(p.begin(), p.begin() + kMaxPendientes / 2);
+      p.push_back({slot, n.ind_servicio, n.tipo, n.a, n.b});
+    }
     return 0;
   }
   return plat::def_window_proc(hwnd, message, wparam, lparam);
@@ -60,7 +66,9 @@ std::string busca_parabrig() {
   if (auto p = plat::get_env("PARABRIG"); p && !p->empty()) return *p;
   const std::string nombre = plat::program_file_name("parabrig");
   const std::string dir = plat::directory_part(plat::self_path());
-  for (const std::string& c : {dir + nombre, dir + "../bridge32/bin/" + nombre})
+  // In a build tree the 32-bit server lies in the 32-bit half, beside a
+  // 64-bit one that cannot load 32-bit libraries.
+  for (const std::string& c : {dir + "../bridge32/bin/" + nombre, dir + nombre})
     if (plat::file_exists(c)) return c;
   return "";
 }

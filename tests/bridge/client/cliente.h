@@ -35,8 +35,9 @@ struct Respuesta {
 // or the number).
 std::string nombre_resultado(std::int32_t resultado);
 
-// Where parabrig is: $PARABRIG, else beside this program, else in the
-// 32-bit tree beside its bin folder (../bridge32/bin). "" when none exists.
+// Where parabrig is: $PARABRIG, else in the 32-bit half of a build tree
+// (../bridge32/bin beside this program's folder), else beside this program.
+// "" when none exists.
 std::string busca_parabrig();
 
 class Cliente {
@@ -78,13 +79,15 @@ class Cliente {
 
   // Handles what is queued for the client window (notifications).
   void atiende_mensajes();
-  // The notifications received so far, oldest first; the list is cleared.
+  // The notifications received so far, oldest first (at most the latest
+  // 4096); the list is cleared.
   std::vector<Notificacion> toma_notificaciones();
 
   // Waits up to `ms` for parabrig to end; true with its exit code.
   bool espera_fin(unsigned ms, int* codigo);
   void mata_servidor();
   bool servidor_vivo() const;
+  unsigned long pid_servidor() const { return servidor_.pid; }
   // Destroys the client window (the server's watch then ends it).
   void destruye_ventana();
 

@@ -295,36 +295,25 @@ class Bdcclient : public PuenteTest {
   }
 };
 
+// Exactly the conversation and the output the README shows.
 TEST_F(Bdcclient, ConversationFromTheReadme) {
   const Salida s = corre({libreria("bdcstandin"), servicio(), "--", "212", "T:ABPH.1$", "--",
                           "214", "$hConc", "--", "216", "$hConc", "L:1", "--", "215", "$hConc",
                           "L:1", "--", "217", "$hConc", "L:1", "L:1", "--", "219", "$hConc",
-                          "B:0,1,0", "--", "227", "$hConc", "--", "226", "$hConc", "--", "229",
-                          "$hConc", "--", "224", "$hConc", "L:9"});
+                          "B:0,1,0", "--", "227", "$hConc", "--", "226", "$hConc", "--", "230",
+                          "$hConc"});
   EXPECT_EQ(s.codigo, 0) << s.err;
-  EXPECT_EQ(s.out,
-            "cmd 212 -> OK\n"
-            "  hConc = L:1\n"
-            "cmd 214 -> OK\n"
-            "  numParametros = L:3\n"
-            "cmd 216 -> OK\n"
-            "  rotulo = T:Consistencia\n"
-            "cmd 215 -> OK\n"
-            "  opc_num = L:3\n"
-            "cmd 217 -> OK\n"
-            "  rotulo_opcion = T:Blanda\n"
-            "cmd 219 -> OK\n"
-            "  resultado = L:1\n"
-            "cmd 227 -> OK\n"
-            "  codigo = T:ABPH.1aba\n"
-            "cmd 226 -> OK\n"
-            "  resultado = L:1\n"
-            "  precio = D:55.12\n"
-            "cmd 229 -> OK\n"
-            "  resumen = T:Hormigon HA-25/B/20/IIa\n"
-            "cmd 224 -> OK\n"
-            "parabrig exit 1\n");
   EXPECT_EQ(s.err, "");
+  const std::string readme = lee_fichero(fs::path(TT_SOURCE_DIR_DEFAULT) / "README.md");
+  const std::string inicio = "    cmd 212 -> OK\n", fin = "    parabrig exit 1\n";
+  const std::size_t i = readme.find(inicio), j = readme.find(fin, i);
+  ASSERT_NE(i, std::string::npos);
+  ASSERT_NE(j, std::string::npos);
+  std::string esperado;
+  std::istringstream lineas_readme(readme.substr(i, j + fin.size() - i));
+  for (std::string l; std::getline(lineas_readme, l);) esperado += l.substr(4) + "\n";
+  EXPECT_EQ(s.out, esperado);
+  EXPECT_NE(s.out.find("  precio = D:55.12\n"), std::string::npos);
 }
 
 TEST_F(Bdcclient, EndingsAndFailures) {
