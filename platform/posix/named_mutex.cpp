@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <cstdlib>
 #include <thread>
 
 #include "object_files.h"
@@ -41,6 +42,15 @@ std::map<std::string, MutexState*>& states() {
   // Never destroyed: a detached thread may still lock at process exit.
   static auto* s = new std::map<std::string, MutexState*>;
   return *s;
+}
+
+// Removes, when the process exits, the names of mutexes it alone still
+// holds (the system would close its handles).
+void remove_names_at_exit() {
+  std::lock_guard<std::mutex> lk(g_states_mutex);
+  objects::NamespaceLock ns;
+  for (auto& [path, s] : states())
+    if (!objects::others_hold(s->fd)) unlink(path.c_str());
 }
 
 }  // namespace
@@ -87,6 +97,8 @@ NamedMutexHandle create_named_mutex(const std::string& name, bool* already_exist
     return nullptr;
   }
   if (already_existed) *already_existed = live;
+  static bool registered = (std::atexit(remove_names_at_exit), true);
+  (void)registered;
   auto* s = new MutexState;
   s->path = path;
   s->fd = fd;

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <set>
+#include <cstdlib>
 
 #include "object_files.h"
 
@@ -28,6 +30,28 @@ struct FileMappingObject {
 namespace {
 
 std::mutex g_views_mutex;
+
+// Every open mapping of the process, so that the names it alone holds go
+// away when it exits, as its handles would be closed by the system.
+std::mutex g_open_mutex;
+std::set<FileMappingObject*>& open_mappings() {
+  static auto* s = new std::set<FileMappingObject*>;  // outlives every thread
+  return *s;
+}
+
+void remove_names_at_exit() {
+  std::lock_guard<std::mutex> lk(g_open_mutex);
+  objects::NamespaceLock ns;
+  for (FileMappingObject* m : open_mappings())
+    if (!objects::others_hold(m->fd)) unlink(m->path.c_str());
+}
+
+void track(FileMappingObject* m) {
+  static bool registered = (std::atexit(remove_names_at_exit), true);
+  (void)registered;
+  std::lock_guard<std::mutex> lk(g_open_mutex);
+  open_mappings().insert(m);
+}
 std::map<void*, std::size_t>& views() {
   static auto* v = new std::map<void*, std::size_t>;  // outlives every thread
   return *v;
@@ -82,6 +106,7 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   m->fd = fd;
   m->size = have;
   m->path = path;
+  track(m);
   if (status) *status = live ? MappingStatus::AlreadyExists : MappingStatus::Created;
   return m;
 }
@@ -135,6 +160,10 @@ bool close_file_mapping(FileMappingHandle mapping) {
   if (!mapping) {
     errno = EINVAL;
     return false;
+  }
+  {
+    std::lock_guard<std::mutex> lk(g_open_mutex);
+    open_mappings().erase(mapping);
   }
   {
     objects::NamespaceLock ns;

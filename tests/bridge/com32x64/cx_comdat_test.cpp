@@ -37,8 +37,11 @@ void u32(Bytes& b, std::uint32_t v) {
 }
 // A value record: type, name with its zero, payload.
 Bytes valor(std::uint8_t tipo, const std::string& nombre, const Bytes& cuerpo) {
-  Bytes b{tipo, static_cast<std::uint8_t>(nombre.size() + 1)};
-  b.insert(b.end(), nombre.begin(), nombre.end());
+  Bytes b;
+  b.reserve(2 + nombre.size() + 1 + cuerpo.size());
+  b.push_back(tipo);
+  b.push_back(static_cast<std::uint8_t>(nombre.size() + 1));
+  for (char ch : nombre) b.push_back(static_cast<std::uint8_t>(ch));
   b.push_back(0);
   for (std::uint8_t x : cuerpo) b.push_back(x);
   return b;
@@ -256,7 +259,7 @@ TEST(CxComdat, BlocksAndOwnership) {
   EXPECT_EQ(cx_comdat_lee_long(l, 0), 1);
   cx_comdat_destruye(&l);
   cx_comdat_destruye(&w);
-  EXPECT_TRUE(ns.objects().empty());
+  EXPECT_TRUE(cx_test::objetos(ns).empty());
 
   // Reading without a block number, or without a place for the handle.
   cx_shared_t* ninguno = nullptr;

@@ -56,7 +56,7 @@ TEST(CxMutex, LevelsAndSites) {
   EXPECT_EQ(r.exprs(), Exprs{"(*cx_mutex)->nivel_bloqueo == 0"});
   cx_mutex_cierra(&m);
   EXPECT_EQ(r.exprs(), Exprs{"(*cx_mutex) != 0"});
-  EXPECT_TRUE(ns.objects().empty());  // the last record took the mutex with it
+  EXPECT_TRUE(cx_test::objetos(ns).empty());  // the last record took the mutex with it
 }
 
 }  // namespace

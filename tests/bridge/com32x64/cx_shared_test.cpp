@@ -51,7 +51,7 @@ TEST(CxShared, CreateOpenAndHeader) {
   cx_shared_destruye(&b);
   cx_shared_destruye(&c);
   EXPECT_EQ(c, nullptr);
-  EXPECT_TRUE(ns.objects().empty());
+  EXPECT_TRUE(cx_test::objetos(ns).empty());
   cx_shared_destruye(&c);
   EXPECT_EQ(r.exprs(), Exprs{"(*shared) != 0"});
 }
@@ -71,7 +71,7 @@ TEST(CxShared, OpeningWhatDoesNotExist) {
   // Open-existing also reports that it was not there, and yields nothing.
   EXPECT_EQ(cx_shared_abre_existente("Nada"), nullptr);
   EXPECT_EQ(r.exprs(), (Exprs{"tam_datos > 0", "ya_estaba_creado == CIERTO"}));
-  EXPECT_TRUE(ns.objects().empty());
+  EXPECT_TRUE(cx_test::objetos(ns).empty());
 }
 
 TEST(CxShared, ContentAndHeadersNotToBeTrusted) {
@@ -118,7 +118,7 @@ TEST(CxShared, ContentAndHeadersNotToBeTrusted) {
   ASSERT_NE(vacio, nullptr);
   EXPECT_EQ(cx_shared_tam_datos(vacio), 0u);
   cx_shared_destruye(&vacio);
-  EXPECT_TRUE(ns.objects().empty());
+  EXPECT_TRUE(cx_test::objetos(ns).empty());
 }
 
 }  // namespace
