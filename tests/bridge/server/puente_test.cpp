@@ -278,9 +278,40 @@ TEST_F(Sesion, UnknownAndControlCommands) {
     EXPECT_EQ(cx_le_u16(mcserv + cx_mcserv_OFF_PARADA), 0u);
     EXPECT_EQ(r.bloque_salida, 0xABCDu) << cmd;
   }
+  // The service's message with command number 0 is no command: it goes to
+  // the window's own procedure, which answers 0.
+  char* nombre_msg = cx_mcserv_nombre_mensaje(servicio().c_str());
+  const std::uint32_t msg = plat::register_window_message(nombre_msg);
+  i_free(&nombre_msg);
+  cx_le_pon_u32(mcserv + cx_mcserv_OFF_BLOQUE_SALIDA, 0xABCD);
+  EXPECT_EQ(plat::send_message(cliente_.hwnd_servidor(), msg, 0, 0), 0);
+  EXPECT_EQ(palabra(mcserv, cx_mcserv_OFF_BLOQUE_SALIDA), 0xABCDu);
+  EXPECT_TRUE(cliente_.toma_notificaciones().empty());
   EXPECT_TRUE(cliente_.servidor_vivo());
   EXPECT_EQ(cliente_.comando(204, {}).resultado, OK);
   EXPECT_EQ(cajas(), std::vector<std::string>{});
+}
+
+// Destroying the server window (its exit menu command, or a close) ends the
+// server with exit code 0.
+TEST_F(Sesion, StopWhenTheServerWindowIsDestroyed) {
+  const struct {
+    std::uint32_t msg;
+    plat::WParam wparam;
+  } casos[] = {{plat::WM_COMMAND, 105}, {plat::WM_CLOSE, 0}};
+  for (const auto& c : casos) {
+    bdcc::Cliente cli;
+    std::string err;
+    ASSERT_TRUE(cli.abre(&err)) << err;
+    ASSERT_TRUE(cli.arranca(parabrig(), libreria("bdcstandin"), servicio(), &err)) << err;
+    // Other menu commands change nothing.
+    plat::send_message(cli.hwnd_servidor(), plat::WM_COMMAND, 104, 0);
+    EXPECT_EQ(cli.comando(204, {}).resultado, OK);
+    plat::send_message(cli.hwnd_servidor(), c.msg, c.wparam, 0);
+    int codigo = -1;
+    ASSERT_TRUE(cli.espera_fin(10000, &codigo)) << c.msg;
+    EXPECT_EQ(codigo, 0) << c.msg;
+  }
 }
 
 // The ways the server ends and their exit codes.

@@ -22,6 +22,7 @@
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/shared_memory.h"
 
 namespace puente {
 
@@ -82,11 +83,18 @@ class PuenteTest : public ::testing::Test {
     plat::set_env("TT_MESSAGE_BOX_LOG", log_.string());
   }
   void TearDown() override {
-    // Command data blocks never outlive the processes that used them.
+    // Once client and server are gone no command data block of the test's
+    // service can be opened: a file a dead process left behind is stale, and
+    // the namespace ignores it.
+    if (cliente_vivo_) return;
     for (const auto& e : fs::directory_iterator(EntornoNamespace::raiz() / "ns")) {
       const std::string f = e.path().filename().string();
-      if (f.find(servicio() + "_Com__comdat") != std::string::npos && !cliente_vivo_)
-        ADD_FAILURE() << "left in the namespace: " << f;
+      if (f.find(servicio()) == std::string::npos || f.find("_Com__comdat") == std::string::npos)
+        continue;
+      if (plat::FileMappingHandle m = plat::open_file_mapping(f)) {
+        plat::close_file_mapping(m);
+        ADD_FAILURE() << "still open in the namespace: " << f;
+      }
     }
   }
 
