@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 #include "object_files.h"
 
@@ -45,6 +46,18 @@ bool usable_directory(const std::string& dir) {
 }  // namespace
 
 std::string object_namespace_dir() {
+  // The checked directory is remembered for as long as the variables that
+  // choose it keep their values: only this user can change what is inside.
+  static std::mutex cache_mutex;
+  static std::string* cached_key = new std::string;
+  static std::string* cached_dir = new std::string;
+  const char* v_obj = std::getenv("TT_OBJECT_DIR");
+  const char* v_xdg = std::getenv("XDG_RUNTIME_DIR");
+  std::string key = std::string(v_obj ? v_obj : "\x01") + '\0' + (v_xdg ? v_xdg : "\x01");
+  {
+    std::lock_guard<std::mutex> lk(cache_mutex);
+    if (!cached_dir->empty() && *cached_key == key) return *cached_dir;
+  }
   std::string dir;
   if (const char* v = std::getenv("TT_OBJECT_DIR"); v && *v) {
     dir = v;
@@ -55,6 +68,9 @@ std::string object_namespace_dir() {
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (!usable_directory(dir)) return "";
+  std::lock_guard<std::mutex> lk(cache_mutex);
+  *cached_key = key;
+  *cached_dir = dir;
   return dir;
 }
 
