@@ -3,6 +3,7 @@
 // every reader; nothing may read outside the bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "com32x64/cx_comdat.h"
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > (1u << 20)) return 0;
+  std::size_t vivos = cx_mem_bloques_vivos();
   std::uint8_t* copia = nullptr;
   if (size > 0) {
     copia = static_cast<std::uint8_t*>(i_malloc(size));
@@ -33,5 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     cx_comdat_destruye(&c);
   }
+  // Blocks of the private heap stay reachable, so a leak there is found here
+  // rather than by the leak checker.
+  if (vivos != 0 && cx_mem_bloques_vivos() != vivos) std::abort();
   return 0;
 }
