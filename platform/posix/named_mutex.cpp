@@ -48,9 +48,10 @@ std::map<std::string, MutexState*>& states() {
 // holds (the system would close its handles).
 void remove_names_at_exit() {
   std::lock_guard<std::mutex> lk(g_states_mutex);
-  objects::NamespaceLock ns;
-  for (auto& [path, s] : states())
-    if (!objects::others_hold(s->fd)) unlink(path.c_str());
+  for (auto& [path, s] : states()) {
+    objects::NamespaceLock ns(path);
+    if (ns.ok() && !objects::others_hold(s->fd)) unlink(path.c_str());
+  }
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ bool close_named_mutex(NamedMutexHandle mutex) {
   if (--s->handles > 0) return true;
   states().erase(s->path);
   {
-    objects::NamespaceLock ns;
+    objects::NamespaceLock ns(s->path);
     if (ns.ok() && !objects::others_hold(s->fd)) unlink(s->path.c_str());
     ::close(s->fd);  // also drops an ownership still held
   }

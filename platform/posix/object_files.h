@@ -30,6 +30,9 @@ std::string object_path(const std::string& name);
 class NamespaceLock {
  public:
   NamespaceLock();
+  // The lock of the namespace that holds the object file `object_path`
+  // (which may not be the current one); never creates anything.
+  explicit NamespaceLock(const std::string& object_path);
   ~NamespaceLock();
   NamespaceLock(const NamespaceLock&) = delete;
   NamespaceLock& operator=(const NamespaceLock&) = delete;

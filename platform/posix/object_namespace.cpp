@@ -121,6 +121,20 @@ NamespaceLock::NamespaceLock() {
   }
 }
 
+NamespaceLock::NamespaceLock(const std::string& object_path) {
+  std::size_t slash = object_path.rfind('/');
+  if (slash == std::string::npos) return;
+  fd_ = ::open((object_path.substr(0, slash + 1) + ".lock").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) return;
+  while (flock(fd_, LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+  }
+}
+
 NamespaceLock::~NamespaceLock() {
   if (fd_ >= 0) ::close(fd_);  // closing drops the flock
 }

@@ -41,9 +41,10 @@ std::set<FileMappingObject*>& open_mappings() {
 
 void remove_names_at_exit() {
   std::lock_guard<std::mutex> lk(g_open_mutex);
-  objects::NamespaceLock ns;
-  for (FileMappingObject* m : open_mappings())
-    if (!objects::others_hold(m->fd)) unlink(m->path.c_str());
+  for (FileMappingObject* m : open_mappings()) {
+    objects::NamespaceLock ns(m->path);
+    if (ns.ok() && !objects::others_hold(m->fd)) unlink(m->path.c_str());
+  }
 }
 
 void track(FileMappingObject* m) {
@@ -166,7 +167,7 @@ bool close_file_mapping(FileMappingHandle mapping) {
     open_mappings().erase(mapping);
   }
   {
-    objects::NamespaceLock ns;
+    objects::NamespaceLock ns(mapping->path);
     // The last holder removes the name; without the namespace lock the file
     // stays and is taken as stale by the next opener.
     if (ns.ok() && !objects::others_hold(mapping->fd)) unlink(mapping->path.c_str());

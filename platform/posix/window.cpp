@@ -96,6 +96,8 @@ struct WindowRecord {
   bool visible = false;
   int lock_fd = -1;
   int listen_fd = -1;
+  std::string lock_path;    // its files, in the namespace it was made in
+  std::string socket_path;
   ThreadQueue* owner = nullptr;
 };
 
@@ -141,9 +143,9 @@ thread_local ThreadQueue t_queue;
 // Removes a window's endpoint and files (caller holds no table lock).
 void release_endpoint(WindowRecord& rec) {
   if (rec.listen_fd >= 0) ::close(rec.listen_fd);
-  objects::NamespaceLock ns;
-  unlink(socket_path(rec.hwnd).c_str());
-  unlink(lock_path(rec.hwnd).c_str());
+  objects::NamespaceLock ns(rec.lock_path);
+  unlink(rec.socket_path.c_str());
+  unlink(rec.lock_path.c_str());
   if (rec.lock_fd >= 0) ::close(rec.lock_fd);
   rec.listen_fd = rec.lock_fd = -1;
 }
@@ -556,6 +558,8 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
       return 0;
     }
     rec.listen_fd = sfd;
+    rec.lock_path = lock_path(rec.hwnd);
+    rec.socket_path = sp;
   }
   rec.proc = proc;
   rec.class_name = class_name;

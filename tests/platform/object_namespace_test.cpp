@@ -13,6 +13,19 @@ namespace {
 namespace fs = std::filesystem;
 using ipc_test::PrivateNamespace;
 
+// The whole run works in a namespace of its own, so that it can run beside
+// other trees' tests; the tests below make their own inside that.
+class ProcessNamespace : public testing::Environment {
+ public:
+  void SetUp() override { ns_ = new PrivateNamespace; }
+  void TearDown() override { delete ns_; }
+
+ private:
+  PrivateNamespace* ns_ = nullptr;
+};
+testing::Environment* const g_process_namespace =
+    testing::AddGlobalTestEnvironment(new ProcessNamespace);
+
 TEST(ObjectNamespace, RefusesDirectoriesOthersCouldUse) {
   PrivateNamespace ns;
   fs::path real = ns.dir / "real";
