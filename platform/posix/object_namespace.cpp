@@ -64,7 +64,10 @@ std::string object_namespace_dir() {
   } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x && usable_directory(x)) {
     dir = std::string(x) + "/talmond-objects";
   } else {
-    dir = "/tmp/talmond-objects-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    // Memory-backed like the system's objects when /dev/shm is there.
+    struct stat st;
+    std::string base = stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) ? "/dev/shm" : "/tmp";
+    dir = base + "/talmond-objects-" + std::to_string(static_cast<unsigned long>(geteuid()));
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   if (!usable_directory(dir)) return "";

@@ -8,7 +8,8 @@ namespace plat {
 
 // The directory that holds this user's named objects. It is taken from
 // TT_OBJECT_DIR when set (tests give each run a namespace of its own), else
-// $XDG_RUNTIME_DIR/talmond-objects, else /tmp/talmond-objects-<uid>. It is
+// $XDG_RUNTIME_DIR/talmond-objects, else /dev/shm/talmond-objects-<uid> (or
+// /tmp/talmond-objects-<uid> without /dev/shm). It is
 // created with mode 0700 when missing and refused ("" and last_error() set)
 // when it is a symbolic link, not a directory, not owned by the user or open
 // to group or others. On Windows the namespace is the session's and this
