@@ -29,8 +29,8 @@ void* find_symbol(LibraryHandle lib, const char* name) {
   return reinterpret_cast<void*>(reinterpret_cast<INT_PTR>(p));
 }
 
-void free_library(LibraryHandle lib) {
-  if (lib) FreeLibrary(reinterpret_cast<HMODULE>(lib));
+bool free_library(LibraryHandle lib) {
+  return lib && FreeLibrary(reinterpret_cast<HMODULE>(lib)) != 0;
 }
 
 std::string library_error() { return g_library_error; }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <aclapi.h>
 
 #include <vector>
 
@@ -103,6 +104,31 @@ struct OwnerOnly {
   }
 };
 
+// True when the file's owner is the current user (or, for files made by an
+// elevated program of the user, the Administrators group). False also when
+// the owner cannot be read.
+bool owned_by_user(HANDLE h, const OwnerOnly& owner) {
+  if (!owner.ok) return false;
+  PSID file_owner = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &file_owner, nullptr, nullptr,
+                      nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  PSID user = reinterpret_cast<const TOKEN_USER*>(owner.user.data())->User.Sid;
+  bool ours = file_owner && EqualSid(file_owner, user);
+  if (!ours && file_owner) {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    if (AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0,
+                                 0, 0, 0, 0, &admins)) {
+      ours = EqualSid(file_owner, admins);
+      FreeSid(admins);
+    }
+  }
+  LocalFree(sd);
+  return ours;
+}
+
 }  // namespace
 
 std::FILE* open_file(const std::string& name, OpenMode mode) {
@@ -126,8 +152,8 @@ std::FILE* create_file_nofollow(const std::string& name, OpenMode mode) {
   ModeInfo m = mode_info(mode);
   OwnerOnly owner;
   // The reparse point itself is opened, never its target, and only emptied
-  // after it has been checked.
-  HANDLE h = CreateFileA(name.c_str(), m.access, kShareAll, owner.ok ? &owner.sa : nullptr,
+  // after it has been checked. READ_CONTROL lets us read the owner.
+  HANDLE h = CreateFileA(name.c_str(), m.access | READ_CONTROL, kShareAll, owner.ok ? &owner.sa : nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   BY_HANDLE_FILE_INFORMATION info;
@@ -141,6 +167,12 @@ std::FILE* create_file_nofollow(const std::string& name, OpenMode mode) {
     return nullptr;
   }
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  // A file planted by another user is never reused (nor emptied).
+  if (!owned_by_user(h, owner)) {
     CloseHandle(h);
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace plat {
 
@@ -51,15 +53,21 @@ static void append_program_name(std::string& cmd, const std::string& name) {
   cmd += '"';
 }
 
-SpawnResult spawn_program(const std::string& program, const std::vector<std::string>& args,
-                          bool wait) {
-  SpawnResult result;
+// The command line of `args` (or of `program` alone when `args` is empty).
+static std::string command_line(const std::string& program, const std::vector<std::string>& args) {
   std::string cmd;
   append_program_name(cmd, args.empty() ? program : args[0]);
   for (size_t i = 1; i < args.size(); ++i) {
     cmd += ' ';
     append_quoted(cmd, args[i]);
   }
+  return cmd;
+}
+
+SpawnResult spawn_program(const std::string& program, const std::vector<std::string>& args,
+                          bool wait) {
+  SpawnResult result;
+  std::string cmd = command_line(program, args);
 
   std::fflush(nullptr);  // the child must not see our buffered output twice
   STARTUPINFOA si{};
@@ -88,6 +96,119 @@ SpawnResult spawn_program(const std::string& program, const std::vector<std::str
   }
   CloseHandle(pi.hProcess);
   return result;
+}
+
+namespace {
+
+// The handles of children started by start_child, by process identifier:
+// the exit status can only be read through a handle held since the start.
+std::mutex g_children_mutex;
+std::map<unsigned long, HANDLE>& children() {
+  static std::map<unsigned long, HANDLE> m;
+  return m;
+}
+
+HANDLE child_handle(const ChildProcess& child) {
+  std::lock_guard<std::mutex> lk(g_children_mutex);
+  auto it = children().find(child.pid);
+  return it == children().end() ? nullptr : it->second;
+}
+
+// A file for a child's output, created (emptied) and inheritable.
+HANDLE output_file(const std::string& path) {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A kill reports the status a SIGKILL does on the other platform.
+constexpr UINT kKilledStatus = 128 + 9;
+
+}  // namespace
+
+ChildProcess start_child(const std::string& program, const std::vector<std::string>& args,
+                         const ChildOutput& output) {
+  ChildProcess child;
+  std::string cmd = command_line(program, args);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  HANDLE out = nullptr, err = nullptr;
+  if (!output.stdout_path.empty() || !output.stderr_path.empty()) {
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    if (!output.stdout_path.empty()) {
+      out = output_file(output.stdout_path);
+      if (out == INVALID_HANDLE_VALUE) {
+        child.error = static_cast<int>(GetLastError());
+        return child;
+      }
+      si.hStdOutput = out;
+    }
+    if (!output.stderr_path.empty()) {
+      err = output_file(output.stderr_path);
+      if (err == INVALID_HANDLE_VALUE) {
+        child.error = static_cast<int>(GetLastError());
+        if (out) CloseHandle(out);
+        return child;
+      }
+      si.hStdError = err;
+    }
+  }
+  std::fflush(nullptr);
+  PROCESS_INFORMATION pi{};
+  BOOL ok = CreateProcessA(program.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                           nullptr, &si, &pi);
+  DWORD create_error = GetLastError();
+  if (out) CloseHandle(out);
+  if (err) CloseHandle(err);
+  if (!ok) {
+    child.error = static_cast<int>(create_error);
+    SetLastError(create_error);
+    return child;
+  }
+  CloseHandle(pi.hThread);
+  child.started = true;
+  child.pid = pi.dwProcessId;
+  std::lock_guard<std::mutex> lk(g_children_mutex);
+  children()[child.pid] = pi.hProcess;
+  return child;
+}
+
+bool wait_child(ChildProcess& child, unsigned timeout_ms) {
+  if (!child.started) return false;
+  if (child.ended) return true;
+  HANDLE h = child_handle(child);
+  if (!h) {
+    child.ended = true;  // not a child of ours: nothing left to wait for
+    child.exit_status = -1;
+    return true;
+  }
+  if (WaitForSingleObject(h, timeout_ms) != WAIT_OBJECT_0) return false;
+  DWORD code = 0;
+  child.exit_status = GetExitCodeProcess(h, &code) ? static_cast<int>(code) : -1;
+  child.ended = true;
+  std::lock_guard<std::mutex> lk(g_children_mutex);
+  children().erase(child.pid);
+  CloseHandle(h);
+  return true;
+}
+
+bool kill_child(ChildProcess& child) {
+  if (!child.started || child.ended) return false;
+  HANDLE h = child_handle(child);
+  return h && TerminateProcess(h, kKilledStatus) != 0;
+}
+
+bool process_alive(unsigned long pid) {
+  if (pid == 0) return false;
+  HANDLE h = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                         static_cast<DWORD>(pid));
+  if (!h) return GetLastError() == ERROR_ACCESS_DENIED;  // exists, but not ours to open
+  bool alive = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return alive;
 }
 
 void exit_process(int status) {

@@ -43,7 +43,8 @@ TEST(ChildProcess, WaitGivesTheExitStatusAndRepeats) {
 }
 
 TEST(ChildProcess, TimeOutThenKill) {
-  plat::ChildProcess c = plat::start_child("/bin/sleep", {"sleep", "30"});
+  const std::string probe = probe_path();
+  plat::ChildProcess c = plat::start_child(probe, {probe, "-", "sleep"});
   ASSERT_TRUE(c.started);
   EXPECT_FALSE(plat::wait_child(c, 50));
   EXPECT_TRUE(plat::process_alive(c.pid));
@@ -56,16 +57,20 @@ TEST(ChildProcess, TimeOutThenKill) {
 TEST(ChildProcess, OutputGoesToTheGivenFiles) {
   fs::path dir = temp_dir("out");
   plat::ChildOutput out{(dir / "stdout").string(), (dir / "stderr").string()};
-  plat::ChildProcess c = plat::start_child("/bin/ls", {"ls", "/nonexistent-tt-path", "/"}, out);
+  const std::string probe = probe_path();
+  plat::ChildProcess c =
+      plat::start_child(probe, {probe, "-", "print", "tmp on stdout", "nonexistent-tt-path"}, out);
   ASSERT_TRUE(c.started);
   ASSERT_TRUE(plat::wait_child(c, 10000));
-  EXPECT_NE(c.exit_status, 0);
+  EXPECT_EQ(c.exit_status, 2);
   std::ifstream o(out.stdout_path), e(out.stderr_path);
   std::stringstream so, se;
   so << o.rdbuf();
   se << e.rdbuf();
   EXPECT_NE(so.str().find("tmp"), std::string::npos);
   EXPECT_NE(se.str().find("nonexistent-tt-path"), std::string::npos);
+  o.close();  // an open file cannot be removed on Windows
+  e.close();
   fs::remove_all(dir);
 }
 

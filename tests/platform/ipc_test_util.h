@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/object_namespace.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/time.h"
@@ -41,6 +42,9 @@ struct PrivateNamespace {
   }
   // A file for the test's own use (peer reports), outside the objects.
   std::string file(const std::string& name) const { return (dir / "reports" / name).string(); }
+  // True where named objects are files of this directory (POSIX); on
+  // Windows they live in the session's namespace and cannot be listed.
+  bool lists_objects() const { return !plat::object_namespace_dir().empty(); }
   // The object files left in the namespace (its own dot files excluded).
   std::vector<std::string> objects() const {
     std::vector<std::string> out;
@@ -104,7 +108,8 @@ inline std::string bin32_dir() {
 
 // The peers a test runs against: this tree's own and, beside a 64-bit
 // tree, the i386 one.
-inline std::vector<Peer> peers(const std::string& program) {
+inline std::vector<Peer> peers(const std::string& base) {
+  const std::string program = plat::program_file_name(base);
   std::vector<Peer> out{{"same", plat::with_trailing_separator(bin_dir()) + program}};
 #ifdef TT_BIN32_DIR_DEFAULT
   if (std::string(TT_BIN32_DIR_DEFAULT) != "")

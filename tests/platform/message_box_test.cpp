@@ -43,9 +43,13 @@ TEST(DebugOutput, PassesTextUnchanged) {
   plat::debug_output("\n");
   EXPECT_EQ(plat::take_captured_debug_output(), "HeapCreate: 1234\n");
   plat::capture_debug_output(false);
+#ifndef _WIN32
+  // Uncaptured, the text goes to standard error here (on Windows to the
+  // debugger, which a test cannot read).
   testing::internal::CaptureStderr();
   plat::debug_output("*** trace\n");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "*** trace\n");
+#endif
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST(NamedMutex, ReentrantForItsThreadExclusiveForOthers) {
   other.join();
   EXPECT_EQ(stage, 2);
   EXPECT_TRUE(plat::close_named_mutex(a));
-  EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_Mutex_MCB"});
+  if (ns.lists_objects()) EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_Mutex_MCB"});
   EXPECT_TRUE(plat::close_named_mutex(b));
-  EXPECT_TRUE(ns.objects().empty());
+  if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
   EXPECT_FALSE(plat::lock_named_mutex(nullptr));
   EXPECT_FALSE(plat::close_named_mutex(nullptr));
 }
@@ -103,7 +103,7 @@ TEST_P(NamedMutexPeer, IsFreedWhenTheOwnerEnds) {
   EXPECT_TRUE(plat::lock_named_mutex(m));
   EXPECT_TRUE(plat::unlock_named_mutex(m));
   plat::close_named_mutex(m);
-  EXPECT_TRUE(ns.objects().empty());
+  if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, NamedMutexPeer,

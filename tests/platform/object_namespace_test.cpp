@@ -27,6 +27,8 @@ testing::Environment* const g_process_namespace =
     testing::AddGlobalTestEnvironment(new ProcessNamespace);
 
 TEST(ObjectNamespace, RefusesDirectoriesOthersCouldUse) {
+  if (plat::object_namespace_dir().empty())
+    GTEST_SKIP() << "named objects live in the session's namespace here, not in a directory";
   PrivateNamespace ns;
   fs::path real = ns.dir / "real";
   fs::create_directory(real);
@@ -60,7 +62,7 @@ TEST(ObjectNamespace, RefusesDirectoriesOthersCouldUse) {
     if (h) plat::close_file_mapping(h);
   }
   struct stat st;
-  ASSERT_EQ(stat((ns.dir / "fresh").c_str(), &st), 0);
+  ASSERT_EQ(stat((ns.dir / "fresh").string().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 

@@ -2,6 +2,8 @@
 // processes of this and the other bitness.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +55,10 @@ TEST(SharedMemory, CreateOpenAndLifetime) {
   EXPECT_TRUE(plat::unmap_view(vb));
   EXPECT_TRUE(plat::close_file_mapping(a));
   EXPECT_TRUE(plat::close_file_mapping(b));
-  EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB"});
+  if (ns.lists_objects()) EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB"});
   EXPECT_TRUE(plat::close_file_mapping(c));
   // The last handle takes the name with it; a new mapping starts empty.
-  EXPECT_TRUE(ns.objects().empty());
+  if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
   plat::FileMappingHandle d = plat::create_file_mapping("Com32x64_MCB", 16, &st);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(st, plat::MappingStatus::Created);
@@ -96,6 +98,16 @@ TEST(SharedMemory, AFileLeftByAnEndedProcessIsNotAnObject) {
 
 class SharedMemoryPeer : public testing::TestWithParam<ipc_test::Peer> {};
 
+// The size a mapping made by another process shows: its exact size, except
+// that on Windows under Wine, which keeps section sizes in whole pages, it
+// may show its whole pages.
+bool shows_size(std::uint32_t got, std::uint32_t size) {
+#ifdef _WIN32
+  if (got == (size + 4095) / 4096 * 4096) return true;
+#endif
+  return got == size;
+}
+
 TEST_P(SharedMemoryPeer, BytesAreSharedBothWays) {
   PrivateNamespace ns;
   // The peer creates the segment and writes its pattern.
@@ -108,7 +120,7 @@ TEST_P(SharedMemoryPeer, BytesAreSharedBothWays) {
   plat::FileMappingHandle h = plat::create_file_mapping("Com32x64_MCB_Serv_S", 4000, &st);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(st, plat::MappingStatus::AlreadyExists);
-  EXPECT_EQ(plat::file_mapping_size(h), 40u);
+  EXPECT_TRUE(shows_size(plat::file_mapping_size(h), 40u)) << plat::file_mapping_size(h);
   auto* v = static_cast<unsigned char*>(plat::map_view(h));
   ASSERT_NE(v, nullptr);
   const unsigned char pattern[] = {0xD4, 0xC3, 0xB2, 0xA1, 0, 0, 0, 0,
@@ -126,17 +138,21 @@ TEST_P(SharedMemoryPeer, BytesAreSharedBothWays) {
   v[5] = 0x30;  // 12345
   std::string ready2 = ns.file("ready2");
   ipc_test::RunningPeer reader(GetParam().path, {"map", "Com32x64_MCB_Serv_S", "40", ready2});
-  EXPECT_EQ(ipc_test::wait_report(ready2), "exists 40 12345");
+  std::string report = ipc_test::wait_report(ready2);
+  unsigned shown = 0, value = 0;
+  ASSERT_EQ(std::sscanf(report.c_str(), "exists %u %u", &shown, &value), 2) << report;
+  EXPECT_TRUE(shows_size(shown, 40u)) << report;
+  EXPECT_EQ(value, 12345u) << report;
   ipc_test::touch(ready + ".stop");
   ipc_test::touch(ready2 + ".stop");
   EXPECT_EQ(creator.wait(), 0);
   EXPECT_EQ(reader.wait(), 0);
 
   // Still held here: the segment outlives both peers, and goes with us.
-  EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB_Serv_S"});
+  if (ns.lists_objects()) EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB_Serv_S"});
   plat::unmap_view(v);
   plat::close_file_mapping(h);
-  EXPECT_TRUE(ns.objects().empty());
+  if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
 }
 
 TEST_P(SharedMemoryPeer, AKilledHolderReleasesTheName) {

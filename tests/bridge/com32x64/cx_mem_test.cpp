@@ -80,8 +80,12 @@ TEST(CxMem, StringHelpers) {
 
 // The trace switch is read once per process, so each setting gets a process.
 TEST(CxMem, TraceOnlyWithTheVariable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the trace goes to the debugger here, which a test cannot read";
+#endif
   ipc_test::PrivateNamespace ns;
-  std::string prog = plat::with_trailing_separator(ipc_test::bin_dir()) + "cx_prueba";
+  std::string prog =
+      plat::with_trailing_separator(ipc_test::bin_dir()) + plat::program_file_name("cx_prueba");
   struct Case {
     std::optional<std::string> value;
     bool traces;
