@@ -355,7 +355,10 @@ TEST_F(Bdcclient, KilledClientEndsTheServer) {
   plat::set_env("PARABRIG", parabrig());
   const std::string prog = bin64() + "/" + plat::program_file_name("bdcclient");
   std::vector<std::string> argv = {prog, libreria("bdcstandin"), servicio()};
-  for (int i = 0; i < 50000; ++i) argv.insert(argv.end(), {"--", "204"});
+  // As many commands as a command line holds (Windows allows 32767
+  // characters), so the client is still busy when it is killed.
+  const int commands = plat::program_file_name("x") == "x" ? 50000 : 4500;
+  for (int i = 0; i < commands; ++i) argv.insert(argv.end(), {"--", "204"});
   plat::ChildOutput o{(dir_ / "out").string(), (dir_ / "err").string()};
   plat::ChildProcess c = plat::start_child(prog, argv, o);
   ASSERT_TRUE(c.started);

@@ -35,6 +35,9 @@ inline std::string bin32() {
 }
 inline std::string parabrig() { return bin32() + "/" + plat::program_file_name("parabrig"); }
 inline std::string libreria(const std::string& base) {
+  // Libraries land in lib/ beside bin/, except DLLs, which land in bin/.
+  const std::string in_bin = bin32() + "/" + plat::library_file_name(base);
+  if (plat::file_exists(in_bin)) return in_bin;
   return bin32() + "/../lib/" + plat::library_file_name(base);
 }
 inline std::string bin64() {
@@ -42,8 +45,9 @@ inline std::string bin64() {
   return v ? *v : plat::directory_part(plat::self_path());
 }
 
+// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
 inline std::string lee_fichero(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
