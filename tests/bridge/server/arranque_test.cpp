@@ -274,8 +274,12 @@ class Bdcclient : public PuenteTest {
     int codigo = -1;
     std::string out, err;
   };
+  // Runs bdcclient; it is told where parabrig is unless it would find that
+  // one by itself (the 32-bit half of its own build tree).
   Salida corre(const std::vector<std::string>& args) {
-    plat::set_env("PARABRIG", parabrig());
+    std::error_code ec;
+    const bool propio = fs::equivalent(bin32(), fs::path(bin64()) / ".." / "bridge32" / "bin", ec);
+    plat::set_env("PARABRIG", propio ? std::nullopt : std::optional<std::string>(parabrig()));
     const std::string prog = bin64() + "/" + plat::program_file_name("bdcclient");
     std::vector<std::string> argv = {prog};
     argv.insert(argv.end(), args.begin(), args.end());
