@@ -353,6 +353,22 @@ TEST_F(Bdcclient, EndingsAndFailures) {
   }
 }
 
+// With COM32X64_DEBUG set, even empty, the server traces each command's end
+// and result; without it nothing is traced (the cases above see an empty
+// standard error).
+TEST_F(Bdcclient, TraceWhenAsked) {
+  plat::set_env("COM32X64_DEBUG", std::string());
+  const Salida s = corre({libreria("bdcstandin"), servicio(), "--", "204", "--", "240"});
+  plat::set_env("COM32X64_DEBUG", std::nullopt);
+  EXPECT_EQ(s.codigo, 0);
+  EXPECT_EQ(s.out, "cmd 204 -> OK\n  result_long = L:1252\ncmd 240 -> ERROR\nparabrig exit 1\n");
+  const std::string fin = " FIN COMANDO " + servicio() + " id_comando: ";
+  EXPECT_NE(s.err.find(fin + "204\n    Resultado     OK\n    id_datos_salida_comando = 100\n\n"),
+            std::string::npos)
+      << s.err;
+  EXPECT_NE(s.err.find(fin + "240\n    Resultado     ERROR\n"), std::string::npos);
+}
+
 // Killing the client takes its window away; the server notices within
 // about 5 seconds and ends.
 TEST_F(Bdcclient, KilledClientEndsTheServer) {
