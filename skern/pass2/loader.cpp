@@ -496,8 +496,8 @@ void act(Loader& ld) {
   if (composes_first(k)) compose_chain(ld, 80);
   switch (k) {
     case 1: {
-      std::fputc('.', stdout);
-      std::fflush(stdout);
+      std::fputc('.', skern::message_out());
+      std::fflush(skern::message_out());
       std::string_view name = text ? name_part(*text) : std::string_view();
       if (ends_with_lnt(name)) break;
       if (name.empty()) {
