@@ -35,7 +35,8 @@ constexpr std::uint16_t kHasText = 0x8000;
 constexpr std::uint8_t kKindSymbol = 0x04;
 constexpr std::uint8_t kKindInvalid = 0x08;
 
-constexpr std::size_t kMaxName = 49;
+constexpr std::size_t kMaxName = 49;        // symbol names
+constexpr std::size_t kMaxFileText = 599;   // file names and message texts
 constexpr std::size_t kMaxRest = 380;   // after the first separator
 constexpr std::size_t kStaticLimit = 392;
 constexpr std::size_t kMaxIncludeDepth = 19;
@@ -118,8 +119,12 @@ void underflow(Loader& ld, int number, const char* what) {
 }
 
 // Reads a text up to its NUL, applying the kind's separator budget and the
-// length limits while reading, so a huge text costs no memory.
+// length limits while reading, so a huge text costs no memory. The name
+// limit is that of symbol names; the texts of the file and message kinds
+// (1 to 6) are file names and message texts, which keep up to 599
+// characters so that long paths and messages survive.
 void read_text(Loader& ld, unsigned budget) {
+  const std::size_t max_name = ld.kind < 16 ? kMaxFileText : kMaxName;
   std::string name, rest;
   unsigned seps = 0;
   for (;;) {
@@ -133,7 +138,7 @@ void read_text(Loader& ld, unsigned budget) {
       c = ' ';
     }
     if (rest.empty() && c != kFieldSep) {
-      if (name.size() < kMaxName) name.push_back(static_cast<char>(c));
+      if (name.size() < max_name) name.push_back(static_cast<char>(c));
     } else if (rest.size() < kMaxRest + 1) {
       rest.push_back(static_cast<char>(c));
     }
