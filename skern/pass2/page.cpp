@@ -142,7 +142,9 @@ void PageWriter::flush_buffer(bool line_end) {
   }
   if (!margin_written_) {
     if (postscript_) out += '(';
-    if (file_output_) out.append(static_cast<std::size_t>(std::max(0, setup_->left_margin)), ' ');
+    // An empty line gets no margin: it would only be trailing blanks.
+    if (file_output_ && !(line_end && buffer_.empty()))
+      out.append(static_cast<std::size_t>(std::max(0, setup_->left_margin)), ' ');
     margin_written_ = true;
   }
   for (char c : buffer_) {
@@ -208,7 +210,6 @@ void PageWriter::start_page() {
   in_page_ = true;
   physical_ = 0;
   if (postscript_) {
-    flush_buffer(false);
     write_raw("%%Page: X " + std::to_string(page_) + "\nsave t f\n");
     margin_written_ = false;
   }
