@@ -233,12 +233,11 @@ bool use_shown(const Pass2& run, const SymbolRecord& s, std::uint16_t file) {
 }
 
 bool symbol_listed(const Pass2& run, const SymbolRecord& s) {
-  bool any = false, shown = false;
+  bool any = false;
   bool def_in_code = false, use_in_code = false;
   for (const UsageNode* n = s.first; n; n = n->next) {
     if (!n->count) continue;
     any = true;
-    if (use_shown(run, s, n->file)) shown = true;
     if (file_is_library(run, n->file)) continue;
     for (int i = 0; i < n->count; ++i) {
       if (is_definition_code(n->code[i]))
@@ -247,7 +246,7 @@ bool symbol_listed(const Pass2& run, const SymbolRecord& s) {
         use_in_code = true;
     }
   }
-  if (!any || !shown) return false;
+  if (!any) return false;
   std::uint8_t r = run.restrictions;
   if ((s.flags & kSymLibrary) && (r & skern::kRestrictLibHeader)) {
     if ((r & skern::kRestrictUnlessDefined) && def_in_code) return true;
@@ -297,26 +296,39 @@ void page_heading(Pass2& run) {
     if (n >= 2 && i + 1 == n) pieces.push_back("and");
     pieces.push_back(p);
   }
-  std::string cur;
+  // The pieces on the line being built, so that ", et al." can replace
+  // the last ones when it would not fit.
+  std::vector<std::string> line;
+  auto joined = [&]() {
+    std::string out;
+    for (const std::string& p : line) out += (out.empty() ? "" : " ") + p;
+    return out;
+  };
   int half = w.lines() / 2;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& p = pieces[i];
-    std::size_t need = cur.empty() ? p.size() : cur.size() + 1 + p.size();
+    std::string cur = joined();
+    std::size_t need = cur.empty() ? pieces[i].size() : cur.size() + 1 + pieces[i].size();
     if (!cur.empty() && static_cast<int>(need) > width) {
       if (w.line_count() + 1 > half) {
         et_al = true;
         break;
       }
       w.line(cur);
-      cur.clear();
+      line.clear();
     }
-    if (!cur.empty()) cur += ' ';
-    cur += p;
+    line.push_back(pieces[i]);
   }
+  std::string cur = joined();
   if (et_al) {
-    while (!cur.empty() && (cur.back() == ',' || cur.back() == ' ')) cur.pop_back();
-    if (cur.size() >= 4 && cur.compare(cur.size() - 4, 4, " and") == 0) cur.resize(cur.size() - 4);
-    cur += ", et al.";
+    auto trimmed = [&]() {
+      std::string t = joined();
+      while (!t.empty() && (t.back() == ',' || t.back() == ' ')) t.pop_back();
+      if (t.size() >= 4 && t.compare(t.size() - 4, 4, " and") == 0) t.resize(t.size() - 4);
+      if (t == "and") t.clear();
+      return t;
+    };
+    while (line.size() > 1 && static_cast<int>(trimmed().size() + 8) > width) line.pop_back();
+    cur = trimmed() + ", et al.";
   }
   w.line(cur);
   w.line("");
