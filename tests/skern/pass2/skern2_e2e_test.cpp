@@ -176,7 +176,7 @@ class Skern2Run : public ::testing::Test {
   }
 
   void expect_golden(const std::string& actual, const std::string& name) {
-    fs::path golden = fs::path(env_or_empty("TT_SOURCE_DIR")) / "tests/skern/pass2/golden" / name;
+    fs::path golden = fs::path(SKERN2_GOLDEN_DIR) / name;
     if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
       spit(golden, actual);
       return;
