@@ -227,7 +227,19 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
   auto fresh = [&]() {
     auto* n = new (skern::data_pool().allocate(sizeof(UsageNode))) UsageNode();
     n->file = file;
+    if (file > s.max_file) s.max_file = file;
     return n;
+  };
+  // Links a new node after `after` (nullptr: at the head).
+  auto link_after = [&](UsageNode* after, UsageNode* n) {
+    if (after) {
+      n->next = after->next;
+      after->next = n;
+    } else {
+      n->next = s.first;
+      s.first = n;
+    }
+    if (!n->next) s.tail = n;
   };
   auto put = [&](UsageNode* n, int i) {
     for (int j = n->count; j > i; --j) {
@@ -241,34 +253,38 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
     ++n->count;
   };
   // Fast path: the latest node is this file's last one and the line comes
-  // at its end (uses mostly arrive in ascending order).
+  // at its end (uses mostly arrive in ascending order; a use on the line
+  // last listed goes after it, or is dropped in a file entered again).
   UsageNode* last = s.last;
   if (last && last->file == file && (!last->next || last->next->file != file) &&
-      last->count && line > last->line[last->count - 1]) {
+      last->count && line >= last->line[last->count - 1]) {
+    if (reentered && line == last->line[last->count - 1]) return;
     if (last->count < UsageNode::kEntries) {
       put(last, last->count);
     } else {
       UsageNode* n = fresh();
-      n->next = last->next;
-      last->next = n;
+      link_after(last, n);
       put(n, 0);
       s.last = n;
     }
     return;
   }
-  // Find this file's nodes.
-  UsageNode* prev = nullptr;
-  UsageNode* n = s.first;
-  while (n && n->file != file) {
-    prev = n;
-    n = n->next;
+  // A file newer than every file of the list has no nodes yet: its uses
+  // start a node at the end.
+  UsageNode* n = nullptr;
+  if (!s.first || file > s.max_file) {
+    UsageNode* node = fresh();
+    link_after(s.tail, node);
+    put(node, 0);
+    s.last = node;
+    return;
   }
+  // Find this file's nodes.
+  n = s.first;
+  while (n && n->file != file) n = n->next;
   if (!n) {
     UsageNode* node = fresh();
-    if (prev)
-      prev->next = node;
-    else
-      s.first = node;
+    link_after(s.tail, node);
     put(node, 0);
     s.last = node;
     return;
@@ -293,8 +309,7 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
           }
           tail->count = static_cast<std::uint8_t>(m->count - i);
           m->count = static_cast<std::uint8_t>(i);
-          tail->next = m->next;
-          m->next = tail;
+          link_after(m, tail);
           put(m, i);
         }
         s.last = m;
@@ -307,8 +322,7 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
     s.last = group_last;
   } else {
     UsageNode* node = fresh();
-    node->next = group_last->next;
-    group_last->next = node;
+    link_after(group_last, node);
     put(node, 0);
     s.last = node;
   }

@@ -61,7 +61,9 @@ struct UsageNode {
 
 struct SymbolRecord {
   UsageNode* first = nullptr;
-  UsageNode* last = nullptr;  // the node of the latest append (fast path)
+  UsageNode* last = nullptr;  // the node of the latest insertion (fast path)
+  UsageNode* tail = nullptr;  // the last node of the list
+  std::uint16_t max_file = 0; // the highest file number with a node
   std::uint32_t container = 0;
   std::uint8_t flags = 0;
   std::uint32_t number = 0;
