@@ -45,6 +45,12 @@ std::string env_or_empty(const char* name) {
   return v ? *v : "";
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 struct RunResult {
   int status = -1;
   std::string out, err;
@@ -279,6 +285,55 @@ TEST_F(Skern2Run, HeadingFileNamesEtAlAndRestriction) {
       << lst;
   EXPECT_NE(lst.find("module_with_a_rather_long_name_0.c, module_with_a_rather_long_name_1.c,\n"),
             std::string::npos);  // page 1 still shows them all
+}
+
+TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
+  RecordWriter w;
+  w.module(0, "wide.c")
+      .rec(16, 3, 1,
+           "configure_the_output_device#int#struct device_settings *settings, unsigned long "
+           "flags, char const *name}")
+      .rec(20, 9, 1)
+      .rec(32, 4, 2, "table#char const *const[12][40]" + repeat("[7]", 20));
+  RunResult r = run_xx(w);
+  ASSERT_EQ(r.status, 1) << r.out;
+  std::string lst = slurp(work() / "wide.lst");
+  // Broken at the last blank that fits (the blank is dropped); the uses
+  // keep their grid (the first one at column 41, one blank after the text).
+  EXPECT_NE(lst.find("\nconfigure_the_output_device(struct device_settings *settings, unsigned long\n"
+                     "  flags, char const *name), returns int 3#     9\n"),
+            std::string::npos)
+      << lst;
+  // The uses go to a line of their own when the text leaves less than 14
+  // columns.
+  EXPECT_NE(lst.find("\ntable, char const\n  *const[12][40]" + repeat("[7]", 20) + "\n" +
+                     std::string(19, ' ') + "4#\n"),
+            std::string::npos)
+      << lst;
+}
+
+TEST_F(Skern2Run, OptionNoticesAndKeptRecordFile) {
+  ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
+  spit(tmp() / "SKERN002.TMP", "x\n");
+  spit(tmp() / "SKERN001.TMP",
+       (tmp() / "SKERN002.TMP").string() + "\n-v\n-xs\n-onotice.lst\n-lt8\n-.0x08\n");
+  RunResult r =
+      run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("Video display mode not available: output to file activated.\n" +
+                            (tmp() / "SKERN000.TMP").string() + " has been built\n" +
+                            "Merging usage records.\n",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 14 symbols used.\n"
+                       "                   General use memory: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("                   Xref/.hie data:     "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(work() / "notice.lst"));
+  // -xs keeps the record file; the option files are gone.
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{"SKERN000.TMP"});
 }
 
 TEST_F(Skern2Run, ConsoleListing) {
