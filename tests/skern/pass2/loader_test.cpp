@@ -11,6 +11,7 @@
 
 #include "../common/capture.h"
 #include "pass2.h"
+#include "platform/interrupt.h"
 #include "record_writer.h"
 #include "skern/diagnostics.h"
 #include "skern/pools.h"
@@ -382,6 +383,17 @@ TEST(BadFiles, EndInTheirMessages) {
     EXPECT_EQ(l.exit_status, c.status) << c.what << "\n" << l.out;
     EXPECT_NE(l.out.find(c.output), std::string::npos) << c.what << "\n" << l.out;
   }
+}
+
+TEST(BadFiles, CtrlBreakDuringLoadingEndsTheRun) {
+  RecordWriter w;
+  w.module(0, "m.c").rec(32, 1, 1, "x#int");
+  plat::raise_interrupt_flag();
+  Loaded l = load(w);
+  plat::clear_interrupt();
+  EXPECT_EQ(l.exit_status, 1);
+  Loaded again = load(w);
+  EXPECT_EQ(again.exit_status, -1);
 }
 
 TEST(SymbolTable, NameSlotsAndInternalNumbers) {
