@@ -105,6 +105,11 @@ void prescan_options(Pass2& run) {
     } else if (lower(body[0]) == 'h' && body.find(')') == std::string_view::npos &&
                body.size() > 1) {
       run.opt.settings_name = plat::normalize_path(unquote(body.substr(1)));
+    } else if (body.size() >= 2 && lower(body[0]) == 'x' &&
+               (lower(body[1]) == 's' || lower(body[1]) == 'x')) {
+      // A record file saved with -xs or named with -xx survives an
+      // abnormal end that comes before the option scan (a settings error).
+      run.opt.keep_record = true;
     }
   }
 }

@@ -71,6 +71,13 @@ void open_output(Pass2& run) {
   }
   run.writer.heading = page_heading;
   run.writer.open(run, console, run.opt.append);
+  if (run.writer.postscript()) {
+    // In PostScript the tree characters are letters of the line-drawing
+    // font CLD, switched to and back around each one.
+    static const char kLetters[] = "AGJKDagjkd&juorKJDGKJ";
+    for (int i = 0; i < skern::kTreeCharCount; ++i)
+      run.settings.global.tree_chars[i] = std::string(")s l(") + kLetters[i] + ")s f(";
+  }
   run.writer.start();
 }
 

@@ -312,6 +312,20 @@ TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
       << lst;
 }
 
+TEST_F(Skern2Run, SettingsErrorKeepsTheSavedRecordFile) {
+  // skern2 started directly (the driver would stop at the same settings).
+  spit(work() / "talmond.how", "tab = 4\nwidht = 80\n");
+  ASSERT_TRUE(one_module().save((work() / "prog.xie").string()));
+  spit(tmp() / "SKERN002.TMP", "x\n");
+  spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-xxprog\n");
+  RunResult r = run("skern2", {"$", (work() / "prog.xie").string(), (tmp() / "SKERN001.TMP").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("A5:unknown or unexpected identifier"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Abnormal termination - further processing cancelled.\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(work() / "prog.xie"));
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{});
+}
+
 TEST_F(Skern2Run, OptionNoticesAndKeptRecordFile) {
   ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
   spit(tmp() / "SKERN002.TMP", "x\n");
