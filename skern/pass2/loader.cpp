@@ -353,41 +353,36 @@ SymbolRecord* symbol_of(Loader& ld, std::uint32_t number, const std::string* tex
     }
   }
   std::uint32_t owner = container;
-  bool member = false;
-  if (number && !run.tag_stack.empty() && !is_tag_body_kind(ld.kind) && !is_macro_kind(ld.kind) &&
-      ld.kind != 128 && ld.kind != 129) {
-    owner = run.tag_stack.back().symbol;
-    member = owner != 0 && owner != number;
-    if (!member) owner = 0;
+  const SymbolRecord* tag = nullptr;
+  if (!run.tag_stack.empty() && !is_tag_body_kind(ld.kind) && !is_macro_kind(ld.kind) &&
+      ld.kind != 128 && ld.kind != 129 && !container) {
+    tag = run.tag_stack.back().symbol;
+    owner = tag->number;
   }
-  if (member) {
+  if (tag) {
     // Members carry the qualifier "in <tag type> <tag name>".
-    if (const SymbolRecord* tag = run.symbols.find_number(owner)) {
-      std::string tag_text = tag->text;
-      std::string tag_name(name_part(tag_text));
-      std::size_t q = tag_name.find(kQualSep);
-      if (q != std::string::npos) tag_name.resize(q);
-      std::string tag_type = type_part(tag_text);
-      std::size_t sep = t.find(kFieldSep);
-      std::string qual = std::string(1, kQualSep) + "in " + tag_type + " " + tag_name;
-      if (sep == std::string::npos)
-        t += qual;
-      else
-        t.insert(sep, qual);
-    }
+    std::string tag_text = tag->text;
+    std::string tag_name(name_part(tag_text));
+    std::size_t q = tag_name.find(kQualSep);
+    if (q != std::string::npos) tag_name.resize(q);
+    std::string tag_type = type_part(tag_text);
+    std::size_t sep = t.find(kFieldSep);
+    std::string qual = std::string(1, kQualSep) + "in " + tag_type + " " + tag_name;
+    if (sep == std::string::npos)
+      t += qual;
+    else
+      t.insert(sep, qual);
   }
   s = run.symbols.add(number, t, owner);
-  if (member && run.tag_stack.back().kind == 144) s->flags |= kSymMacro;  // enumeration member
+  if (tag && run.tag_stack.back().kind == 144) s->flags |= kSymMacro;  // enumeration member
   return s;
 }
 
-// Records a use of kind `kind` for the symbol (found by number or text).
-SymbolRecord* record_use(Loader& ld, unsigned kind, std::uint32_t number, const std::string* text,
-                         std::uint32_t container, bool local) {
+// Records a use of kind `kind` for symbol `s`.
+SymbolRecord* record_use_of(Loader& ld, unsigned kind, SymbolRecord* s, bool local) {
   Pass2& run = ld.run;
   UsageCode code = usage_code_of_kind(kind);
   if (code == kNoUsageCode) interchange_error(ld, 12);
-  SymbolRecord* s = symbol_of(ld, number, text, container);
   if (local) s->flags |= kSymLocal;
   if (is_macro_kind(kind)) s->flags |= kSymMacro;
   if (run.current_file < 0) {
@@ -403,10 +398,18 @@ SymbolRecord* record_use(Loader& ld, unsigned kind, std::uint32_t number, const 
   return s;
 }
 
+// Records a use of kind `kind` for the symbol found by number (or, with
+// number 0, by text within `container`), creating it when it is new.
+SymbolRecord* record_use(Loader& ld, unsigned kind, std::uint32_t number, const std::string* text,
+                         std::uint32_t container, bool local) {
+  if (usage_code_of_kind(kind) == kNoUsageCode) interchange_error(ld, 12);
+  return record_use_of(ld, kind, symbol_of(ld, number, text, container), local);
+}
+
 // The pending member chain of the innermost block level.
 std::size_t chain_start(const Pass2& run) { return run.block_stack.back().chain_start; }
 
-void chain_append(Loader& ld, std::uint32_t symbol) {
+void chain_append(Loader& ld, const SymbolRecord* symbol) {
   if (ld.run.chain.size() >= kChainArea) stack_overflow(ld, 17);
   ld.run.chain.push_back(symbol);
 }
@@ -419,11 +422,10 @@ void compose_chain(Loader& ld, unsigned kind) {
   if (run.chain.size() <= start) return;
   std::string composed;
   bool local = false;
-  std::uint32_t first = run.chain[start];
+  std::uint32_t first = run.chain[start]->number;
   std::size_t count = run.chain.size() - start;
   for (std::size_t i = start; i < run.chain.size(); ++i) {
-    const SymbolRecord* s = run.symbols.find_number(run.chain[i]);
-    if (!s) continue;
+    const SymbolRecord* s = run.chain[i];
     if (s->flags & kSymLocal) local = true;
     std::string_view t = s->text;
     std::string_view name = t.substr(0, t.find_first_of(std::string_view("\x02\x03", 2)));
@@ -571,7 +573,7 @@ void act(Loader& ld) {
     case 18: case 192: case 194: {
       SymbolRecord* s = symbol_of(ld, ld.number, text, 0);
       run.current_function = s->number;
-      record_use(ld, k, s->number, text, 0, local);
+      record_use_of(ld, k, s, local);
       break;
     }
     case 19:
@@ -590,7 +592,7 @@ void act(Loader& ld) {
       SymbolRecord* s = record_use(ld, k, ld.number, text, 0, false);
       s->flags |= kSymBody;
       if (run.tag_stack.size() >= kMaxTagDepth) stack_overflow(ld, 16);
-      run.tag_stack.push_back({s->number, k});
+      run.tag_stack.push_back({s, k});
       break;
     }
     case 53: case 55: case 57: case 145:
@@ -609,7 +611,7 @@ void act(Loader& ld) {
       break;
     case 85: {
       SymbolRecord* s = record_use(ld, k, ld.number, text, 0, local);
-      chain_append(ld, s->number);
+      chain_append(ld, s);
       break;
     }
     case 36: case 80: case 81: case 82: case 83: case 84: case 86: case 112:
@@ -617,7 +619,7 @@ void act(Loader& ld) {
       unsigned as = k == 86 ? run.block_stack.back().access : k;
       SymbolRecord* s = record_use(ld, as, ld.number, text, 0, local && k != 36 && k != 112);
       if (run.chain.size() > chain_start(run)) {
-        chain_append(ld, s->number);
+        chain_append(ld, s);
         compose_chain(ld, as);
       }
       break;

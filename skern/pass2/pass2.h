@@ -274,7 +274,7 @@ class Pass2 {
   std::uint32_t current_declaration = 0;
   std::vector<int> include_stack;
   struct TagLevel {
-    std::uint32_t symbol;
+    const SymbolRecord* symbol;
     unsigned kind;
   };
   std::vector<TagLevel> tag_stack;
@@ -283,7 +283,7 @@ class Pass2 {
     std::size_t chain_start;
   };
   std::vector<BlockLevel> block_stack;
-  std::vector<std::uint32_t> chain;  // pending member chains of all levels
+  std::vector<const SymbolRecord*> chain;  // pending member chains of all levels
   bool loading_done = false;
 
   std::uint32_t listed = 0;

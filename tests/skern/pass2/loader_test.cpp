@@ -248,6 +248,29 @@ TEST(MemberChains, ComposeObjectAndMember) {
   EXPECT_EQ(uses(l.sym(2)), (std::vector<Use>{{0, 2, 2}, {0, 5, 5}, {0, 6, 4}}));
 }
 
+TEST(MemberChains, SymbolsWithoutNumberTakePartByName) {
+  // Records with number 0 are looked up by their text: a function defined
+  // so gets one symbol, and such a symbol can head a member chain.
+  RecordWriter w;
+  w.module(0, "m.c")
+      .rec(18, 2, 0, "f#int#void}")
+      .rec(85, 3, 0, "obj#struct T")
+      .rec(80, 3, 4, "field#int")
+      .rec(19, 4, 0);
+  Loaded l = load(w);
+  ASSERT_EQ(l.exit_status, -1) << l.out;
+  EXPECT_EQ(l.run->errors, std::vector<std::string>{});
+  EXPECT_EQ(l.run->symbols.count(), 4u);
+  const SymbolRecord* f = l.named("f");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(uses(f), (std::vector<Use>{{0, 2, 0}}));
+  const SymbolRecord* composed = l.named("obj.field");
+  ASSERT_NE(composed, nullptr);
+  EXPECT_EQ(composed->container, l.named("obj\x03")->number);
+  EXPECT_EQ(uses(l.sym(4)), (std::vector<Use>{{0, 3, 4}}));
+  EXPECT_EQ(l.sym(4)->first->function[0], f->number);
+}
+
 TEST(MemberChains, DereferenceTakesTheBlocksKind) {
   RecordWriter w;
   w.module(0, "m.c").rec(32, 1, 1, "a#int *").rec(96, 4, 81).rec(86, 4, 1).rec(97, 4, 0).rec(86, 5, 1);
