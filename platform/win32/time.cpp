@@ -1,14 +1,19 @@
-// Win32 local time and tick count.
+// Win32 local time (or the fixed time tests set) and tick count.
 #include "platform/time.h"
 
 #include <windows.h>
 
+#include "platform/env.h"
+
 namespace plat {
 
 LocalTime local_time() {
+  LocalTime out;
+  if (auto fixed = get_env("TT_FIXED_TIME")) {
+    if (parse_fixed_time(*fixed, out)) return out;
+  }
   SYSTEMTIME st;
   GetLocalTime(&st);
-  LocalTime out;
   out.year = st.wYear;
   out.month = st.wMonth;
   out.day = st.wDay;
