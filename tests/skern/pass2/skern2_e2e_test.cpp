@@ -28,8 +28,9 @@ using skern2_test::RecordWriter;
 
 namespace {
 
+// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
 std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -398,8 +399,9 @@ TEST_F(Skern2Run, PostScriptListingRenders) {
   ASSERT_GT(ps.size(), tail.size());
   EXPECT_EQ(ps.substr(ps.size() - tail.size()), tail);
 
-  std::string gs = plat::find_on_search_path("gs");
-  if (gs.empty()) {
+  // A Ghostscript of this platform: the POSIX places only hold POSIX programs.
+  std::string gs = plat::find_on_search_path(plat::program_file_name("gs"));
+  if (gs.empty() && plat::program_file_name("gs") == "gs") {
     for (const char* d : {"/usr/bin/gs", "/usr/local/bin/gs"})
       if (fs::exists(d)) gs = d;
   }
