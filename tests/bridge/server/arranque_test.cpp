@@ -374,6 +374,9 @@ TEST_F(Bdcclient, TraceWhenAsked) {
   plat::set_env("COM32X64_DEBUG", std::nullopt);
   EXPECT_EQ(s.codigo, 0);
   EXPECT_EQ(s.out, "cmd 204 -> OK\n  result_long = L:1252\ncmd 240 -> ERROR\nparabrig exit 1\n");
+#ifdef _WIN32
+  GTEST_SKIP() << "the trace goes to the debugger here, which a test cannot read";
+#endif
   const std::string fin = " FIN COMANDO " + servicio() + " id_comando: ";
   EXPECT_NE(s.err.find(fin + "204\n    Resultado     OK\n    id_datos_salida_comando = 100\n\n"),
             std::string::npos)
