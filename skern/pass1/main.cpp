@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "option_reader.h"
 #include "options.h"
+#include "records.h"
 #include "platform/console.h"
 
 namespace {
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
   messages.terminate = [&settings](int status) { finish(settings, status); };
 
   skern1::apply_builtin_defaults(options);
+  // Every shown message is also a kind 5 usage record; a fatal message
+  // closes the record file and deletes the driver's temporary files.
+  skern1::RecordWriter records(settings, messages);
+  messages.sink = &records;
   settings.record_output = true;
 
   if (argc < 2 || std::strncmp(argv[1], "-qview", 6) != 0) {
@@ -63,5 +68,7 @@ int main(int argc, char** argv) {
   reader.command_line_open = true;
   reader.run();
 
+  records.set_output(false);
+  records.close();
   finish(settings, messages.exit_status());
 }

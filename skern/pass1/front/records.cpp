@@ -316,9 +316,13 @@ void RecordWriter::close() {
     if (bad && !broken_) fail(316);
   }
   if (output_on()) {
+    // The driver keeps its three files side by side; the pass-2 option file
+    // named by -qview shows where.
+    std::string dir = temp_dir_;
+    if (dir.empty() && settings_.has_pass2_argument)
+      dir = plat::directory_part(settings_.pass2_argument);
     for (const char* name : kDriverTemporaries) {
-      std::string path = temp_dir_.empty() ? std::string(name)
-                                           : plat::with_trailing_separator(temp_dir_) + name;
+      std::string path = dir.empty() ? std::string(name) : plat::with_trailing_separator(dir) + name;
       plat::delete_file(path);
     }
   }

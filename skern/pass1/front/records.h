@@ -117,8 +117,9 @@ class RecordWriter final : public MessageRecordSink {
   void set_output(bool on) { settings_.record_output = on; }
   bool output_on() const { return settings_.record_output; }
   void set_file_name(std::string_view name) { settings_.record_file = std::string(name); }
-  // Where the driver's three temporary files lie ("" = current directory);
-  // a fatal close deletes them there.
+  // Where the driver's three temporary files lie; a fatal close deletes
+  // them there. Unset: the directory of the pass-2 option file given by
+  // -qview, else the current directory.
   void set_temporary_directory(std::string dir) { temp_dir_ = std::move(dir); }
 
   // The current parse position: the lexer and parser keep it up to date.

@@ -393,16 +393,26 @@ TEST_F(RecordsTest, ShownMessagesBecomeKindFiveAtTheCurrentLine) {
 }
 
 TEST_F(RecordsTest, FatalEndClosesAndDeletesTheDriverFiles) {
-  for (const char* name : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
-    std::ofstream(dir / name) << "x";
-  writer.set_temporary_directory(dir.string());
-  writer.set_file_name((dir / "SKERN000.TMP").string());
-  writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);
-  m.issue(305, {"nofile.c"});  // fatal: output still on
-  EXPECT_EQ(exits.size(), 1u);
-  EXPECT_FALSE(writer.is_open());
-  for (const char* name : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
-    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  // The directory given, or the one of the pass-2 option file of -qview.
+  for (bool from_qview : {false, true}) {
+    SCOPED_TRACE(from_qview ? "from -qview" : "given");
+    for (const char* name : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
+      std::ofstream(dir / name) << "x";
+    std::ofstream(dir / "other.TMP") << "x";
+    if (from_qview) {
+      writer.set_temporary_directory("");
+      settings.has_pass2_argument = true;
+      settings.pass2_argument = (dir / "SKERN001.TMP").string();
+    }
+    settings.record_output = true;
+    writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);
+    m.issue(305, {"nofile.c"});  // fatal: output still on
+    EXPECT_FALSE(writer.is_open());
+    for (const char* name : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
+      EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_TRUE(fs::exists(dir / "other.TMP"));
+  }
+  EXPECT_EQ(exits.size(), 2u);
 }
 
 TEST_F(RecordsTest, NormalCloseKeepsTheFiles) {

@@ -105,6 +105,7 @@ TEST_F(SymbolsTest, IdentifierClashFollowsTheSearchPath) {
       {"no significant length", 0, LookupMode::FindOrCreate, false, "abcdefgY", 0},
       {"lookup only", 6, LookupMode::LookupOnly, false, "abcdefgY", 0},
       {"switched off for one search", 6, LookupMode::FindOrCreate, true, "abcdefgY", 0},
+      {"agrees in exactly the length", 6, LookupMode::FindOrCreate, false, "abcdefXh", 1},
       {"differs within the length", 6, LookupMode::FindOrCreate, false, "abcdeXgh", 0},
       {"equal names do not clash", 6, LookupMode::FindOrCreate, false, "abcdefgh", 0},
       {"create unique", 6, LookupMode::CreateUnique, false, "abcdefgY", 1},
