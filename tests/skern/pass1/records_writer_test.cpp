@@ -3,10 +3,12 @@
 // messages as records and the close after a fatal message.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,18 @@
 #include "options.h"
 #include "records.h"
 #include "symbols.h"
+
+// Counts the allocations made while `g_counting` is on.
+static bool g_counting = false;
+static long g_allocations = 0;
+
+void* operator new(std::size_t n) {
+  if (g_counting) ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace skern1;
 namespace fs = std::filesystem;
@@ -84,6 +98,25 @@ TEST_F(RecordsTest, WorkedBytesOfAnAutomaticVariableAndALaterRead) {
                        std::string("count#int", 9) + std::string(1, '\0') +
                        bytes({0x50, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x00, 0x00});
   EXPECT_EQ(finish(), expect);
+}
+
+TEST_F(RecordsTest, WritingRecordsAllocatesNothing) {
+  FileTable files;
+  FileEntry& h = files.enter("h.h");
+  writer.position_file = &h;
+  h.lines_current.set(200);  // the line set has grown to its size (it grows per line, not per record)
+  std::vector<Symbol> syms;
+  for (std::uint32_t i = 1; i <= 50; ++i) syms.push_back(make_symbol("name_of_a_symbol", SymbolKind::Auto, i));
+  writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);  // the file is open, its buffer set
+  for (Symbol& s : syms) writer.write_symbol_record(kRecObjectDef, s, TagKind::None, 2);
+  g_allocations = 0;
+  g_counting = true;
+  long written = 0;
+  for (int round = 0; round < 100; ++round)
+    for (Symbol& s : syms) written += writer.write_symbol_record(kRecRead, s, TagKind::None, 3 + round);
+  g_counting = false;
+  EXPECT_EQ(written, 5000);
+  EXPECT_EQ(g_allocations, 0);
 }
 
 TEST_F(RecordsTest, FileIsCreatedOnlyByAWrittenRecordAndHeaderFollowsFid) {
