@@ -360,6 +360,18 @@ Scope* SymbolTable::new_class_scope(std::string_view name, Scope* enclosing, std
   return s;
 }
 
+void SymbolTable::apply_identifier_length(int n, std::string_view letters) {
+  if (n < 0) n = 0;
+  bool all = letters.empty();
+  if (all || letters.find('c') != std::string_view::npos) {
+    significant_length = n;
+    if (file_ordinary) file_ordinary->significant_length = n;
+    if (xtag) xtag->significant_length = n;
+  }
+  if ((all || letters.find('x') != std::string_view::npos) && linker) linker->significant_length = n;
+  if (all || letters.find('p') != std::string_view::npos) macro_significant_length = n;
+}
+
 // ---------------------------------------------------------- find-or-insert
 
 void SymbolTable::revive(Scope* scope, Symbol& sym, LookupMode mode) {

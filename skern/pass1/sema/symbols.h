@@ -441,6 +441,13 @@ class SymbolTable {
   // Appends where a symbol was declared, for message 621. Unset: "line N".
   std::function<void(std::string& out, const Symbol& sym)> location_text;
 
+  // Applies -idlen(n,letters): 'c' sets the length of the file ordinary
+  // scope, the external tag scope and new scopes, 'x' that of the linker
+  // scope; 'p' (the macro scope) is kept in macro_significant_length for
+  // the preprocessor. No letters: all three.
+  void apply_identifier_length(int n, std::string_view letters);
+  int macro_significant_length = 0;
+
   // --- find-or-insert in one scope
   Symbol* find(Scope* scope, std::string_view name, LookupMode mode);
 

@@ -131,6 +131,26 @@ TEST_F(SymbolsTest, IdentifierClashFollowsTheSearchPath) {
       << shown.texts.back();
 }
 
+TEST_F(SymbolsTest, IdentifierLengthLettersPickTheScopes) {
+  struct Case {
+    const char* letters;
+    int file, xtag, linker, macro, block;
+  } cases[] = {
+      {"c", 8, 8, 0, 0, 8}, {"x", 0, 0, 8, 0, 0}, {"p", 0, 0, 0, 8, 0}, {"", 8, 8, 8, 8, 8},
+  };
+  for (const Case& c : cases) {
+    SymbolTable t(m);
+    t.begin_module(false);
+    t.apply_identifier_length(8, c.letters);
+    t.open_block();
+    EXPECT_EQ(t.file_ordinary->significant_length, c.file) << c.letters;
+    EXPECT_EQ(t.xtag->significant_length, c.xtag) << c.letters;
+    EXPECT_EQ(t.linker->significant_length, c.linker) << c.letters;
+    EXPECT_EQ(t.macro_significant_length, c.macro) << c.letters;
+    EXPECT_EQ(t.current_ordinary->significant_length, c.block) << c.letters;
+  }
+}
+
 TEST_F(SymbolsTest, LookupModesAndRevival) {
   table.begin_module(false);
   Scope* s = table.file_ordinary;
