@@ -134,8 +134,8 @@ struct Lexer::Source {
 
 Lexer::Lexer(Pass1Settings& settings, MessageLayer& messages, FileTable& files,
              OptionProcessor* options, LexerHooks* hooks_in)
-    : hooks(hooks_in), settings_(settings), messages_(messages), files_table_(files),
-      options_(options) {
+    : hooks(hooks_in), settings_(settings), messages_(messages), options_(options) {
+  (void)files;  // entries come in through start_module and push_file
   static LexerHooks none;
   if (!hooks) hooks = &none;
   cls_ = kBaseClasses;
@@ -146,6 +146,10 @@ Lexer::Lexer(Pass1Settings& settings, MessageLayer& messages, FileTable& files,
 
 Lexer::~Lexer() {
   for (Source& s : files_) s.close();
+  // The message layer must not keep a view of the buffer that goes away.
+  if (messages_.pos.source_line.data() >= line_ &&
+      messages_.pos.source_line.data() < line_ + sizeof line_)
+    messages_.pos.source_line = {};
 }
 
 void Lexer::apply_char_options() {
@@ -174,6 +178,7 @@ void Lexer::open_source(Source s, bool module) {
     preprocess_out->write("/*lint ++flb*/\n");
   }
   s.entry->lines_current.clear();
+  messages_.pos.source_line = {};
   files_.push_back(std::move(s));
   sync_position();
   // Reading goes on at the start of the new file's first line.
@@ -204,19 +209,26 @@ void Lexer::start_module_text(FileEntry& module, std::string_view text) {
   open_source(std::move(s), true);
 }
 
-void Lexer::push_file(FileEntry& file, std::FILE* stream) {
+bool Lexer::push_file(FileEntry& file, std::FILE* stream) {
+  if (files_.empty()) {  // the module has ended (input ran out inside the directive)
+    if (stream) std::fclose(stream);
+    return false;
+  }
   Source s;
   s.entry = &file;
   s.stream = stream;
   open_source(std::move(s), false);
+  return true;
 }
 
-void Lexer::push_file_text(FileEntry& file, std::string_view text) {
+bool Lexer::push_file_text(FileEntry& file, std::string_view text) {
+  if (files_.empty()) return false;
   Source s;
   s.entry = &file;
   s.data = text.data();
   s.len = text.size();
   open_source(std::move(s), false);
+  return true;
 }
 
 void Lexer::classify_header(FileEntry& file, const HeaderOrigin& origin) {

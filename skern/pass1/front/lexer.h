@@ -159,9 +159,10 @@ class Lexer {
   void start_module_text(FileEntry& module, std::string_view text);
   // Opens an included file (its library classification is done by the
   // caller through classify_header); reading continues in it at the next
-  // line. Takes over `stream`.
-  void push_file(FileEntry& file, std::FILE* stream);
-  void push_file_text(FileEntry& file, std::string_view text);
+  // line. Takes over `stream`. False (and the stream is closed) when the
+  // module has already ended.
+  bool push_file(FileEntry& file, std::FILE* stream);
+  bool push_file_text(FileEntry& file, std::string_view text);
   // Classifies a header once per run and keeps the result in its entry.
   void classify_header(FileEntry& file, const HeaderOrigin& origin);
   int depth() const;
@@ -254,7 +255,6 @@ class Lexer {
 
   Pass1Settings& settings_;
   MessageLayer& messages_;
-  FileTable& files_table_;
   OptionProcessor* options_;
 
   std::array<std::uint8_t, 256> cls_{};

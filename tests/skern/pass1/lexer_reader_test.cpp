@@ -23,6 +23,7 @@ struct TestHooks : LexerHooks {
   bool skipping = false;
   bool open_conditional = false, open_struct = false;
   std::vector<std::string> ended;
+  std::vector<std::string> refused;
 
   void directive(Lexer& lx) override {
     std::string s;
@@ -42,7 +43,7 @@ struct TestHooks : LexerHooks {
       if (it != headers.end()) {
         FileEntry& f = files->enter(words[1]);
         lx.classify_header(f, HeaderOrigin{words[1], "", false, false});
-        lx.push_file_text(f, it->second);
+        if (!lx.push_file_text(f, it->second)) refused.push_back(words[1]);
       }
     }
   }
@@ -187,6 +188,16 @@ TEST_F(LexerReader, LeavingAFileWithOpenConstructs) {
   EXPECT_EQ(lines("#include hh\nb\n"), "int@1 h@1 ;@1 b@2");
   EXPECT_EQ(log.numbers(), (std::vector<int>{405, 406, 404}));
   EXPECT_EQ(log.shown[1].second, "Comment not closed off within file hh");
+}
+
+// The input can run out while a directive is read (an unclosed comment on
+// an include line): the module is over, and the include is refused.
+TEST_F(LexerReader, IncludeAfterTheModuleEndedIsRefused) {
+  hooks.headers["hh"] = "#include hh /* open\n";
+  EXPECT_EQ(lines("a\n#include hh /* open\n"), "a@1");
+  EXPECT_EQ(log.numbers(), std::vector<int>{1});
+  EXPECT_TRUE(hooks.ended.empty());
+  EXPECT_EQ(hooks.refused, std::vector<std::string>{"hh"});
 }
 
 TEST_F(LexerReader, MacroTextIsPushedAndResumed) {
