@@ -125,6 +125,17 @@ bool RecordWriter::open() {
     fail(315);
     return false;
   }
+  return start_file();
+}
+
+bool RecordWriter::use_stream(std::FILE* stream, std::string name) {
+  if (file_) std::fclose(file_);
+  file_ = stream;
+  open_name_ = std::move(name);
+  return file_ && start_file();
+}
+
+bool RecordWriter::start_file() {
   if (settings_.on(Flag::fid)) {
     static const unsigned char kHead[2] = {0xC0, 0xFF};
     if (std::fwrite(kHead, 1, 2, file_) != 2) {

@@ -150,6 +150,9 @@ class RecordWriter final : public MessageRecordSink {
   // temporary files SKERN000.TMP, SKERN001.TMP and SKERN002.TMP go too.
   void close();
   bool is_open() const { return file_ != nullptr; }
+  // Takes over an open stream as the record file named `name` and writes
+  // the head as the first record would (tests hand in a failing stream).
+  bool use_stream(std::FILE* stream, std::string name);
 
   // The kind that a record for a tag of this kind is written as.
   static int remap_kind(int kind, TagKind tag, bool class_tag);
@@ -164,6 +167,7 @@ class RecordWriter final : public MessageRecordSink {
 
  private:
   bool open();
+  bool start_file();
   void fail(int message);
   bool filtered(int kind, bool has_text, long line) const;
 

@@ -468,6 +468,30 @@ TEST_F(RecordsTest, UncreatableFileIs315AndNothingFurtherIsWritten) {
   EXPECT_EQ(exits.size(), 1u);
 }
 
+TEST_F(RecordsTest, AFailedWriteIs316AndEndsRecordOutput) {
+  // A stream open for reading only: every write fails, as on a full disk.
+  for (bool fid : {true, false}) {
+    SCOPED_TRACE(fid ? "head" : "record");
+    exits.clear();
+    out.clear();
+    settings.flags[static_cast<int>(Flag::fid)] = fid;
+    std::ofstream(path) << "";
+    std::FILE* ro = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(ro, nullptr);
+    RecordWriter w(settings, m);
+    m.sink = &w;
+    w.set_temporary_directory(dir.string());
+    bool started = w.use_stream(ro, "rec.tmp");
+    EXPECT_EQ(started, !fid);
+    if (started) EXPECT_FALSE(w.write_record(kRecDerefEnd, 0, std::nullopt, 1));
+    EXPECT_NE(out.find("Error 316: Error while writing to file \"rec.tmp\""), std::string::npos) << out;
+    EXPECT_EQ(exits.size(), 1u);
+    EXPECT_FALSE(w.write_record(kRecDerefEnd, 0, std::nullopt, 2));
+    EXPECT_EQ(exits.size(), 1u);  // reported once
+    m.sink = &writer;
+  }
+}
+
 TEST_F(RecordsTest, ARecordFileThatIsASymbolicLinkIsRefused) {
   fs::path target = dir / "victim";
   std::ofstream(target) << "keep";
