@@ -183,9 +183,6 @@ bool RecordWriter::write_record(int kind, std::uint32_t number,
       return false;
     }
   }
-  // The line now counts as processed in this inclusion of the header.
-  if (position_file && !(position_file->flags & kFileModule))
-    position_file->lines_current.set(line);
   last_written_ = true;
   return true;
 }

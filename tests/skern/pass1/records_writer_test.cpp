@@ -104,7 +104,6 @@ TEST_F(RecordsTest, WritingRecordsAllocatesNothing) {
   FileTable files;
   FileEntry& h = files.enter("h.h");
   writer.position_file = &h;
-  h.lines_current.set(200);  // the line set has grown to its size (it grows per line, not per record)
   std::vector<Symbol> syms;
   for (std::uint32_t i = 1; i <= 50; ++i) syms.push_back(make_symbol("name_of_a_symbol", SymbolKind::Auto, i));
   writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);  // the file is open, its buffer set
@@ -234,6 +233,7 @@ TEST_F(RecordsTest, HeaderIncludedTwiceRecordsItsDeclarationsOnce) {
       writer.position_file = &h;
       writer.position_line = 4;
       h.lines_current.set(4);  // the reader marks each line it processes
+      h.lines_current.set(5);
       decls += writer.write_symbol_record(kRecObjectDecl, n);
       writer.position_line = 5;
       uses += writer.write_symbol_record(kRecTypedefUsed, n);
