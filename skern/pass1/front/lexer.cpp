@@ -259,6 +259,8 @@ void Lexer::set_line(long n, FileEntry* file) {
   }
 }
 
+void Lexer::queue_line(std::string line) { queued_.push_back(std::move(line)); }
+
 void Lexer::push_text(const char* text) {
   pushed_.emplace_back(p_, ch_);
   p_ = text;
@@ -343,11 +345,11 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
 // A fresh line: counts it, measures its indentation, hands directives to
 // the preprocessor and skips the lines of inactive regions. True when the
 // line goes to the character layer.
-bool Lexer::prepare_line(Source& s, bool fresh) {
-  ++s.line;
+bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
+  if (counted) ++s.line;
   messages_.pos.line = s.line;
   messages_.pos.source_line = std::string_view(line_, static_cast<std::size_t>(line_end_ - line_));
-  if (!s.module) s.entry->lines_current.set(s.line);
+  if (!s.module && counted) s.entry->lines_current.set(s.line);
   messages_.verbose_line_number(s.line);
   if (!fresh) return true;
 
@@ -404,12 +406,25 @@ bool Lexer::refill(Refill how) {
   for (;;) {
     if (files_.empty()) return false;
     Source& s = files_.back();
+    if (!queued_.empty() && !in_comment_) {
+      // A queued line stands before the next line of the file, uncounted.
+      std::size_t n = std::min(queued_.front().size(), kMaxLineText - 1);
+      std::memcpy(line_, queued_.front().data(), n);
+      if (n == 0 || line_[n - 1] != '\n') line_[n++] = '\n';
+      line_[n] = 0;
+      line_end_ = line_ + n;
+      p_ = line_;
+      queued_.erase(queued_.begin());
+      if (prepare_line(s, true, false)) return true;
+      continue;
+    }
     bool continued = false;
     if (!read_chunk(s, continued)) {
       if (files_.size() == 1) {
         s.entry->read_to_end = true;
         s.close();
         files_.clear();
+        queued_.clear();
         line_[0] = 0;
         p_ = line_end_ = line_;
         at_end_ = true;
@@ -421,7 +436,7 @@ bool Lexer::refill(Refill how) {
       continue;
     }
     if (continued) return true;
-    if (prepare_line(s, how == Refill::Fresh && !in_comment_)) return true;
+    if (prepare_line(s, how == Refill::Fresh && !in_comment_, true)) return true;
     how = Refill::Fresh;
   }
 }
@@ -540,6 +555,9 @@ int Lexer::trigraph(int x) const {
 }
 
 Token& Lexer::next_token() {
+  // A -restore from a lint comment read with the previous token takes
+  // effect now, after the construct before it has been analysed.
+  if (messages_.restore_pending) messages_.restore_saved();
   for (;;) {
     Token& t = next_raw();
     if (t.kind != TokKind::Identifier || !hooks->expand(*this, t)) return t;

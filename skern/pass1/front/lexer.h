@@ -172,6 +172,11 @@ class Lexer {
   // file is named by it from now on.
   void set_line(long n, FileEntry* file = nullptr);
 
+  // Queues a line (a directive such as the include of -header) that the
+  // reader takes before the next line of the current file, without counting
+  // it. Queued before start_module, it comes before the module's first line.
+  void queue_line(std::string line);
+
   // --- pushed texts
   // Makes `text` (NUL-terminated, owned by the caller until it has been
   // read) the next characters: its first character becomes the current one,
@@ -232,7 +237,7 @@ class Lexer {
   enum class Refill { Fresh, Raw };
   bool refill(Refill how);
   bool read_chunk(Source& s, bool& continued);
-  bool prepare_line(Source& s, bool fresh);
+  bool prepare_line(Source& s, bool fresh, bool counted);
   void leave_file();
   void sync_position();
   void open_source(Source s, bool module);
@@ -278,6 +283,7 @@ class Lexer {
   std::string spelling_;           // literal spelling and number text (reused)
   std::string value_;              // literal bytes (reused)
   std::string lint_;               // lint comment text (reused)
+  std::vector<std::string> queued_;// lines to read before the next line of the file
 };
 
 }  // namespace skern1

@@ -200,6 +200,20 @@ TEST_F(LexerReader, IncludeAfterTheModuleEndedIsRefused) {
   EXPECT_EQ(hooks.refused, std::vector<std::string>{"hh"});
 }
 
+TEST_F(LexerReader, QueuedLineComesFirstUncounted) {
+  hooks.headers["hh"] = "int h;\n";
+  FileEntry& f = files.enter("t.c");
+  source = "a\nb\n";
+  lexer = std::make_unique<Lexer>(settings, messages, files, &options, &hooks);
+  lexer->queue_line("#include hh /* generated */");
+  lexer->start_module_text(f, source);
+  std::string s;
+  for (Token* t = &lexer->next_token(); t->kind != TokKind::End; t = &lexer->next_token())
+    s += std::string(t->text) + "@" + std::to_string(t->line) + " ";
+  EXPECT_EQ(s, "int@1 h@1 ;@1 a@1 b@2 ");
+  EXPECT_EQ(hooks.directives, std::vector<std::string>{"include hh"});
+}
+
 TEST_F(LexerReader, MacroTextIsPushedAndResumed) {
   hooks.macros["M"] = "1 + N";
   hooks.macros["N"] = "(2)";

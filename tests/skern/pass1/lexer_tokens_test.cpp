@@ -242,6 +242,19 @@ TEST_F(LexerComments, LintCommentStopsAtFirstNonOption) {
   EXPECT_TRUE(messages.main.test(125));
 }
 
+// -restore inside a module waits for the token after the one with which
+// it was read.
+TEST_F(LexerComments, RestoreTakesEffectAtTheNextToken) {
+  messages.module_active = true;
+  Lexer& lx = start("/*lint -save -e123 */ a /*lint -restore */ b c");
+  EXPECT_EQ(lx.next_token().text, "a");
+  EXPECT_TRUE(messages.main.test(123));
+  EXPECT_EQ(lx.next_token().text, "b");
+  EXPECT_TRUE(messages.main.test(123));
+  EXPECT_EQ(lx.next_token().text, "c");
+  EXPECT_FALSE(messages.main.test(123));
+}
+
 TEST_F(LexerComments, LintWithoutWhiteSpaceIsAnOrdinaryComment) {
   words("/*lint-e123*/ /* lint -e124 */ /*linted -e126 */ x");
   EXPECT_FALSE(messages.main.test(123));
