@@ -14,7 +14,12 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMaxExpansionLevel = 8;  // a variable whose value names itself stops here
+// Environment words may name variables whose values name variables again.
+// Expansion stops at a depth of 8, and after 256 expansions that stem from
+// one word of a file or the command line, so that a value that refers to
+// itself (even several times) cannot make reading endless.
+constexpr int kMaxExpansionLevel = 8;
+constexpr int kExpansionBudget = 256;
 constexpr std::size_t kStackStep = 40;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -223,8 +228,10 @@ bool OptionReader::next_word(std::string& word) {
       const std::string& arg = command_line_[next_arg_++];
       word = arg.size() > kMaxWord ? arg.substr(0, kMaxWord) : arg;
     }
-    if (level < kMaxExpansionLevel) {
+    if (level == 0) expansion_budget_ = kExpansionBudget;
+    if (level < kMaxExpansionLevel && expansion_budget_ > 0) {
       if (auto expanded = expand_environment(word)) {
+        --expansion_budget_;
         push_text(std::move(*expanded), level + 1);
         continue;
       }

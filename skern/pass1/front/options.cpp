@@ -1133,6 +1133,14 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       if (rest.size() < 2 || (rest[0] != 'd' && rest[0] != 'u')) return bad();
       return macro_option(rest.substr(1), rest[0] == 'd', true);
     case '$':
+      // The driver always passes its I/O buffer size as -$iobuf=<n>; that
+      // word sets the buffer size and nothing else, while a plain -$ makes
+      // '$' an identifier character.
+      if (rest.substr(0, 6) == "iobuf=") {
+        if (!parse_decimal(rest.substr(6), n) || n <= 0) return bad();
+        settings.io_buffer_size = n;
+        return;
+      }
       if (!rest.empty()) return bad();
       settings.dollar_identifiers = true;
       return;

@@ -49,7 +49,7 @@ void apply_builtin_defaults(OptionProcessor& p) {
   static const char* const kWords[] = {
       "+e3??", "-e322", "+e49?", "+fmd", "+fie", "+fan", "+fdi", "++ftf",
       "-hb\0363",  // height 3, indicator 0x1E below the line
-      "-\"format=U38/%n:%( file %f, line %l:%): %m\"", "-strong()",
+      "-\"format=U38/%n%(: file %f, line %l%): %m\"", "-strong()",
       "+ppw(import,c_include)"};
   for (const char* w : kWords) p.process(w, 0);
 }

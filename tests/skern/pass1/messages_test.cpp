@@ -56,11 +56,11 @@ TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
   EXPECT_EQ(out,
             "int y = x;\n"
             "    \x1e\n"
-            "U38/40: file a.c, line 12:: Undeclared identifier (x)\n"
-            "U38/40: file a.c, line 12:: Undeclared identifier (z)\n"
+            "U38/40: file a.c, line 12: Undeclared identifier (x)\n"
+            "U38/40: file a.c, line 12: Undeclared identifier (z)\n"
             "}\n"
             "\x1e\n"
-            "U38/10: file a.c, line 13:: Expecting ;\n");
+            "U38/10: file a.c, line 13: Expecting ;\n");
   ASSERT_EQ(sink.records.size(), 3u);
   EXPECT_EQ(sink.records[0], std::make_pair(40, std::string("Undeclared identifier (x)")));
   EXPECT_EQ(m.counter, 3);
@@ -69,7 +69,7 @@ TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
 TEST_F(MessagesTest, MessageWithoutLocationLeavesOutTheFilePart) {
   builtin();
   m.issue(72, {"-zz"});
-  EXPECT_EQ(out, "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(out, "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(MessagesTest, HeightsAndIndicatorPlacement) {

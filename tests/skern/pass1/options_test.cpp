@@ -182,6 +182,9 @@ TEST_F(OptionsTest, BadOptionsGetTheirMessageAndProcessingGoesOn) {
       {"-lnt(opt)", "660 Option '-lnt(opt)' requests removing an extent that is not on the list\n"},
       {"+esym(714,nobody)", "660 Option '+esym(714,nobody)' requests removing an extent that is not on the list\n"},
       {"-w(80,2)", "654 Option -w(80,2) obsolete; use -width(W,I)\n"},
+      {"-$x", "72 Bad option '-$x'\n"},
+      {"-$iobuf=", "72 Bad option '-$iobuf='\n"},
+      {"-$iobuf=12k", "72 Bad option '-$iobuf=12k'\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run({c.word}), c.expected) << c.word;
   EXPECT_EQ(m.width, 80);  // -w(80,2) acts as -width
@@ -194,6 +197,12 @@ TEST_F(OptionsTest, BadOptionsGetTheirMessageAndProcessingGoesOn) {
   many += ")";
   EXPECT_EQ(run({many.c_str()}), "141 The following option has too many elements: '" + many.substr(0, kMaxWord) + "'\n");
   EXPECT_EQ(m.esym.size(), 27u);
+}
+
+TEST_F(OptionsTest, DriverBufferSizeWordSetsOnlyTheBufferSize) {
+  EXPECT_EQ(run({"-$iobuf=2048"}), "");
+  EXPECT_EQ(s.io_buffer_size, 2048);
+  EXPECT_FALSE(s.dollar_identifiers);
 }
 
 TEST_F(OptionsTest, FlagsCountAndHaveSideEffects) {

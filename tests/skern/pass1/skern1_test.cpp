@@ -60,18 +60,18 @@ TEST_F(Skern1Test, RefusesDirectUse) {
 
 TEST_F(Skern1Test, BuiltInDefaultsGiveTheCodedLayout) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "-e72", "-yy"}), 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(Skern1Test, LintObjectModuleEndsTheRunWithTheCounter) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "m.LOB", "-yy"}), 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");  // -yy was never read
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");  // -yy was never read
 }
 
 TEST_F(Skern1Test, SummaryIsPrintedAndTheRunGoesOn) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "?", "-zz"}), 1);
   std::string out = read_file(dir + "out.txt");
-  std::string tail = "---------------- END OF OPTIONS ---------------------\nU38/72:: Bad option '-zz'\n";
+  std::string tail = "---------------- END OF OPTIONS ---------------------\nU38/72: Bad option '-zz'\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_NE(out.find("Flag Options"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(Skern1Test, EnvironmentWordIsExpandedAndReadAgain) {
   int status = run({qview(), "%HOME%\\x.lnt"});
   plat::set_env("HOME", home);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(Skern1Test, SnapshotMatchesGolden) {
@@ -100,7 +100,7 @@ TEST_F(Skern1Test, FatalMessageWritesTheErrorLogAndEndsWithCounterPlusOne) {
                  dir + "missing.lnt", "-yy"}),
             3);
   EXPECT_EQ(read_file(dir + "log.txt"), "ERROR 307 Can't open indirect file: " + dir + "missing.lnt\n");
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\nU38/307:: Can't open indirect file: " +
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\nU38/307: Can't open indirect file: " +
                                             dir + "missing.lnt\n");
   // -zero: status 0 even after the fatal stop.
   EXPECT_EQ(run({qview(), "-zero", dir + "missing.lnt"}), 0);
