@@ -98,7 +98,8 @@ bool is_library_header(const Pass1Settings& s, const HeaderOrigin& o) {
 // ------------------------------------------------------------- open files
 
 struct Lexer::Source {
-  FileEntry* entry = nullptr;
+  FileEntry* entry = nullptr;   // the current file name (#line can change it)
+  FileEntry* file = nullptr;    // the file being read
   std::FILE* stream = nullptr;
   std::unique_ptr<char[]> buf;  // read buffer of a file
   const char* data = nullptr;   // the bytes not yet copied into lines
@@ -177,6 +178,7 @@ void Lexer::open_source(Source s, bool module) {
   } else if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
     preprocess_out->write("/*lint ++flb*/\n");
   }
+  s.file = s.entry;
   s.entry->lines_current.clear();
   messages_.pos.source_line = {};
   files_.push_back(std::move(s));
@@ -281,13 +283,6 @@ void Lexer::sync_position() {
   messages_.pos.in_library = s.entry->library_header || messages_.library_flag;
 }
 
-std::string Lexer::where() const {
-  std::string w = messages_.pos.file;
-  w += " line ";
-  w += std::to_string(current_line());
-  return w;
-}
-
 // ------------------------------------------------------------ line reader
 
 // Copies the next chunk of a physical line (at most 599 bytes, up to and
@@ -319,6 +314,10 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
   }
   s.continued = false;
   s.physical += newline ? n - 1 : n;
+  // Messages about the line name the line being read.
+  line_end_ = line_ + n;
+  messages_.pos.line = continued ? s.line : s.line + 1;
+  messages_.pos.source_line = std::string_view(line_, n);
   if (!newline) {
     if (n < kMaxLineText) {  // the file ends without a newline
       line_[n++] = '\n';
@@ -421,6 +420,7 @@ bool Lexer::refill(Refill how) {
     bool continued = false;
     if (!read_chunk(s, continued)) {
       if (files_.size() == 1) {
+        s.file->read_to_end = true;
         s.entry->read_to_end = true;
         s.close();
         files_.clear();
@@ -445,8 +445,8 @@ bool Lexer::refill(Refill how) {
 // record, and back to the including file.
 void Lexer::leave_file() {
   Source& s = files_.back();
-  FileEntry& f = *s.entry;
-  std::string name = FileTable::printed_name(f, settings_.on(Flag::ffn));
+  FileEntry& f = *s.file;
+  std::string name = FileTable::printed_name(*s.entry, settings_.on(Flag::ffn));
   if (hooks->conditionals_open_in(f)) messages_.issue(405, {name});
   if (in_comment_) {
     messages_.issue(406, {name});
@@ -457,6 +457,10 @@ void Lexer::leave_file() {
   hooks->file_ended(f);
   f.read_to_end = true;
   f.end_inclusion();
+  if (s.entry != &f) {  // renamed by #line: that name's lines are done with too
+    s.entry->read_to_end = true;
+    s.entry->end_inclusion();
+  }
   if (s.saved_flb >= 0) {
     settings_.flags[static_cast<int>(Flag::flb)] = s.saved_flb;
     messages_.library_flag = s.saved_flb > 0;
@@ -500,7 +504,7 @@ int Lexer::slow_char(unsigned char c) {
     } else if (at_end_) {
       --p_;  // stay on the terminator
       return -1;
-    } else if (in_directive_ && !in_comment_) {
+    } else if (in_directive_ && !in_comment_ && !(files_.size() && files_.back().continued)) {
       --p_;  // the directive line is over: it ends for good
       return '\n';
     } else if (!refill(Refill::Fresh)) {

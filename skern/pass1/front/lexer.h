@@ -256,7 +256,6 @@ class Lexer {
   void traditional_keyword();
   void comment_body(bool block, std::string* keep);
   int trigraph(int x) const;
-  std::string where() const;
 
   Pass1Settings& settings_;
   MessageLayer& messages_;

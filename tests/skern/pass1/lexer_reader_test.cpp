@@ -38,6 +38,8 @@ struct TestHooks : LexerHooks {
     directives.push_back(s);
     if (words.size() == 2 && words[0] == "if" && words[1] == "0") skipping = true;
     if (!words.empty() && words[0] == "endif") skipping = false;
+    if (!skipping && words.size() >= 2 && words[0] == "line")
+      lx.set_line(std::stol(words[1]), words.size() > 2 ? &files->enter(words[2]) : nullptr);
     if (!skipping && words.size() == 2 && words[0] == "include") {
       auto it = headers.find(words[1]);
       if (it != headers.end()) {
@@ -212,6 +214,22 @@ TEST_F(LexerReader, QueuedLineComesFirstUncounted) {
     s += std::string(t->text) + "@" + std::to_string(t->line) + " ";
   EXPECT_EQ(s, "int@1 h@1 ;@1 a@1 b@2 ");
   EXPECT_EQ(hooks.directives, std::vector<std::string>{"include hh"});
+}
+
+TEST_F(LexerReader, LineDirectiveRenumbersAndRenames) {
+  hooks.headers["hh"] = "a\n#line 100 other\nb\n";
+  EXPECT_EQ(lines("#include hh\nc\n#line 7\nd\n"), "a@1 b@100 c@2 d@7");
+  EXPECT_EQ(hooks.ended, std::vector<std::string>{"hh"});  // the file read, not the name
+  EXPECT_TRUE(files.find("hh")->read_to_end);
+  EXPECT_TRUE(files.find("other")->lines_recorded.test(100));
+}
+
+// A directive longer than the line buffer goes on in the next piece.
+TEST_F(LexerReader, OverlongDirectiveLine) {
+  std::string d = "#define LONG " + std::string(700, 'x') + " end\nafter\n";
+  EXPECT_EQ(lines(d), "after@2");
+  ASSERT_EQ(hooks.directives.size(), 1u);
+  EXPECT_EQ(hooks.directives[0], "define LONG " + std::string(79, 'x') + " end");
 }
 
 TEST_F(LexerReader, MacroTextIsPushedAndResumed) {
