@@ -469,6 +469,18 @@ void SymbolTable::share_number(Symbol& later, const Symbol& earlier) {
   later.usage_flags |= kUseSharedNumber | (earlier.usage_flags & kUsePublished);
 }
 
+void SymbolTable::append_member(Scope* scope, Symbol* sym) {
+  if (!scope || !sym) {
+    issue(&messages, kErrMissingScope);
+    return;
+  }
+  sym->next_member = 0;
+  Symbol* tail = scope->last_member ? scope->symbol(scope->last_member) : nullptr;
+  if (tail) tail->next_member = sym->slot;
+  else scope->first_member = sym->slot;
+  scope->last_member = sym->slot;
+}
+
 Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int32_t type) {
   if (!scope) {
     issue(&messages, kErrMissingScope);
@@ -713,6 +725,7 @@ void SymbolTable::close_scope(Scope* scope) {
   std::memset(scope->buckets, 0, sizeof scope->buckets);
   scope->hash_total = 0;
   scope->first_member = 0;
+  scope->last_member = 0;
   scope->count = 0;
   scope->anon_count = 0;
   if (scope == file_ordinary) file_ordinary = nullptr;

@@ -272,6 +272,7 @@ struct Scope {
   Scope* enclosing = nullptr;
   StringPool* strings = nullptr;
   std::int32_t first_member = 0;
+  std::int32_t last_member = 0;  // tail of the member chain, for appending
   std::uint32_t hash_total = 0;
   std::int32_t count = 0;
   std::int32_t anon_count = 0;
@@ -467,6 +468,28 @@ class SymbolTable {
   // Marks every symbol deleted, releases unpublished numbers, frees the
   // symbols and the scope's slot.
   void close_scope(Scope* scope);
+
+  // Appends `sym` to the member chain of `scope` (struct members and
+  // enumerators in declaration order).
+  void append_member(Scope* scope, Symbol* sym);
+  // Calls fn(Symbol&) along the member chain. A slot of the chain that holds
+  // no symbol (or a chain longer than the table) is internal error 280 and
+  // ends the walk. Returns the number of members visited.
+  template <class F>
+  int for_each_member(Scope* scope, F&& fn) {
+    int visited = 0;
+    for (std::int32_t slot = scope ? scope->first_member : 0; slot;) {
+      Symbol* m = scope->symbol(slot);
+      if (!m || visited > scope->symbols.highest()) {
+        messages.issue(280);
+        break;
+      }
+      ++visited;
+      fn(*m);
+      slot = m->next_member;
+    }
+    return visited;
+  }
 
   // Enters an anonymous struct or union as a placeholder named "1", "2", ...
   // whose aux record is the aggregate's member scope.

@@ -346,6 +346,22 @@ TEST_F(SymbolsTest, UsingDirectivesTransitiveAndAmbiguous) {
   EXPECT_EQ(table.lookup(table.file_ordinary, "nothing"), nullptr);
 }
 
+TEST_F(SymbolsTest, MemberChainsInOrderAndABrokenChainStops) {
+  Scope* e = table.new_class_scope("E", nullptr, 0);
+  std::vector<std::string> names = {"RED", "GREEN", "BLUE", "ALPHA"};
+  for (const std::string& n : names) table.append_member(e, add(e, n.c_str()));
+  std::vector<std::string> seen;
+  EXPECT_EQ(table.for_each_member(e, [&](Symbol& s) { seen.emplace_back(s.name); }), 4);
+  EXPECT_EQ(seen, names);
+  EXPECT_EQ(shown.count(280), 0);
+
+  // GREEN's slot emptied behind the chain's back: the walk stops at RED.
+  e->symbols.free_slot(table.find(e, "GREEN", LookupMode::LookupOnly)->slot);
+  seen.clear();
+  EXPECT_EQ(table.for_each_member(e, [&](Symbol& s) { seen.emplace_back(s.name); }), 1);
+  EXPECT_EQ(shown.count(280), 1);
+}
+
 TEST_F(SymbolsTest, ClassMemberLookupAndNestedClassFallback) {
   table.begin_module(true);
   Scope* cls = table.new_class_scope("K", nullptr, 0);
