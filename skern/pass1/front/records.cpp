@@ -222,12 +222,9 @@ void RecordWriter::symbol_text(std::string& out, int kind, const Symbol& sym,
   };
 
   if (is_macro_kind(kind)) {
-    out.append(name).push_back('#');
-    if (kind == kRecMacroDef) {
-      if (hooks.macro_replacement) append_replacement_text(out, hooks.macro_replacement(sym));
-    } else {
-      out.append("pre-defined");  // a macro first seen by use: never defined in the source
-    }
+    macro_text(out, kind, name,
+               kind == kRecMacroDef && hooks.macro_replacement ? hooks.macro_replacement(sym)
+                                                               : std::string_view());
     return;
   }
   if (is_tag_kind(kind)) {
@@ -270,6 +267,28 @@ void RecordWriter::symbol_text(std::string& out, int kind, const Symbol& sym,
       type_text(sym.type);
       return;
   }
+}
+
+void RecordWriter::macro_text(std::string& out, int kind, std::string_view name,
+                              std::string_view stored_replacement) {
+  out.append(name).push_back('#');
+  if (kind == kRecMacroDef) append_replacement_text(out, stored_replacement);
+  else out.append("pre-defined");  // a macro first seen by use: never defined in the source
+}
+
+bool RecordWriter::write_macro_record(int kind, std::uint32_t number, bool& published,
+                                      std::string_view name, std::string_view stored_replacement,
+                                      long line) {
+  bool written;
+  if (!published) {
+    text_.clear();
+    macro_text(text_, kind, name, stored_replacement);
+    written = write_record(kind, number, std::string_view(text_), line);
+  } else {
+    written = write_record(kind, number, std::nullopt, line);
+  }
+  if (written) published = true;
+  return written;
 }
 
 bool RecordWriter::write_symbol_record(int kind, Symbol& sym, TagKind tag, long line,

@@ -141,6 +141,12 @@ class RecordWriter final : public MessageRecordSink {
   // struct kinds.
   bool write_symbol_record(int kind, Symbol& sym, TagKind tag = TagKind::None,
                            long line = kNoLine, bool as_qualifier = false);
+  // A record for a macro kept outside the symbol table (kinds 33, 36, 112).
+  // Until `published` is set the record carries the text: name#replacement
+  // (the stored list, markers printed) on a definition, name#pre-defined
+  // otherwise. Sets `published` once a record is written.
+  bool write_macro_record(int kind, std::uint32_t number, bool& published, std::string_view name,
+                          std::string_view stored_replacement, long line = kNoLine);
   // Module start (kind 1), include start (2 or 4), include end (3) or a
   // #line switch (6).
   bool write_file_record(FileEntry& file, FileRecord what, long line = kNoLine);
@@ -170,6 +176,8 @@ class RecordWriter final : public MessageRecordSink {
   bool start_file();
   void fail(int message);
   bool filtered(int kind, bool has_text, long line) const;
+  static void macro_text(std::string& out, int kind, std::string_view name,
+                         std::string_view stored_replacement);
 
   Pass1Settings& settings_;
   MessageLayer& messages_;

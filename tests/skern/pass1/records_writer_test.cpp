@@ -307,6 +307,22 @@ TEST_F(RecordsTest, SymbolTexts) {
   EXPECT_EQ(odd, "a<Error>b<Error>");  // unknown code; parameter without its index
 }
 
+TEST_F(RecordsTest, MacroRecordsCarryTheTextOnce) {
+  // A -d macro used twice, then a source macro defined, used and undefined.
+  bool pre = false, src = false;
+  std::string body = "(\1\364\0+1)"s;
+  EXPECT_TRUE(writer.write_macro_record(kRecMacroUsed, 3, pre, "DEBUG", {}, 1));
+  EXPECT_TRUE(pre);
+  writer.write_macro_record(kRecMacroUsed, 3, pre, "DEBUG", {}, 2);
+  writer.write_macro_record(kRecMacroDef, 4, src, "INC", body, 3);
+  writer.write_macro_record(kRecMacroUsed, 4, src, "INC", body, 4);
+  writer.write_macro_record(kRecMacroUndef, 4, src, "INC", body, 5);
+  EXPECT_EQ(finish(), bytes({0xC0, 0xFF, 112, 0x80, 1, 0, 3, 0, 0, 0}) + "DEBUG#pre-defined\0"s +
+                          bytes({112, 0, 2, 0, 3, 0, 0, 0}) +
+                          bytes({33, 0x80, 3, 0, 4, 0, 0, 0}) + "INC#(<1>+1)\0"s +
+                          bytes({112, 0, 4, 0, 4, 0, 0, 0}) + bytes({36, 0, 5, 0, 4, 0, 0, 0}));
+}
+
 TEST_F(RecordsTest, QualifiersAndKindRemapping) {
   Symbol aut = make_symbol("a", SymbolKind::Auto, 1);
   Symbol local_static = make_symbol("s", SymbolKind::StaticData, 1);
