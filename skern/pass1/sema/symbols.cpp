@@ -456,6 +456,8 @@ Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) 
   sym->decl_flags = reading_library_header ? std::uint32_t{kDeclLibrary} : 0u;
   if (mode == LookupMode::Reserve) sym->decl_flags |= kDeclReserved;
   sym->name_space = current_namespace;
+  sym->decl_file = position_file;
+  sym->decl_line = position_line;
   ++scope->count;
   scope->hash_total += hash;
   return sym;

@@ -115,7 +115,9 @@ TEST_F(SymbolsTest, IdentifierClashFollowsTheSearchPath) {
     table.significant_length = c.length;
     table.begin_module(false);
     Scope* s = table.file_ordinary;
+    table.position_line = 12;
     add(s, "abcdefgh");
+    table.position_line = 14;
     table.clash_check_off_once = c.one_shot_off;
     table.find(s, c.second, c.mode);
     EXPECT_EQ(shown.count(621), c.clashes) << c.what;
@@ -126,7 +128,7 @@ TEST_F(SymbolsTest, IdentifierClashFollowsTheSearchPath) {
     table.end_module();
   }
   ASSERT_FALSE(shown.texts.empty());
-  EXPECT_NE(shown.texts.back().find("Identifier clash (abcdefgY with abcdefgh at line 0)"),
+  EXPECT_NE(shown.texts.back().find("Identifier clash (abcdefgY with abcdefgh at line 12)"),
             std::string::npos)
       << shown.texts.back();
 }
