@@ -89,7 +89,7 @@ class RecordsTest : public ::testing::Test {
   std::vector<int> exits;
 };
 
-TEST_F(RecordsTest, WorkedBytesOfAnAutomaticVariableAndALaterRead) {
+TEST_F(RecordsTest, BytesOfAnAutomaticVariableDefinitionAndALaterRead) {
   Symbol count = make_symbol("count", SymbolKind::Auto, 7);
   EXPECT_TRUE(writer.write_symbol_record(kRecObjectDef, count, TagKind::None, 3));
   EXPECT_TRUE(count.published());
