@@ -174,7 +174,6 @@ void Lexer::open_source(Source s, bool module) {
     argsused_mark = nostrict_mark = false;
     cpp_ = (s.entry->flags & kFileCpp) != 0;
     apply_char_options();
-    messages_.reset_location();
   } else if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
     preprocess_out->write("/*lint ++flb*/\n");
   }
@@ -188,7 +187,7 @@ void Lexer::open_source(Source s, bool module) {
   line_end_ = line_;
   p_ = line_;
   at_end_ = false;
-  if (module) next();
+  if (module) ch_ = kNotFetched;  // the first token fetches the first character
 }
 
 bool Lexer::start_module(FileEntry& module) {
@@ -527,6 +526,7 @@ void Lexer::begin_token() {
   tok_.column = (pushed_.empty() && pos >= line_ && pos < line_end_)
                     ? static_cast<int>(pos - line_) : 0;
   messages_.pos.column = tok_.column;
+  messages_.pos.in_macro = !pushed_.empty();
   tok_.value = {};
   tok_.op = Op::None;
 }
@@ -573,6 +573,10 @@ Token& Lexer::next_raw() {
   for (;;) {
     int c = ch_;
     if (c < 0) {
+      if (c == kNotFetched) {
+        next();
+        continue;
+      }
       begin_token();
       tok_.text = {};
       return finish(TokKind::End, white);

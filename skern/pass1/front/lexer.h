@@ -151,8 +151,9 @@ class Lexer {
 
   // --- files
   // Starts a module: resets the reader state, applies the character-class
-  // options and opens the module file (false when it does not open). The
-  // first character is fetched; the first token comes from next_token().
+  // options and opens the module file (false when it does not open).
+  // Nothing is read yet: the first next_token() fetches the first character
+  // (so the preprocessor can set up the module in between).
   bool start_module(FileEntry& module);
   // The same for a module whose text is in memory (the text must outlive
   // the reading of the module).
@@ -265,7 +266,9 @@ class Lexer {
   char line_[kLineBuffer + 8]{};   // the line buffer, NUL-terminated
   const char* line_end_ = line_;   // one past the last character read into it
   const char* p_ = line_;          // the next character
-  int ch_ = -1;                    // the current character, -1 at end of input
+  static constexpr int kNotFetched = -2;
+  int ch_ = -1;                    // the current character, -1 at end of input,
+                                   // kNotFetched before a module's first character
   // Resume points of pushed texts: the position and the current character.
   std::vector<std::pair<const char*, int>> pushed_;
   std::vector<Source> files_;      // the open files, innermost last

@@ -232,6 +232,17 @@ TEST_F(LexerReader, OverlongDirectiveLine) {
   EXPECT_EQ(hooks.directives[0], "define LONG " + std::string(79, 'x') + " end");
 }
 
+// Starting a module reads nothing: the preprocessor sets up its module
+// state before the first line's directive reaches it.
+TEST_F(LexerReader, FirstLineIsReadByTheFirstToken) {
+  Lexer& lx = start("#define A\nx\n", false, &hooks);
+  EXPECT_TRUE(hooks.directives.empty());
+  Token& x = lx.next_token();
+  EXPECT_EQ(x.text, "x");
+  EXPECT_EQ(x.white, 0);  // nothing came before it in the token stream
+  EXPECT_EQ(hooks.directives, std::vector<std::string>{"define A"});
+}
+
 TEST_F(LexerReader, MacroTextIsPushedAndResumed) {
   hooks.macros["M"] = "1 + N";
   hooks.macros["N"] = "(2)";
