@@ -711,7 +711,7 @@ Token& Lexer::next_raw() {
         if (check_next('=')) { spelled("/="); return op_token(white, Op::Div, TokKind::Assign); }
         spelled("/"); return op_token(white, Op::Div);
       case ':':
-        if (cpp_ && check_next(':')) { spelled("::"); return finish(TokKind::ColonColon, white); }
+        if (check_next(':')) { spelled("::"); return finish(TokKind::ColonColon, white); }
         if (check_next('>')) { spelled(":>"); return finish(TokKind::ColonGt, white); }
         spelled(":"); return finish(TokKind::Colon, white);
       case '.':

@@ -30,9 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "id:a op:&& id:b op:|| id:c op:!= id:d op:== id:e op:<= id:f op:>= id:g"},
         TokenCase{"i++ --j ~k !l %m ^n", false,
                   "id:i p:++ p:-- id:j p:~ id:k p:! id:l op:% id:m op:^ id:n"},
-        // C has no '::', '->*' or '.*'; C++ has.
+        // '::' is one token in both languages; '->*' and '.*' only in C++.
         TokenCase{"a::b p->*q o.*r", false,
-                  "id:a p:: p:: id:b id:p p:-> op:* id:q id:o p:. op:* id:r"},
+                  "id:a p::: id:b id:p p:-> op:* id:q id:o p:. op:* id:r"},
         TokenCase{"a::b p->*q o.*r", true, "id:a p::: id:b id:p p:->* id:q id:o p:.* id:r"},
         // Trigraphs outside literals stand for their characters.
         TokenCase{"a??(1??) ??< ??> x??!y ??-z", false,
