@@ -64,12 +64,15 @@ struct Macro {
   bool undefined = false;              // #undef or -u
   int expanding = 0;                   // its expansion is being read
   bool predefined = false;             // built-in, compiler or option macro
+  bool builtin = false;                // a built-in text marker macro (__FILE__ ...)
+  bool defined_in_source = false;      // a #define has been read for it
+  bool published = false;              // its first record (with the text) went out
   bool used = false;                   // a kind 112 record went out for it
   long line = 0;                       // where it was defined
   std::string file;
   std::uint32_t number = 0;            // its symbol number for the records (0: none yet)
 
-  bool function_like() const { return (flags & kMacroFunction) != 0; }
+  bool function_like() const { return (flags & kMacroFunction) != 0 && !builtin; }
   bool hidden() const { return undefined || expanding > 0; }
   std::uint8_t listed_flags() const {
     return static_cast<std::uint8_t>(flags | (hidden() ? kMacroHidden : 0));

@@ -27,7 +27,7 @@ struct Shown : MessageRecordSink {
 };
 
 class PpFixture : public ::testing::Test {
- protected:
+ public:
   PpFixture() {
     messages.out = Channel{nullptr, &out};
     messages.err = Channel{nullptr, &out};
