@@ -377,6 +377,7 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     cls_['\n'] = kClsEndDirective;
     next();
     hooks->directive(*this);
+    drain_directive();
     cls_['\n'] = kClsWhite;
     in_directive_ = false;
     // The directive line is done with. A text the directive pushed is read
@@ -395,6 +396,34 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
       messages_.clear_line_set();
   }
   return true;
+}
+
+// Drops what the directive handler left of its line, following splices
+// and skipping comments quietly, so that the lines a directive continues
+// on are not read as lines of their own.
+void Lexer::drain_directive() {
+  while (ch_ >= 0 && ch_ != '\n') {
+    if (ch_ == '/' && *p_ == '*') {
+      next();
+      next();
+      in_comment_ = true;
+      while (ch_ >= 0 && !(ch_ == '*' && *p_ == '/')) {
+        next();
+        if (comment_cut_) {  // the file ended inside it (406 was given)
+          comment_cut_ = false;
+          in_comment_ = false;
+          return;
+        }
+      }
+      in_comment_ = false;
+      if (ch_ >= 0) {
+        next();
+        next();
+      }
+      continue;
+    }
+    next();
+  }
 }
 
 // Reads the next line. `Raw` lines (after a splice, or

@@ -240,6 +240,7 @@ class Lexer {
   bool read_chunk(Source& s, bool& continued);
   bool prepare_line(Source& s, bool fresh, bool counted);
   void leave_file();
+  void drain_directive();
   void sync_position();
   void open_source(Source s, bool module);
 

@@ -155,6 +155,18 @@ TEST_F(LexerReader, DirectiveLinesGoToThePreprocessor) {
   EXPECT_EQ(log.numbers(), std::vector<int>{739});  // ftg is on by default
 }
 
+// What the handler leaves of a directive is dropped with the lines it
+// continues on: splices and comments are followed, quotes are not looked at.
+TEST_F(LexerReader, UnreadRestOfADirectiveIsDropped) {
+  LexerHooks none;
+  Lexer& lx = start("#define A \\\n  \\\n 1 /* c\n */ 'x\n#error don't\ny\n", false, &none);
+  Token& y = lx.next_token();
+  EXPECT_EQ(y.text, "y");
+  EXPECT_EQ(y.line, 6);
+  EXPECT_EQ(lx.next_token().kind, TokKind::End);
+  EXPECT_TRUE(log.shown.empty());
+}
+
 TEST_F(LexerReader, IndentedHashUnderFkp) {
   settings.flags[static_cast<int>(Flag::fkp)] = 1;
   lines("#a\n  #b\n");
