@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long total = argc > 3 ? std::atol(argv[3]) : 100000;
-  const fs::path ns = fs::temp_directory_path() / ("tt_bench_bridge_" + std::to_string(plat::process_id()));
+  // A namespace of its own, on tmpfs like the default one where there is one.
+  std::error_code ec;
+  const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+  const fs::path ns = base / ("tt_bench_bridge_" + std::to_string(plat::process_id()));
   fs::remove_all(ns);
   fs::create_directories(ns);
   fs::permissions(ns, fs::perms::owner_all, fs::perm_options::replace);

@@ -14,8 +14,8 @@ namespace {
 using cx_resultado::ERROR;
 using cx_resultado::OK;
 
-// The most options command 213 hands out (its output buffer holds 4 bytes
-// per option).
+// The most options the bridge allocates for a library call (command 213's
+// output buffer holds 4 bytes per option).
 constexpr std::int32_t kMaxOpciones = 65536;
 
 // One command in progress: its context, record and output container.
@@ -190,7 +190,10 @@ std::int32_t ejecuta(orden_t& o) {
       const std::int32_t h = o.L(0);
       const std::int32_t m = apibdc->BdcParNumero(h);
       std::uint32_t n = 0;
-      std::vector<std::int32_t> opc = enteros(o, 1, m > 0 ? std::size_t(m) : 0, &n);
+      // Padded to the concept's parameters (within reason: a library that
+      // claims more than kMaxOpciones gets what the client sent).
+      const std::size_t minimo = m > 0 && m <= kMaxOpciones ? std::size_t(m) : 0;
+      std::vector<std::int32_t> opc = enteros(o, 1, minimo, &n);
       if (cmd == 219) {
         o.long_("resultado", apibdc->BdcCalcula(h, opc.data()));
         return o.termina(1);

@@ -51,6 +51,9 @@ void remove_names_at_exit() {
   for (auto& [path, s] : states()) {
     objects::NamespaceLock ns(path);
     if (ns.ok() && !objects::others_hold(s->fd)) unlink(path.c_str());
+    // Let go now, under the lock: a process exiting at the same moment
+    // must see this one gone, or neither would remove the name.
+    objects::unlock_byte(s->fd, objects::kRefByte);
   }
 }
 

@@ -44,6 +44,9 @@ void remove_names_at_exit() {
   for (FileMappingObject* m : open_mappings()) {
     objects::NamespaceLock ns(m->path);
     if (ns.ok() && !objects::others_hold(m->fd)) unlink(m->path.c_str());
+    // Let go now, under the lock: a process exiting at the same moment
+    // must see this one gone, or neither would remove the name.
+    objects::unlock_byte(m->fd, objects::kRefByte);
   }
 }
 

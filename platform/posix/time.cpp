@@ -3,10 +3,15 @@
 
 #include <time.h>
 
+#include <cstdlib>
+
 namespace plat {
 
 LocalTime local_time() {
   LocalTime out;
+  if (const char* fixed = std::getenv("TT_FIXED_TIME")) {
+    if (parse_fixed_time(fixed, out)) return out;
+  }
   time_t now = ::time(nullptr);
   struct tm tm;
   if (!localtime_r(&now, &tm)) return out;

@@ -5,6 +5,7 @@
 //   map NAME SIZE READY     create-or-open a mapping; writes a pattern when
 //                           new; reports "<created|exists> <size> <word@4>"
 //                           and holds it until READY.stop appears
+//   map-exit NAME SIZE READY  the same, but ends without closing it
 //   mutex NAME READY        takes the mutex, reports "locked", holds it until
 //                           READY.stop appears, writes READY.released, lets go
 //   mutex-exit NAME READY   takes the mutex, reports and ends without letting go
@@ -66,7 +67,8 @@ plat::LResult peer_proc(plat::WindowHandle hwnd, std::uint32_t m, plat::WParam w
   }
 }
 
-int run_map(const std::string& name, std::uint32_t size, const std::string& ready) {
+int run_map(const std::string& name, std::uint32_t size, const std::string& ready,
+            bool close_it = true) {
   plat::MappingStatus st;
   plat::FileMappingHandle h = plat::create_file_mapping(name, size, &st);
   if (!h) return 2;
@@ -83,6 +85,7 @@ int run_map(const std::string& name, std::uint32_t size, const std::string& read
   report(ready, std::string(st == plat::MappingStatus::Created ? "created " : "exists ") +
                     std::to_string(have) + " " + std::to_string(word));
   wait_for_stop(ready);
+  if (!close_it) return 0;  // the handle goes with the process
   plat::unmap_view(p);
   plat::close_file_mapping(h);
   return 0;
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
   std::string mode = argv[1];
   if (mode == "map" && argc == 5)
     return run_map(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), argv[4]);
+  if (mode == "map-exit" && argc == 5)
+    return run_map(argv[2], static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), argv[4],
+                   false);
   if (mode == "mutex" && argc == 4) return run_mutex(argv[2], argv[3], false);
   if (mode == "mutex-exit" && argc == 4) return run_mutex(argv[2], argv[3], true);
   if (mode == "window" && argc == 4) return run_window(argv[2], argv[3]);

@@ -165,6 +165,43 @@ TEST(Platform, InterruptFlag) {
   plat::remove_interrupt_handler();
 }
 
+TEST(Platform, FixedTimeSetting) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int year, month, day, hour, minute, second, weekday;
+  } cases[] = {
+      {"1996-12-25 21:05", true, 1996, 12, 25, 21, 5, 0, 3},
+      {"2026-01-04 00:00:59", true, 2026, 1, 4, 0, 0, 59, 0},
+      {"2000-02-29 12:30", true, 2000, 2, 29, 12, 30, 0, 2},
+      {"1996-13-25 21:05", false, 0, 0, 0, 0, 0, 0, 0},
+      {"1996-12-25 24:05", false, 0, 0, 0, 0, 0, 0, 0},
+      {"1996-12-25T21:05", false, 0, 0, 0, 0, 0, 0, 0},
+      {"96-12-25 21:05", false, 0, 0, 0, 0, 0, 0, 0},
+      {"", false, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    plat::LocalTime t;
+    ASSERT_EQ(plat::parse_fixed_time(c.text, t), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(t.year, c.year) << c.text;
+    EXPECT_EQ(t.month, c.month) << c.text;
+    EXPECT_EQ(t.day, c.day) << c.text;
+    EXPECT_EQ(t.hour, c.hour) << c.text;
+    EXPECT_EQ(t.minute, c.minute) << c.text;
+    EXPECT_EQ(t.second, c.second) << c.text;
+    EXPECT_EQ(t.weekday, c.weekday) << c.text;
+  }
+  // local_time() honours the variable and ignores a malformed one.
+  plat::set_env("TT_FIXED_TIME", std::string("1996-12-25 21:05"));
+  plat::LocalTime t = plat::local_time();
+  EXPECT_EQ(t.year, 1996);
+  EXPECT_EQ(t.minute, 5);
+  plat::set_env("TT_FIXED_TIME", std::string("garbage"));
+  EXPECT_GE(plat::local_time().year, 2000);
+  plat::set_env("TT_FIXED_TIME", std::nullopt);
+}
+
 TEST(Platform, LocalTimeIsPlausible) {
   plat::LocalTime t = plat::local_time();
   EXPECT_GE(t.year, 2000);

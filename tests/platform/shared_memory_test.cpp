@@ -156,6 +156,28 @@ TEST_P(SharedMemoryPeer, AKilledHolderReleasesTheName) {
   plat::close_file_mapping(h);
 }
 
+// Two holders ending at the same moment without closing: the name still
+// goes, whatever their bitness.
+TEST(SharedMemory, HoldersEndingTogetherLeaveNothing) {
+  auto peers = ipc_test::peers("tt_ipc_peer");
+  for (const auto& a : peers)
+    for (const auto& b : peers) {
+      PrivateNamespace ns;
+      for (int round = 0; round < 5; ++round) {
+        std::string r1 = ns.file("a" + std::to_string(round)), r2 = ns.file("b" + std::to_string(round));
+        ipc_test::RunningPeer p1(a.path, {"map-exit", "Pair", "64", r1});
+        ipc_test::RunningPeer p2(b.path, {"map-exit", "Pair", "64", r2});
+        ASSERT_NE(ipc_test::wait_report(r1), "");
+        ASSERT_NE(ipc_test::wait_report(r2), "");
+        ipc_test::touch(r1 + ".stop");
+        ipc_test::touch(r2 + ".stop");
+        EXPECT_EQ(p1.wait(), 0);
+        EXPECT_EQ(p2.wait(), 0);
+        EXPECT_TRUE(ns.objects().empty()) << a.label << "+" << b.label << " round " << round;
+      }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, SharedMemoryPeer,
                          testing::ValuesIn(ipc_test::peers("tt_ipc_peer")), ipc_test::peer_name);
 

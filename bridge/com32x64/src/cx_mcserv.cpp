@@ -1,43 +1,44 @@
 // Service blocks and the names of every per-service object.
 #include "com32x64/cx_mcserv.h"
 
+#include <initializer_list>
+#include <string>
+
 #include "com32x64/cx_bytes.h"
 #include "com32x64/cx_mcbase.h"
 #include "com32x64/cx_mem.h"
 
 namespace {
 
-char* nombre_con(const char* cabeza, const char* nombre_servicio, const char* cola) {
-  char* nombre = cx_mem_copia_cadena(cabeza);
-  cx_mem_concatena(&nombre, nombre_servicio ? nombre_servicio : "");
-  if (cola) cx_mem_concatena(&nombre, cola);
-  return nombre;
+// A new heap string of the pieces, made in one allocation (names are built
+// for every command, and every heap call takes the system-wide heap mutex).
+char* nombre_de(std::initializer_list<const char*> piezas) {
+  std::string nombre;
+  for (const char* p : piezas) nombre += p ? p : "";
+  return cx_mem_copia_cadena(nombre.c_str());
 }
 
 }  // namespace
 
 char* cx_mcserv_nombre_bloque(const char* nombre_servicio) {
-  return nombre_con("Com32x64_MCB" "_Serv_", nombre_servicio, nullptr);
+  return nombre_de({"Com32x64_MCB", "_Serv_", nombre_servicio});
 }
 
 char* cx_mcserv_nombre_mutex(const char* nombre_servicio) {
-  return nombre_con("Mutex_Com32x64_", nombre_servicio, nullptr);
+  return nombre_de({"Mutex_Com32x64_", nombre_servicio});
 }
 
 char* cx_mcserv_nombre_mutex_interno(const char* nombre_servicio) {
-  return nombre_con("Mutex_Com32x64_", nombre_servicio, "Interno");
+  return nombre_de({"Mutex_Com32x64_", nombre_servicio, "Interno"});
 }
 
 char* cx_mcserv_nombre_mensaje(const char* nombre_servicio) {
-  return nombre_con("Com32x64_MSG" "_Serv_", nombre_servicio, nullptr);
+  return nombre_de({"Com32x64_MSG", "_Serv_", nombre_servicio});
 }
 
 char* cx_mcserv_nombre_comdat(const char* nombre_servicio, std::uint32_t id_bloque) {
-  char* nombre = nombre_con("Com32x64_MCB" "_Serv_", nombre_servicio, "_Com_" "_comdat");
-  char* numero = cx_mem_decimal(id_bloque);
-  cx_mem_concatena(&nombre, numero);
-  if (numero) i_free(&numero);
-  return nombre;
+  std::string numero = std::to_string(id_bloque);
+  return nombre_de({"Com32x64_MCB", "_Serv_", nombre_servicio, "_Com_", "_comdat", numero.c_str()});
 }
 
 void cx_mcserv_vacia_textos(std::uint8_t* mcserv) {

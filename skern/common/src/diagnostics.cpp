@@ -33,12 +33,25 @@ struct DiagState {
   std::FILE* out = nullptr;  // nullptr: stdout
   std::FILE* err = nullptr;  // nullptr: stderr
   CleanupHook hook = nullptr;
+  ExitHook exit_hook = nullptr;
   bool ending = false;       // an abnormal end is under way
 };
+
 
 DiagState& state() {
   static DiagState s;
   return s;
+}
+
+// Ends the process, or hands control to the exit hook of an in-process
+// driver (which does not return).
+[[noreturn]] void finish_process(int status) {
+  DiagState& s = state();
+  if (s.exit_hook) {
+    s.ending = false;
+    s.exit_hook(status);
+  }
+  plat::exit_process(status);
 }
 
 // Appends `v` in base 10 or 16.
@@ -121,7 +134,7 @@ void apply_outcome(const MsgInfo& info) {
       break;
     case MsgOutcome::Exit1:
       std::fflush(out_stream());
-      plat::exit_process(1);
+      finish_process(1);
     case MsgOutcome::Warning:
     case MsgOutcome::Report:
       break;
@@ -302,8 +315,10 @@ void abnormal_end() {
   std::fflush(stdout);
   release_pools();
   plat::remove_interrupt_handler();
-  plat::exit_process(1);
+  finish_process(1);
 }
+
+void set_exit_hook(ExitHook hook) { state().exit_hook = hook; }
 
 void install_interrupt() { plat::install_interrupt_handler(); }
 void restore_interrupt() { plat::remove_interrupt_handler(); }

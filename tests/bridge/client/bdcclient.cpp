@@ -15,6 +15,7 @@
 
 #include "cliente.h"
 #include "conversacion.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     const bdcc::Respuesta r = cliente.comando(static_cast<std::uint32_t>(paso.cmd), entrada);
     if (r.resultado < 0) {
       rc = falla("command " + std::to_string(paso.cmd) + ": " + r.error);
-      parado = !cliente.servidor_vivo() || !r.error.empty();
+      parado = !plat::is_window(cliente.hwnd_servidor());
       break;
     }
     std::printf("cmd %d -> %s\n", paso.cmd, bdcc::nombre_resultado(r.resultado).c_str());
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
     if (paso.cmd == 1 || paso.cmd == 100) parado = true;
   }
 
-  if (!parado && cliente.servidor_vivo()) cliente.comando(1, {});
+  if (!parado && plat::is_window(cliente.hwnd_servidor())) cliente.comando(1, {});
   int codigo = 0;
   if (!cliente.espera_fin(kEsperaFinMs, &codigo)) {
     cliente.mata_servidor();

@@ -220,6 +220,11 @@ Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, b
       plat::send_message(hwnd_servidor_, msg_servicio_, cmd,
                          static_cast<plat::LParam>(id_en_mensaje ? id_en_mensaje : id_entrada)));
   atiende_mensajes();
+  if (resultado == 0 && !plat::is_window(hwnd_servidor_)) {
+    r.resultado = -1;
+    r.error = "the server went away during the command";
+    return r;
+  }
   return lee_respuesta(resultado);
 }
 

@@ -274,8 +274,12 @@ class Bdcclient : public PuenteTest {
     int codigo = -1;
     std::string out, err;
   };
+  // Runs bdcclient; it is told where parabrig is unless it would find that
+  // one by itself (the 32-bit half of its own build tree).
   Salida corre(const std::vector<std::string>& args) {
-    plat::set_env("PARABRIG", parabrig());
+    std::error_code ec;
+    const bool propio = fs::equivalent(bin32(), fs::path(bin64()) / ".." / "bridge32" / "bin", ec);
+    plat::set_env("PARABRIG", propio ? std::nullopt : std::optional<std::string>(parabrig()));
     const std::string prog = bin64() + "/" + plat::program_file_name("bdcclient");
     std::vector<std::string> argv = {prog};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -347,6 +351,22 @@ TEST_F(Bdcclient, EndingsAndFailures) {
     else
       EXPECT_NE(s.err.find(c.err), std::string::npos) << que << ": " << s.err;
   }
+}
+
+// With COM32X64_DEBUG set, even empty, the server traces each command's end
+// and result; without it nothing is traced (the cases above see an empty
+// standard error).
+TEST_F(Bdcclient, TraceWhenAsked) {
+  plat::set_env("COM32X64_DEBUG", std::string());
+  const Salida s = corre({libreria("bdcstandin"), servicio(), "--", "204", "--", "240"});
+  plat::set_env("COM32X64_DEBUG", std::nullopt);
+  EXPECT_EQ(s.codigo, 0);
+  EXPECT_EQ(s.out, "cmd 204 -> OK\n  result_long = L:1252\ncmd 240 -> ERROR\nparabrig exit 1\n");
+  const std::string fin = " FIN COMANDO " + servicio() + " id_comando: ";
+  EXPECT_NE(s.err.find(fin + "204\n    Resultado     OK\n    id_datos_salida_comando = 100\n\n"),
+            std::string::npos)
+      << s.err;
+  EXPECT_NE(s.err.find(fin + "240\n    Resultado     ERROR\n"), std::string::npos);
 }
 
 // Killing the client takes its window away; the server notices within

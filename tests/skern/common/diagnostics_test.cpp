@@ -191,6 +191,44 @@ TEST(AbnormalEndDeathTest, U22ExitsWithoutTheHook) {
       ::testing::ExitedWithCode(1), "^U22: You must use skern.exe to invoke skern2.exe\n$");
 }
 
+// The exit hook returns control to an in-process driver: the clean-up hook
+// runs at every abnormal end, and the messages that exit at once reach it
+// too, with the status the process would have ended with.
+struct Escaped {
+  int status;
+};
+int g_cleanups = 0;
+void counting_hook() { ++g_cleanups; }
+[[noreturn]] void throwing_exit(int status) { throw Escaped{status}; }
+
+TEST(ExitHook, ReturnsControlInsteadOfEndingTheProcess) {
+  testing_support::MessageCapture capture;
+  set_abnormal_end_hook(counting_hook);
+  set_exit_hook(throwing_exit);
+  g_cleanups = 0;
+  for (Msg m : {Msg::U6, Msg::B4, Msg::U22}) {
+    int status = -1;
+    try {
+      issue(m);
+    } catch (const Escaped& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 1) << msg_info(m).code;
+  }
+  EXPECT_EQ(g_cleanups, 2);  // U22 exits without the clean-up
+  int status = -1;
+  try {
+    abnormal_end();
+  } catch (const Escaped& e) {
+    status = e.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(g_cleanups, 3);
+  EXPECT_NE(capture.out().find("U6:no output options selected\n"), std::string::npos);
+  set_exit_hook(nullptr);
+  set_abnormal_end_hook(nullptr);
+}
+
 TEST(Interrupt, HandlerOnlySetsTheFlag) {
   install_interrupt();
   EXPECT_FALSE(interrupted());

@@ -144,6 +144,15 @@ std::FILE* message_err();
 using CleanupHook = void (*)();
 void set_abnormal_end_hook(CleanupHook hook);
 
+// Lets a driver that runs a phase inside its own process (a fuzz target, a
+// test) regain control where the process would end: the abnormal end and
+// the messages that exit at once call the hook with the exit status after
+// their clean-up, instead of ending the process. The hook must not return
+// (it throws or jumps back to its driver); the next abnormal end runs the
+// clean-up hook again. nullptr (the default) restores the process exit.
+using ExitHook = void (*)(int status);
+void set_exit_hook(ExitHook hook);
+
 // Flushes standard output, runs the program's hook, releases both pools,
 // restores the default interrupt handling and exits with status 1.
 [[noreturn]] void abnormal_end();

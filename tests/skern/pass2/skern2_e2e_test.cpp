@@ -1,0 +1,494 @@
+// End-to-end runs of the real programs: skern -xx<file> starts the real
+// skern2 on a record file written by the test, in a fresh directory with
+// the built programs (and the default talmond.how and talmond.ps beside
+// them) as the only PATH entry. The date in headings is fixed through
+// TT_FIXED_TIME, so listings are compared byte for byte with the files in
+// golden/ (TT_UPDATE_GOLDEN=1 rewrites them instead, for review by hand).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "record_writer.h"
+
+namespace fs = std::filesystem;
+using skern2_test::kLocal;
+using skern2_test::kStatic;
+using skern2_test::RecordWriter;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::string env_or_empty(const char* name) {
+  auto v = plat::get_env(name);
+  return v ? *v : "";
+}
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+// A program with one module: macros, functions, globals, a local, a
+// struct with a member reached through an object, and many uses.
+RecordWriter one_module() {
+  RecordWriter w;
+  w.module(0, "prog.c")
+      .rec(33, 1, 1, "LIMIT#10")
+      .rec(33, 2, 2, "DEBUG#")
+      .rec(52, 3, 3, "point#")
+      .rec(32, 3, 4, "x#int")
+      .rec(32, 3, 5, "y#int")
+      .rec(53, 3, 3)
+      .rec(16, 5, 6, "helper#int#int n}")
+      .rec(32, 6, 7, "total#long")
+      .rec(32, 7, 8, "origin#struct point")
+      .rec(32, 8, 9, "a_very_long_name_that_fills_most_of_the_line_for_wrapping#unsigned long long")
+      .rec(18, 10, 10, "main#int#void}")
+      .rec(32, 11, 11, "i#int", kLocal)
+      .rec(81, 12, 11, std::nullopt, kLocal)
+      .rec(112, 12, 1)
+      .rec(20, 13, 6)
+      .rec(21, 14, 12, "puts#int#")
+      .rec(85, 15, 8)
+      .rec(81, 15, 4)
+      .rec(82, 16, 7)
+      .rec(36, 17, 2);
+  for (unsigned line = 18; line <= 40; ++line) w.rec(line % 3 ? 80 : 84, line, 7);
+  w.rec(80, 41, 9).rec(19, 42, 10);
+  w.rec(18, 44, 6, std::nullopt).rec(32, 44, 13, "n#int", kLocal).rec(80, 45, 13, std::nullopt, kLocal);
+  w.rec(19, 46, 6);
+  return w;
+}
+
+// Two modules sharing a header, a library header, static functions and two
+// pass-1 messages.
+RecordWriter two_modules() {
+  RecordWriter w;
+  w.module(0, "main.c")
+      .include(1, 1, "common.h")
+      .rec(49, 2, 1, "counter#int")
+      .rec(16, 3, 2, "bump#void#void}")
+      .include_end(4, 1)
+      .include(2, 2, "stdio.h", true)
+      .rec(16, 10, 3, "printf#int#char const *, ...}")
+      .rec(16, 11, 4, "puts#int#char const *}")
+      .include_end(20, 2)
+      .rec(18, 5, 5, "main#int#void}")
+      .rec(20, 6, 2)
+      .rec(20, 7, 4)
+      .rec(80, 8, 1)
+      .message(8, 534, "Ignoring return value of function 'puts(const char *)'")
+      .rec(19, 9, 5)
+      .module(3, "util.c")
+      .include(1, 1, std::nullopt)
+      .include_end(1, 1)
+      .rec(32, 3, 1, std::nullopt)
+      .rec(18, 5, 2, std::nullopt, kStatic)
+      .rec(84, 6, 1)
+      .rec(19, 7, 2)
+      .rec(18, 9, 6, "local_helper#int#int a, int b}", kStatic)
+      .message(9, 715, "Symbol 'b' not referenced")
+      .rec(19, 10, 6);
+  return w;
+}
+
+class Skern2Run : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = env_or_empty("TT_BIN_DIR");
+    ASSERT_FALSE(bin_.empty()) << "TT_BIN_DIR is not set";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("skern2_e2e_" + std::string(info->name()) + "_" + std::to_string(plat::process_id()));
+    fs::remove_all(root_);
+    fs::create_directories(work());
+    fs::create_directories(tmp());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path tmp() const { return root_ / "tmp"; }
+
+  RunResult run(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::optional<std::string>>& env = {}) {
+    std::map<std::string, std::optional<std::string>> vars = {
+        {"TMP", tmp().string()},      {"TEMP", std::nullopt},
+        {"SKERN", std::nullopt},      {"TALMOND", std::nullopt},
+        {"SWITCHAR", std::nullopt},   {"PATH", bin_},
+        {"TT_FIXED_TIME", std::string("1996-12-25 21:05")}};
+    for (const auto& [k, v] : env) vars[k] = v;
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const auto& [k, v] : vars) {
+      saved[k] = plat::get_env(k);
+      plat::set_env(k, v);
+    }
+    spit(root_ / "stdin", "");
+    std::vector<std::string> argv = {"tt_run_in", work().string(), (root_ / "stdin").string(),
+                                     (root_ / "stdout").string(), (root_ / "stderr").string(),
+                                     (fs::path(bin_) / plat::program_file_name(program)).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    plat::SpawnResult r = plat::spawn_program(
+        (fs::path(bin_) / plat::program_file_name("tt_run_in")).string(), argv);
+    for (const auto& [k, v] : saved) plat::set_env(k, v);
+    RunResult out;
+    out.status = r.started ? r.exit_status : -1;
+    out.out = slurp(root_ / "stdout");
+    out.err = slurp(root_ / "stderr");
+    return out;
+  }
+
+  // skern -xx<file> on the records of `w`, saved as work/prog.xie.
+  RunResult run_xx(const RecordWriter& w, std::vector<std::string> options = {},
+                   const std::map<std::string, std::optional<std::string>>& env = {}) {
+    EXPECT_TRUE(w.save((work() / "prog.xie").string()));
+    options.push_back("-xxprog");
+    return run("skern", options, env);
+  }
+
+  std::vector<std::string> tmp_files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(tmp())) names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  void expect_golden(const std::string& actual, const std::string& name) {
+    fs::path golden = fs::path(SKERN2_GOLDEN_DIR) / name;
+    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
+      spit(golden, actual);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    EXPECT_EQ(actual, slurp(golden)) << "listing differs from " << golden;
+  }
+
+  std::string bin_;
+  fs::path root_;
+};
+
+TEST_F(Skern2Run, OneModuleListing) {
+  RunResult r = run_xx(one_module());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Merging usage records.\nOutput sent to: 'prog.lst'\nSorting records.\n"
+                       "Printing cross-reference.\nSKERN complete.   Symbol space: 14 symbols used.\n"),
+            std::string::npos)
+      << r.out;
+  expect_golden(slurp(work() / "prog.lst"), "one_module.lst");
+  // The record file named with -xx is kept; the option files are gone.
+  EXPECT_TRUE(fs::exists(work() / "prog.xie"));
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{});
+}
+
+TEST_F(Skern2Run, TwoModulesWithLibraryHeaderErrorsAndPages) {
+  spit(work() / "talmond.how",
+       "tab = 4\nhierarchy = no\nprinter page\n linepp = 34\n top_margin = 2\n left_margin = 2\n"
+       " width = 72\n footer = '%cfooter text'\n");
+  RunResult r = run_xx(two_modules());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  expect_golden(slurp(work() / "main.lst"), "two_modules.lst");
+
+  // With every restriction off, nothing is suppressed and the library
+  // header's printf is listed too.
+  r = run_xx(two_modules(), {"-xrnone", "-oall.lst"});
+  std::string all = slurp(work() / "all.lst");
+  EXPECT_EQ(all.find("suppressed"), std::string::npos) << all;
+  EXPECT_NE(all.find("printf(char const *, ...), returns int"), std::string::npos) << all;
+}
+
+TEST_F(Skern2Run, NameStylesAndRestrictions) {
+  struct Case {
+    const char* settings;
+    std::vector<std::string> options;
+    std::vector<std::string> present, absent;
+  } cases[] = {
+      {"name_style = xref = 3\nhierarchy = no\n", {},
+       {"int main(void)\n", "static int local_helper(int a, int b)\n", "int counter\n"},
+       {"returns"}},
+      {"name_style = xref = 1\nflag_locals = no\nhierarchy = no\n", {}, {"\nmain()\n"}, {"LOCAL"}},
+      {"type_data = no\nhierarchy = no\n", {"-xrl"}, {"\ncounter\n"}, {"n, int"}},
+      // Hiding the library header's usages leaves printf without any.
+      {"hierarchy = no\nskip = xref = 0\n", {"-xrs"},
+       {"\nprintf(char const *, ...), returns int\nputs(char const *), returns int\n     main.c"},
+       {"stdio.h ", "suppressed"}},
+      {"hierarchy = no\n", {"-xrh"},
+       {"symbols suppressed because they were:\n  Library header symbols\n"}, {"printf"}},
+      {"hierarchy = no\n", {"-xrhd"},
+       {"  Library header symbols not defined or declared in the code\n"},
+       {"printf(", "puts(char"}},
+      {"hierarchy = no\n", {"-xrhdclmu"},
+       {"  Library header symbols not defined, declared, or used in the code\n  Locals\n  Macros\n"
+        "Usages in standard headers suppressed unless a declaration present\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    spit(work() / "talmond.how", c.settings);
+    RunResult r = run_xx(two_modules(), c.options);
+    ASSERT_EQ(r.status, 1) << r.out;
+    std::string lst = slurp(work() / "main.lst");
+    for (const auto& p : c.present) EXPECT_NE(lst.find(p), std::string::npos) << c.settings << p << "\n" << lst;
+    for (const auto& a : c.absent) EXPECT_EQ(lst.find(a), std::string::npos) << c.settings << a << "\n" << lst;
+  }
+}
+
+TEST_F(Skern2Run, HeadingFileNamesEtAlAndRestriction) {
+  RecordWriter w;
+  for (int i = 0; i < 14; ++i) {
+    w.module(i, "module_with_a_rather_long_name_" + std::to_string(i) + ".c")
+        .rec(i ? 80 : 32, 2, 1, i ? std::nullopt : std::optional<std::string>("shared#int"));
+  }
+  spit(work() / "talmond.how", "hierarchy = no\nprinter p\n linepp = 10\n");
+  RunResult r = run_xx(w);
+  ASSERT_EQ(r.status, 1) << r.out;
+  std::string lst = slurp(work() / "module_with_a_rather_long_name_0.lst");
+  // Ten lines a page: the names stop after half of them with ", et al.".
+  EXPECT_NE(lst.find("Page 1      Cross Reference Table                             12-25-96 09:05PM\n"
+                     "module_with_a_rather_long_name_0.c, module_with_a_rather_long_name_1.c,\n"
+                     "module_with_a_rather_long_name_2.c, module_with_a_rather_long_name_3.c,\n"
+                     "module_with_a_rather_long_name_4.c, module_with_a_rather_long_name_5.c,\n"
+                     "module_with_a_rather_long_name_6.c, module_with_a_rather_long_name_7.c, et al.\n\n"),
+            std::string::npos)
+      << lst;
+  r = run_xx(w, {"-lr2"});
+  lst = slurp(work() / "module_with_a_rather_long_name_0.lst");
+  EXPECT_NE(lst.find("Page 2 "), std::string::npos) << lst;
+  EXPECT_NE(lst.find("12-25-96 09:05PM\nmodule_with_a_rather_long_name_0.c, et al.\n\n"),
+            std::string::npos)
+      << lst;
+  EXPECT_NE(lst.find("module_with_a_rather_long_name_0.c, module_with_a_rather_long_name_1.c,\n"),
+            std::string::npos);  // page 1 still shows them all
+}
+
+TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
+  RecordWriter w;
+  w.module(0, "wide.c")
+      .rec(16, 3, 1,
+           "configure_the_output_device#int#struct device_settings *settings, unsigned long "
+           "flags, char const *name}")
+      .rec(20, 9, 1)
+      .rec(32, 4, 2, "table#char const *const[12][40]" + repeat("[7]", 20));
+  RunResult r = run_xx(w);
+  ASSERT_EQ(r.status, 1) << r.out;
+  std::string lst = slurp(work() / "wide.lst");
+  // Broken at the last blank that fits (the blank is dropped); the uses
+  // keep their grid (the first one at column 41, one blank after the text).
+  EXPECT_NE(lst.find("\nconfigure_the_output_device(struct device_settings *settings, unsigned long\n"
+                     "  flags, char const *name), returns int 3#     9\n"),
+            std::string::npos)
+      << lst;
+  // The uses go to a line of their own when the text leaves less than 14
+  // columns.
+  EXPECT_NE(lst.find("\ntable, char const\n  *const[12][40]" + repeat("[7]", 20) + "\n" +
+                     std::string(19, ' ') + "4#\n"),
+            std::string::npos)
+      << lst;
+}
+
+TEST_F(Skern2Run, SettingsErrorKeepsTheSavedRecordFile) {
+  // skern2 started directly (the driver would stop at the same settings).
+  spit(work() / "talmond.how", "tab = 4\nwidht = 80\n");
+  ASSERT_TRUE(one_module().save((work() / "prog.xie").string()));
+  spit(tmp() / "SKERN002.TMP", "x\n");
+  spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-xxprog\n");
+  RunResult r = run("skern2", {"$", (work() / "prog.xie").string(), (tmp() / "SKERN001.TMP").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("A5:unknown or unexpected identifier"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Abnormal termination - further processing cancelled.\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(work() / "prog.xie"));
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{});
+}
+
+TEST_F(Skern2Run, OptionNoticesAndKeptRecordFile) {
+  ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
+  spit(tmp() / "SKERN002.TMP", "x\n");
+  spit(tmp() / "SKERN001.TMP",
+       (tmp() / "SKERN002.TMP").string() + "\n-v\n-xs\n-onotice.lst\n-lt8\n-.0x08\n");
+  RunResult r =
+      run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("Video display mode not available: output to file activated.\n" +
+                            (tmp() / "SKERN000.TMP").string() + " has been built\n" +
+                            "Merging usage records.\n",
+                        0),
+            0u)
+      << r.out;
+  EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 14 symbols used.\n"
+                       "                   General use memory: "),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("                   Xref/.hie data:     "), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(work() / "notice.lst"));
+  // -xs keeps the record file; the option files are gone.
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{"SKERN000.TMP"});
+}
+
+TEST_F(Skern2Run, ConsoleListing) {
+  RunResult r = run_xx(one_module(), {"-ocon"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(fs::exists(work() / "prog.lst"));
+  EXPECT_NE(r.out.find("Printing cross-reference.\nUsage symbols:\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nmain(void), returns int  10!\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Cross Reference Table"), std::string::npos);
+  EXPECT_EQ(r.out.find('\f'), std::string::npos);
+}
+
+TEST_F(Skern2Run, DatabaseDump) {
+  RunResult r = run_xx(two_modules(), {"-lodb"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(fs::exists(work() / "main.lst"));
+  EXPECT_EQ(slurp(work() / "db.xz0"), "\"12-25-96\", \"09:05PM\"");
+  EXPECT_EQ(slurp(work() / "db.xz1"),
+            "0, \"main.c\", 0\n1, \"common.h\", 0\n2, \"stdio.h\", 1\n3, \"util.c\", 0\n");
+  EXPECT_EQ(slurp(work() / "db.xz2"),
+            "0, \"Function defined\"\n1, \"Function invoked\"\n2, \"Symbol declared\"\n"
+            "3, \"Symbol's address taken\"\n4, \"Symbol used\"\n5, \"Symbol assigned\"\n"
+            "6, \"Macro defined\"\n7, \"Macro used\"\n8, \"Macro undefined\"\n"
+            "9, \"Function defined by usage\"\n");
+  EXPECT_EQ(slurp(work() / "db.xz3"),
+            "2, \"bump(void), returns void\", 0, 0\n"
+            "1, \"counter, int\", 0, 0\n"
+            "6, \"local_helper(int a, int b), returns static int\", 0, 0\n"
+            "5, \"main(void), returns int\", 0, 0\n"
+            "4, \"puts(char const *), returns int\", 0, 1\n");
+  EXPECT_EQ(slurp(work() / "db.xz4"),
+            "2, 1, 3, 2, 0\n2, 0, 6, 1, 5\n2, 3, 5, 0, 2\n"
+            "1, 1, 2, 2, 0\n1, 0, 8, 4, 5\n1, 3, 3, 2, 0\n1, 3, 6, 5, 2\n"
+            "6, 3, 9, 0, 6\n"
+            "5, 0, 5, 0, 5\n"
+            "4, 2, 11, 2, 0\n4, 0, 7, 1, 5\n");
+}
+
+TEST_F(Skern2Run, PostScriptListingRenders) {
+  RunResult r = run_xx(two_modules(), {"-sps"});
+  ASSERT_EQ(r.status, 1) << r.out;
+  std::string ps = slurp(work() / "main.lst");
+  EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps.substr(0, 200);
+  EXPECT_NE(ps.find("%%EndProlog\n%%Page: X 1\nsave t f\n(Page 1      Cross Reference Table"),
+            std::string::npos);
+  EXPECT_NE(ps.find("(main\\(void\\), returns int)s n\n"), std::string::npos);
+  const std::string tail = "showpage restore\n%%Trailer\nend\n%%EOF";
+  ASSERT_GT(ps.size(), tail.size());
+  EXPECT_EQ(ps.substr(ps.size() - tail.size()), tail);
+
+  std::string gs = plat::find_on_search_path("gs");
+  if (gs.empty()) {
+    for (const char* d : {"/usr/bin/gs", "/usr/local/bin/gs"})
+      if (fs::exists(d)) gs = d;
+  }
+  if (gs.empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  fs::path png = work() / "page.png";
+  plat::SpawnResult g = plat::spawn_program(
+      gs, {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r40",
+           "-sOutputFile=" + png.string(), (work() / "main.lst").string()});
+  ASSERT_TRUE(g.started);
+  EXPECT_EQ(g.exit_status, 0);
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+TEST_F(Skern2Run, AppendAndStatistics) {
+  spit(work() / "old.lst", "earlier listing\n");
+  RunResult r = run_xx(one_module(), {"-oold.lst", "-l!", "-.0x80"});
+  EXPECT_EQ(r.status, 1);
+  std::string lst = slurp(work() / "old.lst");
+  EXPECT_EQ(lst.rfind("earlier listing\nPage 1 ", 0), 0u) << lst.substr(0, 100);
+  EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 14 symbols used.\n"
+                       "     Hash table has 4409 slots, of which 14 were used.\n"
+                       "     Hash table buckets held 14 entries.\n"
+                       "     Total buckets, all slots: 14; Longest bucket chain in one slot: 1.\n"
+                       "     Highest lint number: 13. Lowest internal number: 4294967292.\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
+  std::mt19937 rng(7);
+  std::string noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(rng());
+  struct Case {
+    const char* what;
+    RecordWriter w;
+    std::string message;
+  } cases[] = {
+      {"wrong signature", RecordWriter(false).raw("PK\x03\x04"),
+       "\nU10: 'prog.xie' is not a compatible data file\n"},
+      {"random bytes", RecordWriter().raw(noise), "Abnormal termination"},
+      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"), "U4:can't read prog.xie\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(work() / "m.lst");
+    RunResult r = run_xx(c.w);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find("Abnormal termination - further processing cancelled.\n"), std::string::npos)
+        << c.what << "\n" << r.out;
+    EXPECT_EQ(r.out.find("SKERN complete"), std::string::npos) << c.what;
+    EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.what;
+    EXPECT_TRUE(fs::exists(work() / "prog.xie")) << c.what;  // kept: named with -xx
+  }
+}
+
+TEST_F(Skern2Run, DirectStartAndOptionErrors) {
+  // skern2 started by hand.
+  RunResult r = run("skern2", {"prog.xie"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "U22: You must use skern.exe to invoke skern2.exe\n");
+
+  // Option errors of the pass-2 option file end the run, which removes the
+  // record file and both option files (diagnostics bit 0x01 keeps them).
+  struct Case {
+    std::string option;
+    std::string message;
+  } cases[] = {
+      {"-lt40", "U18:numeric value out of range in '-lt40'\n"},
+      {"-snone", "U8: option '-snone' is incorrect or incomplete \n"},
+      {"-lq", "U17:unknown option '-lq' in command line\n"},
+      {"-xrq", "U17:unknown option '-xrq' in command line\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
+    spit(tmp() / "SKERN002.TMP", "x\n");
+    spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n" + c.option + "\n");
+    r = run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Abnormal termination"), std::string::npos) << r.out;
+    EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.option;
+  }
+  ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
+  spit(tmp() / "SKERN002.TMP", "x\n");
+  spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-.1\n-xn\n");
+  r = run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
+  EXPECT_NE(r.out.find("U6:no output options selected\n"), std::string::npos) << r.out;
+  EXPECT_EQ(tmp_files().size(), 3u);
+}
+
+}  // namespace
