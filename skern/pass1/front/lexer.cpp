@@ -784,7 +784,17 @@ Token& Lexer::next_raw() {
 Token& Lexer::identifier(std::uint8_t white) {
   text_len_ = 0;
   do {
-    save_and_next();  // characters past the 79th are dropped silently
+    save(ch_);  // characters past the 79th are dropped silently
+    // The run of identifier characters in the buffer is taken in one go:
+    // NUL and backslash are no identifier characters, so the run stops
+    // where next() has work to do.
+    const char* q = p_;
+    while (cls_[static_cast<unsigned char>(*q)] & kClsIdentBit) ++q;
+    std::size_t n = std::min(static_cast<std::size_t>(q - p_), kMaxIdent - text_len_);
+    std::memcpy(text_ + text_len_, p_, n);
+    text_len_ += n;
+    p_ = q;
+    next();
   } while (ch_ >= 0 && (cls_[ch_] & kClsIdentBit));
   text_[text_len_] = 0;
   tok_.text = std::string_view(text_, text_len_);
