@@ -888,6 +888,7 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   pp_line_ = -1;
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
+  char last = 0;  // the last character written (the buffer may just have gone out)
   for (;;) {
     Token& t = lx.next_token();
     if (t.kind == TokKind::End) break;
@@ -902,14 +903,14 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
     char first = wide ? 'L' : (t.text.empty() ? ' ' : t.text[0]);
     if (pp_line_ >= 0 && (line != pp_line_ || f != file)) {
       pp_buf_ += '\n';
-    } else if (pp_line_ >= 0 && !pp_buf_.empty() &&
-               (t.white || pp_would_paste(pp_buf_.back(), first))) {
+    } else if (pp_line_ >= 0 && (t.white || pp_would_paste(last, first))) {
       pp_buf_ += ' ';
     }
     pp_line_ = line;
     file = f;
     if (wide) pp_buf_ += 'L';
     pp_buf_.append(t.text);
+    if (!t.text.empty()) last = t.text.back();
     if (pp_buf_.size() > (1u << 16)) {
       out.write(pp_buf_);
       pp_buf_.clear();

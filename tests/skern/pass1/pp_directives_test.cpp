@@ -2,6 +2,8 @@
 // includes, compiler emulation, traditional non-keywords, the limits, and
 // the macro and include records.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -309,6 +311,54 @@ TEST_F(PpModule, MacroAndIncludeRecords) {
   EXPECT_EQ(recs[5].number, recs[8].number);
   EXPECT_EQ(recs[1].number, recs[6].number);   // R defined, used, undefined: one symbol
   EXPECT_EQ(recs[6].number, recs[7].number);
+}
+
+
+TEST_F(PpModule, LongOutputKeepsTokensApart) {
+  // More than one output buffer of text on one line: the tokens on both
+  // sides of each buffer boundary stay apart.
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "unsigned long v" + std::to_string(i % 7) + " ";
+  std::string out = run(line + "\n");
+  std::string want = line;
+  want.back() = '\n';
+  EXPECT_EQ(out, want);
+}
+
+// The preprocessor program on a small project: its text is accepted by the
+// system C compiler.
+TEST(PpProgram, ProjectTextIsAcceptedByTheSystemCompiler) {
+  const char* bin = std::getenv("TT_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::string gcc;
+  for (const char* c : {"/usr/bin/gcc", "/usr/bin/cc"})
+    if (fs::exists(c)) {
+      gcc = c;
+      break;
+    }
+  if (gcc.empty()) GTEST_SKIP() << "no system C compiler";
+  fs::path tmp = fs::temp_directory_path() / ("pp_program_" + std::to_string(plat::process_id()));
+  fs::create_directories(tmp);
+  std::string project = std::string(SKERN1_FIXTURES) + "pp/project/";
+  std::string out = (tmp / "main.i").string();
+  plat::SpawnResult r = plat::spawn_program(
+      std::string(bin) + "/skern1_pp",
+      {"skern1_pp", "--out=" + out, "-i" + project + "include", "-i" + project, project + "main.c"});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 0);  // no message under the built-in defaults
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  EXPECT_NE(text.find("static const int table_2[] = { 1, 2, 3, ((2 << 8) | 7) };"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"version \" \"2\" \".\" \"7\""), std::string::npos) << text;
+  EXPECT_NE(text.find("int MAX = 3;"), std::string::npos) << text;
+  plat::SpawnResult g = plat::spawn_program(gcc, {"gcc", "-fsyntax-only", "-x", "c", out});
+  ASSERT_TRUE(g.started);
+  EXPECT_EQ(g.exit_status, 0) << text;
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
 }
 
 }  // namespace
