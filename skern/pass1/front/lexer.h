@@ -101,7 +101,7 @@ class Lexer;
 class LexerHooks {
  public:
   virtual ~LexerHooks() = default;
-  // A directive line: the reader stands just after the '#'; the handler
+  // A directive line: the current character is the one after the '#'; the handler
   // reads the line with Lexer::next_raw() up to EndOfDirective. Whatever it
   // leaves unread is dropped.
   virtual void directive(Lexer&) {}

@@ -132,6 +132,32 @@ TEST_F(LexerReader, BytesThatAreNoCharacters) {
   EXPECT_EQ(lx.next_token().value, std::string_view("a\0b", 3));
 }
 
+TEST_F(LexerReader, CarriageReturnLineEnds) {
+  EXPECT_EQ(lines("#define A 1\r\nx = \"s\";\r\ny \\\r\nz // c\r\nw"), "x@2 =@2 \"s\"@2 ;@2 y@3 z@4 w@5");
+  EXPECT_EQ(hooks.directives, std::vector<std::string>{"define A 1"});
+  EXPECT_EQ(log.numbers(), std::vector<int>{950});  // the // comment of a C module
+}
+
+// Preprocess-only output: lint comments are written back, and library
+// headers are bracketed with the library flag.
+TEST_F(LexerReader, PreprocessOnlyTexts) {
+  std::string pp;
+  Channel ch{nullptr, &pp};
+  settings.preprocess_only = true;
+  hooks.headers["hh"] = "int h;\n";
+  source = "#include hh\n/*lint -e123 */ x\n";
+  FileEntry& f = files.enter("t.c");
+  lexer = std::make_unique<Lexer>(settings, messages, files, &options, &hooks);
+  lexer->preprocess_out = &ch;
+  lexer->start_module_text(f, source);
+  FileEntry& h = files.enter("hh");
+  h.classified = true;  // classified up front: a library header
+  h.library_header = true;
+  while (lexer->next_token().kind != TokKind::End) {
+  }
+  EXPECT_EQ(pp, "/*lint ++flb*/\n/*lint --flb*/\n/*lint -e123 */");
+}
+
 TEST_F(LexerReader, StripsBitSevenUnderFzh) {
   settings.flags[static_cast<int>(Flag::fzh)] = 1;
   EXPECT_EQ(lines("\xe1\xe2"), "ab@1");

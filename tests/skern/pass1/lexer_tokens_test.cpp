@@ -44,6 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"L'a' L\"w\" Lx 'b' \"s\"", false,
                   "wchr:L'a' wstr:L\"w\" id:Lx chr:'b' str:\"s\""}));
 
+TEST_F(LexerTokens, QuestionPairsThatAreNoTrigraph) {
+  EXPECT_EQ(words("a ??z b ?:>"), "id:a p:? p:? id:z id:b p:? p::>");
+  ASSERT_EQ(log.numbers(), std::vector<int>{27});
+  EXPECT_EQ(log.shown[0].second, "Illegal character (0x3f)");
+}
+
+TEST_F(LexerTokens, IllegalCharactersQuietWhileSkipping) {
+  Lexer& lx = start("@ x");
+  lx.quiet_illegal = true;
+  EXPECT_EQ(lx.next_token().text, "x");
+  EXPECT_TRUE(log.shown.empty());
+}
+
 // Identifiers keep 79 characters; two that differ only after that are equal.
 TEST_F(LexerTokens, LongIdentifiersAreCutAt79) {
   std::string a(100, 'a'), b(100, 'a');
