@@ -26,17 +26,20 @@ enum FileFlag : unsigned {
   kFileLibraryModule = 0x400, // module processed under the library flag
 };
 
-// A growable bit set of line numbers. Line 0 and negative lines are never
-// members.
+// A growable bit set of line numbers. Line 0, negative lines and lines past
+// kMaxLine (only a #line can reach them) are never members: the filter then
+// keeps their records rather than spend memory on them.
 class LineSet {
  public:
+  static constexpr long kMaxLine = 1L << 24;
+
   bool test(long line) const {
     if (line <= 0) return false;
     std::size_t w = static_cast<std::size_t>(line) >> 6;
     return w < words_.size() && (words_[w] >> (line & 63)) & 1;
   }
   void set(long line) {
-    if (line <= 0) return;
+    if (line <= 0 || line > kMaxLine) return;
     std::size_t w = static_cast<std::size_t>(line) >> 6;
     if (w >= words_.size()) words_.resize(w + 1 + (w >> 1), 0);
     words_[w] |= std::uint64_t(1) << (line & 63);

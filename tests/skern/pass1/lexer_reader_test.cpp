@@ -424,6 +424,9 @@ TEST(LineSetTest, MergeAndClear) {
   EXPECT_TRUE(cur.empty());
   for (long l : {1L, 63L, 64L, 70000L}) EXPECT_TRUE(rec.test(l)) << l;
   for (long l : {0L, 2L, 65L, 69999L, 1000000L}) EXPECT_FALSE(rec.test(l)) << l;
+  // A line far past any file (#line 2000000000) is not kept.
+  rec.set(2000000000L);
+  EXPECT_FALSE(rec.test(2000000000L));
 }
 
 }  // namespace
