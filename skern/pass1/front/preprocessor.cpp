@@ -165,6 +165,19 @@ void Preprocessor::apply_macro_option(const MacroOption& m) {
   do_define(text, true, m.has_params);
 }
 
+std::string Preprocessor::header_line(std::string_view file) {
+  std::string line = "#include \"";
+  line += file;
+  line += "\" /* generated from -header(";
+  line += file;
+  line += ") */\n";
+  return line;
+}
+
+void Preprocessor::queue_headers(Lexer& lexer) {
+  for (const std::string& h : settings_.headers) lexer.queue_line(header_line(h));
+}
+
 void Preprocessor::end_module() {
   for (const CondLevel& c : conds_) messages_.issue(8, {location(c)});
   conds_.clear();

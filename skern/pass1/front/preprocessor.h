@@ -55,6 +55,11 @@ class Preprocessor final : public LexerHooks {
   void start_module(bool cpp);
   // Open conditionals give 8.
   void end_module();
+  // The line that -header(file) puts before a module's first line: an
+  // include directive followed by a comment naming the option.
+  static std::string header_line(std::string_view file);
+  // Queues the -header lines; call before Lexer::start_module.
+  void queue_headers(Lexer& lexer);
 
   // --- options applied while a module is active
   void apply_macro_option(const MacroOption& m);

@@ -48,6 +48,7 @@ class PpModule : public PpFixture {
     if (cpp) m.flags |= kFileCpp;
     Lexer lexer(settings, messages, files, nullptr, nullptr);
     pp.attach(lexer);
+    pp.queue_headers(lexer);
     EXPECT_TRUE(lexer.start_module(m));
     messages.module_active = true;
     pp.start_module(cpp);
@@ -165,6 +166,12 @@ TEST_F(PpModule, IncludesSearchOrderAndRepeats) {
   shown.numbers.clear();
   EXPECT_EQ(run("#include \"a.h\"\n#include \"a.h\"\n"), "A_H\nA_H\n");
   EXPECT_EQ(shown.numbers, std::vector<int>{537});
+  // -header(file): read before the module's first line.
+  EXPECT_EQ(Preprocessor::header_line("a.h"), "#include \"a.h\" /* generated from -header(a.h) */\n");
+  settings.headers.push_back("a.h");
+  EXPECT_EQ(run("first __LINE__\n"), "A_H\nfirst 1\n");
+  settings.headers.clear();
+  shown.numbers.clear();
   settings.ppw.push_back({true, "import"});
   shown.numbers.clear();
   EXPECT_EQ(run("#import \"a.h\"\n#import \"a.h\"\n"), "A_H\n");

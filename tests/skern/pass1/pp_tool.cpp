@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     bool cpp = name.size() > 4 && (name.substr(name.size() - 4) == ".cpp" ||
                                    name.substr(name.size() - 4) == ".cxx");
     if (cpp || settings.on(skern1::Flag::fcp)) m.flags |= skern1::kFileCpp;
+    pp.queue_headers(lexer);
     if (!lexer.start_module(m)) {
       std::fprintf(stderr, "skern1_pp: cannot open %s\n", name.c_str());
       status = 2;
