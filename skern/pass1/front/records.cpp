@@ -328,7 +328,10 @@ bool RecordWriter::write_file_record(FileEntry& f, FileRecord what, long line) {
 }
 
 void RecordWriter::message_record(int number, std::string_view text) {
-  write_record(kRecMessage, static_cast<std::uint32_t>(number), text);
+  // A message raised inside a directive comes before the line's first
+  // token: the message layer's position names its line.
+  long line = messages_.pos.line > 0 ? messages_.pos.line : kNoLine;
+  write_record(kRecMessage, static_cast<std::uint32_t>(number), text, line);
 }
 
 void RecordWriter::close_for_fatal() { close(); }
