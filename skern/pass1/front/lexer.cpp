@@ -380,8 +380,9 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     drain_directive();
     cls_['\n'] = kClsWhite;
     in_directive_ = false;
-    // The directive line is done with. A text the directive pushed is read
-    // next, and after it the following line.
+    // The directive line is done with. A pushed text in which the rest of
+    // the line ended (at a newline of its own) is read on, then the next
+    // line.
     line_[0] = 0;
     line_end_ = line_;
     if (pushed_.empty()) return false;

@@ -102,8 +102,9 @@ class LexerHooks {
  public:
   virtual ~LexerHooks() = default;
   // A directive line: the current character is the one after the '#'; the handler
-  // reads the line with Lexer::next_raw() up to EndOfDirective. Whatever it
-  // leaves unread is dropped.
+  // reads the line with Lexer::next_raw() up to EndOfDirective (texts it
+  // pushes meanwhile are read as part of the line). Whatever it leaves
+  // unread is dropped.
   virtual void directive(Lexer&) {}
   // An identifier from the expanded token stream: true when it was a macro
   // whose expansion the handler pushed (Lexer::push_text), so that the
