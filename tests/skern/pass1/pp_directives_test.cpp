@@ -368,5 +368,30 @@ TEST(PpProgram, ProjectTextIsAcceptedByTheSystemCompiler) {
   fs::remove_all(tmp, ec);
 }
 
+
+TEST_F(PpModule, LimitsOfCModules) {
+  std::string many;
+  for (int i = 0; i < 1030; ++i) many += "#define M" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  std::string params = "#define P(";
+  std::string args;
+  for (int i = 0; i < 32; ++i) {
+    params += (i ? ", p" : "p") + std::to_string(i);
+    args += (i ? ", " : "") + std::to_string(i);
+  }
+  params += ") p31\n";
+  std::string src = many + params + "M1029 P(" + args + ")\n";
+  shown.numbers.clear();
+  EXPECT_EQ(run(src), "1029 31\n");
+  // 1024 macros of the module, 31 parameters, 31 arguments of a call.
+  EXPECT_EQ(shown.numbers, (std::vector<int>{793, 793, 793}));
+  ASSERT_EQ(shown.texts.size(), 3u);
+  EXPECT_NE(shown.texts[0].find("macros in module"), std::string::npos);
+  EXPECT_NE(shown.texts[1].find("macro parameters"), std::string::npos);
+  EXPECT_NE(shown.texts[2].find("macro arguments"), std::string::npos);
+  shown.numbers.clear();
+  EXPECT_EQ(run(src, true), "1029 31\n");  // C++: no such limits
+  EXPECT_TRUE(shown.numbers.empty());
+}
+
 }  // namespace
 }  // namespace pp_test

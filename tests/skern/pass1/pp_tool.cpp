@@ -39,6 +39,9 @@ int main(int argc, char** argv) {
   skern1::Lexer lexer(settings, messages, files, &options);
   skern1::Preprocessor pp(settings, messages, files);
   pp.attach(lexer);
+  // -d, -u and -c from lint comments act at once.
+  options.apply_macro_now = [&pp](const skern1::MacroOption& m) { pp.apply_macro_option(m); };
+  options.apply_compiler_now = [&pp] { pp.apply_compiler(); };
   skern1::Channel out{target, nullptr};
   int status = 0;
   for (const std::string& name : modules) {
