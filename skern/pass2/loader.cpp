@@ -217,6 +217,7 @@ int enter_file(Loader& ld) {
 void set_current_file(Loader& ld, int f) {
   ld.run.current_file = f;
   skern::set_location(ld.run.files[f].name, ld.line);
+  if (ld.run.hierarchy) ld.run.hierarchy->file_entered(ld.run.files[f]);
 }
 
 // Inserts one use into the symbol's nodes for file `file`, in line order; a
@@ -393,6 +394,7 @@ SymbolRecord* record_use_of(Loader& ld, unsigned kind, SymbolRecord* s, bool loc
   if (f.library) s->flags |= kSymLibrary;
   if ((run.restrictions & skern::kRestrictLocals) && local) return s;
   if ((run.restrictions & skern::kRestrictMacros) && is_macro_kind(kind)) return s;
+  if (run.hierarchy) run.hierarchy->use(kind, *s, ld.line, run.current_function);
   if (!(run.output_selection & skern::kOutUsageData) && code != kSymbolDeclared) return s;
   insert_use(*s, f.number, f.reentered, ld.line, code, run.current_function);
   return s;
@@ -515,6 +517,8 @@ void act(Loader& ld) {
   bool local = (ld.code & kQualLocal) != 0;
   unsigned k = ld.kind;
   if (composes_first(k)) compose_chain(ld, 80);
+  if (run.hierarchy && (k == 19 || k == 53 || k == 57 || (k >= 161 && k <= 163)))
+    run.hierarchy->structure(k, ld.number, ld.line);
   switch (k) {
     case 1: {
       std::fputc('.', skern::message_out());

@@ -143,6 +143,19 @@ struct SourceFile {
   std::uint32_t record_number = 0;  // the first pass's file number
 };
 
+// Receives, while the records are loaded, what the hierarchy build needs:
+// every file change, every use that passes the loading filters, and the
+// structural records (function ends, ends of struct and class bodies,
+// access sections). The loader calls it only when one is installed.
+class HierarchyEvents {
+ public:
+  virtual ~HierarchyEvents() = default;
+  virtual void file_entered(const SourceFile& file) = 0;
+  virtual void use(unsigned kind, const SymbolRecord& symbol, unsigned line,
+                   std::uint32_t function) = 0;
+  virtual void structure(unsigned kind, std::uint32_t number, unsigned line) = 0;
+};
+
 // What the run was told to do, from the settings and the pass-2 options.
 struct RunOptions {
   std::string record_file;
@@ -287,6 +300,7 @@ class Pass2 {
   bool loading_done = false;
 
   std::uint32_t listed = 0;
+  HierarchyEvents* hierarchy = nullptr;  // the hierarchy build, when one runs
 
   // Temporary files to clean up.
   bool record_open = false;
