@@ -44,6 +44,7 @@ constexpr std::size_t kMaxTagDepth = 40;
 constexpr std::size_t kMaxBlockDepth = 40;
 constexpr std::size_t kChainArea = 320;
 constexpr std::size_t kMaxErrorText = 149;
+constexpr int kMaxListedWarnings = 1000;
 
 std::uint8_t kind_byte(unsigned kind) {
   auto in = [&](unsigned lo, unsigned hi) { return kind >= lo && kind <= hi; };
@@ -95,6 +96,11 @@ void interchange(Loader& ld, int number, const std::string& message) {
     skern::set_error_flag();
     skern::abnormal_end();
   }
+  // The console shows every warning; the error list keeps the first
+  // kMaxListedWarnings, so a file made of bad records cannot make the
+  // list grow with it.
+  if (ld.run.listed_warnings >= kMaxListedWarnings) return;
+  ++ld.run.listed_warnings;
   std::string listed = message;
   std::replace(listed.begin(), listed.end(), '\n', ' ');
   ld.run.errors.push_back(listed);

@@ -275,6 +275,7 @@ class Pass2 {
   std::vector<SourceFile> files;
   std::vector<std::string> errors;  // the error list
   int pass1_errors = 0;
+  int listed_warnings = 0;  // interchange warnings in the error list
 
   // Loading state.
   std::FILE* record_stream = nullptr;

@@ -347,6 +347,19 @@ TEST(ErrorList, TenDiagnosticsThenTheNoticeAndWarningsStillListed) {
       << l.out;
 }
 
+TEST(ErrorList, WarningsListedAreBounded) {
+  RecordWriter w;
+  w.module(0, "m.c");
+  for (int i = 0; i < 1500; ++i) w.rec(7, 2, 1);
+  Loaded l = load(w);
+  ASSERT_EQ(l.exit_status, -1);
+  EXPECT_EQ(l.run->errors.size(), 1000u);
+  std::size_t shown = 0;
+  for (std::size_t at = 0; (at = l.out.find("interchange error #-26.", at)) != std::string::npos; ++at)
+    ++shown;
+  EXPECT_EQ(shown, 1500u);  // the console shows them all
+}
+
 TEST(ErrorList, DiagnosticTextIsCutTo149AndFileNamesKeepTheirLength) {
   const std::string path = "/usr/include/x86_64-linux-gnu/bits/types/struct_timespec.h";
   RecordWriter w;
