@@ -444,10 +444,12 @@ void compose_chain(Loader& ld, unsigned kind) {
       if (sep != std::string_view::npos) composed += t.substr(sep);
     }
   }
+  const SymbolRecord* head = run.chain[start];
   run.chain.resize(start);
   if (count < 2 || composed.empty()) return;
   if (composed.size() > 599) composed.resize(599);
-  record_use(ld, kind, 0, &composed, first, local);
+  SymbolRecord* s = record_use(ld, kind, 0, &composed, first, local);
+  if (run.hierarchy) run.hierarchy->composed(*s, *head, run.current_function);
 }
 
 // Applies the kind-specific edits of a record's text.
@@ -698,6 +700,7 @@ void load_record_stream(Pass2& run, std::FILE* in, std::string_view name) {
     act(ld);
   }
   skern::set_current_text("");
+  if (run.hierarchy) run.hierarchy->end_of_records();
   run.loading_done = true;
 }
 

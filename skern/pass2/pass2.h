@@ -154,6 +154,11 @@ class HierarchyEvents {
   virtual void use(unsigned kind, const SymbolRecord& symbol, unsigned line,
                    std::uint32_t function) = 0;
   virtual void structure(unsigned kind, std::uint32_t number, unsigned line) = 0;
+  // A composed member name used for the first time, with the chain's first
+  // symbol.
+  virtual void composed(const SymbolRecord& name, const SymbolRecord& first,
+                        std::uint32_t function) {}
+  virtual void end_of_records() {}
 };
 
 // What the run was told to do, from the settings and the pass-2 options.
