@@ -590,6 +590,52 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   EXPECT_NE(r.out.find("U7:can't find arbro.exe\n"), std::string::npos) << r.out;
 }
 
+TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
+  fs::create_directories(root_ / "tools");
+  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
+                root_ / "tools" / plat::program_file_name("arbro"));
+  std::map<std::string, std::optional<std::string>> env = {
+      {"PATH", bin_ + plat::list_separator() + (root_ / "tools").string()},
+      {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
+  auto nodes = [&]() {
+    std::string out, all = slurp(root_ / "arbro.out");
+    std::istringstream in(all);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("node ", 0) == 0) out += l.substr(0, l.find(" flags")) + l.substr(l.find(" by")) + "\n";
+    return out;
+  };
+  // Macros left out of the graph.
+  spit(work() / "talmond.how", "hierarchy = yes\nhie_trim = no_macros\n");
+  RunResult r = run_xx(call_graph(), {"-to"}, env);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(nodes().find("TWICE"), std::string::npos) << nodes();
+  EXPECT_NE(nodes().find("node 3 main|int|void} by [] refs [1 2]\n"), std::string::npos) << nodes();
+
+  // The same function defined in two modules: with -lx the second body adds
+  // no edges, and a symbol seen only there is left out of the file.
+  RecordWriter w;
+  w.module(0, "one.c")
+      .rec(18, 1, 1, "f#void#void}")
+      .rec(20, 2, 2, "a#void#void}")
+      .rec(19, 3, 1)
+      .module(1, "two.c")
+      .rec(18, 1, 1)
+      .rec(20, 2, 3, "b#void#void}")
+      .rec(19, 3, 1);
+  spit(work() / "talmond.how", "hierarchy = yes\n");
+  r = run_xx(w, {"-to", "-lx"}, env);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(nodes(), "node 1 f|void|void} by [] refs [2]\nnode 2 a|void|void} by [1] refs []\n"
+                     "node -3 No Func|?| by [] refs []\n");
+  r = run_xx(w, {"-to"}, env);
+  EXPECT_NE(nodes().find("node 1 f|void|void} by [] refs [2 3]\n"), std::string::npos) << nodes();
+
+  // Nothing loaded: no .hie file.
+  r = run_xx(RecordWriter(), {"-to"}, env);
+  EXPECT_NE(r.out.find("D4:no functions in source file - .hie file not built\n"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(Skern2Run, DirectStartAndOptionErrors) {
   // skern2 started by hand.
   RunResult r = run("skern2", {"prog.xie"});
