@@ -187,7 +187,8 @@ void HierarchyBuild::use(unsigned kind, const SymbolRecord& s, unsigned line,
     case 18: case 192: case 194:
       ev = kEvFunctionDef;
       break;
-    case 32: case 34: case 35: case 49: case 54: case 64: case 66: case 68: case 71: case 144:
+    case 32: case 34: case 35: case 49: case 50: case 54: case 64: case 66: case 68: case 71:
+    case 144:
       if (!(trim & kTrimVars)) ev = inside ? kEvDeclInside : kEvDeclOutside;
       break;
     case 82:
@@ -410,6 +411,7 @@ void HierarchyBuild::u39(int number, std::uint32_t a, std::uint32_t b, std::uint
 bool HierarchyBuild::read_events() {
   std::fflush(events_);
   std::rewind(events_);
+  run_.symbols.clear();
   skern::data_pool().empty();
   slot_count_ = run_.symbols.slots();
   bucket_size_ = run_.symbols.bucket_size();

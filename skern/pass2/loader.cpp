@@ -652,6 +652,11 @@ void act(Loader& ld) {
       record_use(ld, k, ld.number, text, 0, local);
       break;
     case 50:
+      // A tag named by a typedef: a declaration for the hierarchy only.
+      if (run.hierarchy)
+        if (const SymbolRecord* tag = run.symbols.find_number(ld.number))
+          run.hierarchy->use(k, *tag, ld.line, run.current_function);
+      break;
     case 161: case 162: case 163:
       break;  // used by the hierarchy build only
     default:

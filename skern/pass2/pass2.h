@@ -119,6 +119,12 @@ class SymbolTable {
   };
   Stats stats() const;
 
+  // Forgets every symbol (their records are in the data pool, which the
+  // hierarchy build empties); the statistics of the table as it was stay
+  // available through saved_stats().
+  void clear();
+  const Stats* saved_stats() const { return saved_ ? &saved_stats_ : nullptr; }
+
   static std::uint32_t name_slot(std::string_view text, std::uint32_t slots);
 
  private:
@@ -129,6 +135,8 @@ class SymbolTable {
   std::uint32_t highest_lint_ = 0;
   std::uint32_t lowest_internal_ = 0xFFFFFFFDu;  // none handed out yet
   std::uint32_t count_ = 0;
+  bool saved_ = false;
+  Stats saved_stats_;
 };
 
 // One module or included file.

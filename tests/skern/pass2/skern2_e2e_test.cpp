@@ -630,6 +630,14 @@ TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
   r = run_xx(w, {"-to"}, env);
   EXPECT_NE(nodes().find("node 1 f|void|void} by [] refs [2 3]\n"), std::string::npos) << nodes();
 
+  // The statistics describe the table as loaded, before the build reused
+  // its memory for the graph.
+  r = run_xx(call_graph(), {"-to", "-.0x80"}, env);
+  EXPECT_NE(r.out.find("     Hash table has 4409 slots, of which 8 were used.\n"
+                       "     Hash table buckets held 8 entries.\n"),
+            std::string::npos)
+      << r.out;
+
   // Nothing loaded: no .hie file.
   r = run_xx(RecordWriter(), {"-to"}, env);
   EXPECT_NE(r.out.find("D4:no functions in source file - .hie file not built\n"), std::string::npos)
