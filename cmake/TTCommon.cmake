@@ -26,13 +26,17 @@ function(tt_add_fuzzer name)
   endif()
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(fuzz_${name} ${F_SOURCES})
+  add_dependencies(fuzz_all fuzz_${name})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS})
 endfunction()
 
-# Libraries used by fuzz targets need coverage instrumentation too.
+# Libraries used by fuzz targets need coverage instrumentation too. The fuzz
+# tree builds only the target fuzz_all (every fuzz target and what it links):
+# other programs of an instrumented tree would lack the fuzzer's run-time.
 if(TT_FUZZ)
+  add_custom_target(fuzz_all)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -23,9 +23,12 @@ if(TT_GTEST_FROM_SOURCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  add_library(GTest::gtest ALIAS gtest)
-  add_library(GTest::gtest_main ALIAS gtest_main)
-  add_library(GTest::gmock ALIAS gmock)
+  # Recent GoogleTest sources define these aliases themselves.
+  foreach(_tt_gt gtest gtest_main gmock)
+    if(NOT TARGET GTest::${_tt_gt})
+      add_library(GTest::${_tt_gt} ALIAS ${_tt_gt})
+    endif()
+  endforeach()
 endif()
 
 # tt_add_gtest(<name> SOURCES ... LIBS ...): one test executable, each of its

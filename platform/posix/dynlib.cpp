@@ -27,8 +27,14 @@ void* find_symbol(LibraryHandle lib, const char* name) {
   return p;
 }
 
-void free_library(LibraryHandle lib) {
-  if (lib) dlclose(lib);
+bool free_library(LibraryHandle lib) {
+  if (!lib) return false;
+  if (dlclose(lib) != 0) {
+    const char* e = dlerror();
+    g_library_error = e ? e : "cannot unload library";
+    return false;
+  }
+  return true;
 }
 
 std::string library_error() { return g_library_error; }

@@ -30,23 +30,38 @@ std::FILE* open_file(const std::string& name, OpenMode mode) {
 }
 
 std::FILE* create_file_nofollow(const std::string& name, OpenMode mode) {
+  // Truncation waits until the file is known to be ours.
   int flags = O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+  bool truncate = false;
   switch (mode) {
     case OpenMode::WriteText:
-    case OpenMode::WriteBinary: flags |= O_WRONLY | O_TRUNC; break;
+    case OpenMode::WriteBinary: flags |= O_WRONLY; truncate = true; break;
     case OpenMode::AppendText:
     case OpenMode::AppendBinary: flags |= O_WRONLY | O_APPEND; break;
     case OpenMode::CreateUpdateText:
-    case OpenMode::CreateUpdateBinary: flags |= O_RDWR | O_TRUNC; break;
+    case OpenMode::CreateUpdateBinary: flags |= O_RDWR; truncate = true; break;
     default: errno = EINVAL; return nullptr;
   }
   int fd = ::open(name.c_str(), flags, 0600);
   if (fd < 0) return nullptr;
-  // Refuse anything but a regular file (a FIFO or device planted there).
+  // Refuse anything but a regular file of our own: a FIFO, a device or a
+  // file another user planted under the fixed name could be read or changed
+  // behind our back.
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
+    return nullptr;
+  }
+  if (st.st_uid != geteuid()) {
+    ::close(fd);
+    errno = EACCES;
+    return nullptr;
+  }
+  if (truncate && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
     return nullptr;
   }
   std::FILE* f = fdopen(fd, mode_text(mode));

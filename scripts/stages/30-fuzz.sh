@@ -2,8 +2,9 @@
 # A longer run by hand: build/fuzz/bin/<target> -max_total_time=600 <corpus>
 fuzz_stage() {
   local dir="$ROOT/build/fuzz"
-  CC=clang CXX=clang++ configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTT_FUZZ=ON -DTT_TESTS=OFF || return 1
+  cmake --build "$dir" -j "$JOBS" --target fuzz_all || return 1
   local ok=0 any=0
   for target in "$dir"/bin/fuzz_*; do
     [ -x "$target" ] || continue

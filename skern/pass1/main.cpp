@@ -2,7 +2,8 @@
 // built-in defaults, the "+fhg" sweep and the command line with its
 // indirect option files. Module processing, the usage-record file and the
 // hand-over to skern2 are not part of it yet; module names are accepted
-// and skipped.
+// and skipped, except that a '.lob' name ends the run as it always does.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +46,14 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> words(argv + 1, argv + argc);
   skern1::OptionReader reader(options, words);
+  reader.on_module = [&](const std::string& name, const std::string&) {
+    std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".lob") {
+      std::fputs("Please do not use an extension of '.lob'\n", stdout);
+      finish(settings, messages.exit_status());
+    }
+  };
 
   // First sweep: only the built-in "+fhg", with the command line closed.
   reader.push_text("+fhg");

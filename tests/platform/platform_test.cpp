@@ -121,6 +121,18 @@ TEST(Platform, CreateNoFollowRefusesPlantedSymlink) {
   EXPECT_FALSE(plat::file_exists(fresh));
 }
 
+TEST(Platform, CreateNoFollowRefusesFileOfAnotherUser) {
+  // Only root can give a file away (with the system's chown); elsewhere the
+  // case cannot be set up.
+  TempDir dir;
+  std::string name = dir.file("SKERN001.TMP");
+  std::ofstream(name) << "planted";
+  auto r = plat::spawn_program("/bin/chown", {"chown", "65534", name});
+  if (!r.started || r.exit_status != 0) GTEST_SKIP() << "cannot plant a file of another user here";
+  EXPECT_EQ(plat::create_file_nofollow(name, plat::OpenMode::CreateUpdateText), nullptr);
+  EXPECT_EQ(read_all(name), "planted");
+}
+
 TEST(Platform, FindFilesMatchesWildcardsSorted) {
   TempDir dir;
   for (const char* n : {"b.c", "a.c", "a.h", "ab.c", "sub"}) {

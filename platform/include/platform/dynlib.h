@@ -13,8 +13,9 @@ LibraryHandle load_library(const std::string& path);
 // Looks up a function or object by its exported name; nullptr when absent.
 void* find_symbol(LibraryHandle lib, const char* name);
 
-// Unloads a library loaded by load_library.
-void free_library(LibraryHandle lib);
+// Unloads a library loaded by load_library; false when the system refused
+// (or `lib` is null).
+bool free_library(LibraryHandle lib);
 
 // The text of the last loading or lookup failure ("" when none).
 std::string library_error();

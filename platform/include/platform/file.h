@@ -25,8 +25,9 @@ std::FILE* open_file(const std::string& name, OpenMode mode);
 
 // Like open_file with a creating mode, but refuses to follow a symbolic link
 // planted under `name` (fails with the system's "too many levels of symbolic
-// links" error) and creates a new file readable and writable by the owner
-// only. For files at fixed names in shared directories.
+// links" error) or to reuse a file owned by another user (fails with
+// "permission denied"), and creates a new file readable and writable by the
+// owner only. For files at fixed names in shared directories.
 std::FILE* create_file_nofollow(const std::string& name, OpenMode mode);
 
 // Deletes a file; true on success.

@@ -47,7 +47,6 @@ enum class TokKind { End, Ident, Number, String, Op, Other };
 struct Token {
   TokKind kind = TokKind::End;
   std::string text;  // identifiers lower-cased and cut; strings without quotes
-  std::size_t begin = 0;
 };
 
 // Operators of two and three characters; any other punctuation is a token
@@ -182,11 +181,7 @@ bool skip_space(Reader& r, bool nested) {
 // The next C-like token of the line.
 Token Reader::next() {
   Token t;
-  if (!skip_space(*this, g().nested_comments)) {
-    t.begin = pos;
-    return t;
-  }
-  t.begin = pos;
+  if (!skip_space(*this, g().nested_comments)) return t;
   char c = line[pos];
   bool wide = c == 'L' && pos + 1 < line.size() && (line[pos + 1] == '"' || line[pos + 1] == '\'');
   if (wide || c == '"' || c == '\'') {
@@ -1457,7 +1452,12 @@ bool read_settings(std::string_view name, const SettingsSearch& search, Settings
   char buf[8192];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool read_error = std::ferror(f) != 0;
   std::fclose(f);
+  if (read_error) {
+    issue(Msg::U4, {found});  // a file read only in part is not used
+    return false;
+  }
   // The full path of the file actually read.
   settings.path = is_absolute(found) ? found : plat::with_trailing_separator(plat::current_directory()) + found;
   bool ok = parse_settings(text, found, settings);

@@ -167,6 +167,12 @@ MessageLayer::MessageLayer() {
   out_.reserve(512);
 }
 
+// Closes the files that -os, -oe and -ov opened.
+MessageLayer::~MessageLayer() {
+  for (Channel* c : {&out, &err, &log})
+    if (c->owned && c->file) std::fclose(c->file);
+}
+
 void MessageLayer::push_temporary(TempStack which, const MessageSet& set) {
   temp[static_cast<int>(which)].push_back(set);
 }
@@ -174,6 +180,33 @@ void MessageLayer::push_temporary(TempStack which, const MessageSet& set) {
 void MessageLayer::pop_temporary(TempStack which) {
   auto& stack = temp[static_cast<int>(which)];
   if (!stack.empty()) stack.pop_back();  // the bottom guard: popping an empty stack does nothing
+}
+
+void MessageLayer::begin_module() {
+  module_keep_ = {main, library, elibsym, elibsym_exists, esym, emacro, efunc,
+                  saved, warning_level, library_warning_level};
+  in_module_ = true;
+  reset_location();
+}
+
+void MessageLayer::end_module() {
+  if (in_module_) {
+    main = module_keep_.main;
+    library = module_keep_.library;
+    elibsym = module_keep_.elibsym;
+    elibsym_exists = module_keep_.elibsym_exists;
+    esym = std::move(module_keep_.esym);
+    emacro = std::move(module_keep_.emacro);
+    efunc = std::move(module_keep_.efunc);
+    saved = std::move(module_keep_.saved);
+    warning_level = module_keep_.warning_level;
+    library_warning_level = module_keep_.library_warning_level;
+    module_keep_ = {};
+  }
+  in_module_ = false;
+  restore_pending = false;
+  clear_line_set();
+  for (auto& stack : temp) stack.clear();
 }
 
 void MessageLayer::clear_line_set() {
@@ -381,13 +414,19 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
     ++counter;
   }
 
-  // The location: the parse position, else the symbol's, else unknown.
+  // The location: the parse position; without one, under -hf or -hF, the
+  // symbol's location or "location unknown".
   std::string_view file = pos.file;
   long line = pos.line;
   bool here = !pos.file.empty();
-  if (!here && sym && !sym->file.empty()) {
-    file = sym->file;
-    line = sym->line;
+  if (!here && (more_file || always_file)) {
+    if (sym && !sym->file.empty()) {
+      file = sym->file;
+      line = sym->line;
+    } else {
+      file = "location unknown";
+      line = 0;
+    }
   }
 
   if (height > 1 && here) {

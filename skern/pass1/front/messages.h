@@ -187,6 +187,9 @@ struct StrongTypeTree {
 class MessageLayer {
  public:
   MessageLayer();
+  ~MessageLayer();
+  MessageLayer(const MessageLayer&) = delete;
+  MessageLayer& operator=(const MessageLayer&) = delete;
 
   // --- suppression state (the option processor edits it directly)
   MessageSet main;                          // -e / +e
@@ -200,7 +203,8 @@ class MessageLayer {
   MessageSet elibsym;                       // -elibsym
   bool elibsym_exists = false;
   std::vector<MessageSet> saved;            // -save / -restore
-  bool restore_pending = false;             // -restore inside a module: at the next token
+  bool restore_pending = false;             // -restore inside a module: the tokenizer
+                                            // calls restore_saved() at the next token
   bool library_flag = false;                // flag flb: messages count as library messages
   int warning_level = 3;                    // -w
   int library_warning_level = 3;            // -wlib
@@ -211,6 +215,12 @@ class MessageLayer {
   void clear_line_set();
   // Pops the suppressions saved by -save into the main set (-restore).
   void restore_saved();
+  // Module bracket: suppressions changed by lint comments inside a module
+  // last until the module ends. begin_module() keeps the sets and lists as
+  // the options between modules left them; end_module() puts them back and
+  // drops the per-line set and any temporary sets still pushed.
+  void begin_module();
+  void end_module();
   // Raises or lowers a warning level one step at a time, setting or
   // clearing the bits of each category passed in `set`.
   static void apply_warning_level(MessageSet& set, int& level, int target);
@@ -301,6 +311,16 @@ class MessageLayer {
                      std::string_view file, long line);
   void fatal_stop(int n, std::string_view text);
   void write_verbose(std::string_view s);
+
+  struct ModuleSuppressions {
+    MessageSet main, library, elibsym;
+    bool elibsym_exists = false;
+    std::vector<NamedSuppression> esym, emacro, efunc;
+    std::vector<MessageSet> saved;
+    int warning_level = 3, library_warning_level = 3;
+  };
+  ModuleSuppressions module_keep_;
+  bool in_module_ = false;
 
   std::string prev_file_;
   long prev_line_ = -1;

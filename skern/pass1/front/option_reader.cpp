@@ -14,7 +14,12 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMaxExpansionLevel = 8;  // a variable whose value names itself stops here
+// Environment words may name variables whose values name variables again.
+// Expansion stops at a depth of 8, and after 256 expansions that stem from
+// one word of a file or the command line, so that a value that refers to
+// itself (even several times) cannot make reading endless.
+constexpr int kMaxExpansionLevel = 8;
+constexpr int kExpansionBudget = 256;
 constexpr std::size_t kStackStep = 40;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -223,8 +228,10 @@ bool OptionReader::next_word(std::string& word) {
       const std::string& arg = command_line_[next_arg_++];
       word = arg.size() > kMaxWord ? arg.substr(0, kMaxWord) : arg;
     }
-    if (level < kMaxExpansionLevel) {
+    if (level == 0) expansion_budget_ = kExpansionBudget;
+    if (level < kMaxExpansionLevel && expansion_budget_ > 0) {
       if (auto expanded = expand_environment(word)) {
+        --expansion_budget_;
         push_text(std::move(*expanded), level + 1);
         continue;
       }
@@ -260,7 +267,8 @@ void OptionReader::handle_word(const std::string& word) {
   if (option_char(word[0])) return handle_option(word);
   if (word == "?") {
     if (on_summary) on_summary();
-    else processor.print_summary(plat::stdout_is_console() && plat::stdin_is_console());
+    else processor.print_summary(processor.messages.out.file == stdout &&
+                                 plat::stdout_is_console() && plat::stdin_is_console());
     return;
   }
   if (word.size() > 1 && word[0] == '"' && option_char(word[1])) return handle_option(word);

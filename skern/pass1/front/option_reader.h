@@ -85,6 +85,7 @@ class OptionReader {
   std::vector<OptionSource> stack_;
   std::vector<std::string> command_line_;
   std::size_t next_arg_ = 0;
+  int expansion_budget_ = 0;
 };
 
 }  // namespace skern1

@@ -83,6 +83,16 @@ constexpr NamedOption kNamed[] = {
 };
 static_assert(sizeof kNamed / sizeof kNamed[0] == 48, "48 named options");
 
+// Both tables are searched by binary search: they must stay sorted.
+template <typename T, std::size_t N>
+constexpr bool sorted_by_name(const T (&table)[N]) {
+  for (std::size_t i = 1; i < N; ++i)
+    if (!(std::string_view(table[i - 1].name) < std::string_view(table[i].name))) return false;
+  return true;
+}
+static_assert(sorted_by_name(kNamed), "named options sorted");
+static_assert(sorted_by_name(kFlags), "flags sorted");
+
 const NamedOption* find_named(std::string_view name) {
   auto it = std::lower_bound(std::begin(kNamed), std::end(kNamed), name,
                              [](const NamedOption& o, std::string_view n) { return o.name < n; });
@@ -519,6 +529,7 @@ void OptionProcessor::extension_list(std::vector<std::string>& list,
   }
 }
 
+// -printf / -scanf: a function named again takes its new argument number.
 bool OptionProcessor::format_functions(const OptionElements& el, int prefix, bool printf_like) {
   if (el.args.size() < 2) return false;
   std::string_view n = el.args[0];
@@ -534,7 +545,6 @@ bool OptionProcessor::format_functions(const OptionElements& el, int prefix, boo
   for (std::size_t a = 1; a < el.args.size(); ++a) {
     if (el.args[a].empty()) return false;
     auto same = [&](const FormatFunction& f) { return f.name == el.args[a]; };
-    if (prefix < 0 && false) continue;
     list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
     list.push_back({static_cast<int>(arg), wide, el.args[a]});
   }
@@ -714,14 +724,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       messages.library_flag = true;
       break;
     case Named::limit: break;  // accepted, no effect
-    case Named::lnt:
-      for (const auto& e : a) {
-        std::string d = dotted(e);
-        if (!d.empty() && std::find(settings.lnt_extensions.begin(), settings.lnt_extensions.end(),
-                                    d) == settings.lnt_extensions.end())
-          settings.lnt_extensions.push_back(d);
-      }
-      break;
+    case Named::lnt: extension_list(settings.lnt_extensions, a, prefix); break;
     case Named::lobbase: return fail();
     case Named::macros:
       if (settings.module_seen) {
@@ -1130,6 +1133,14 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       if (rest.size() < 2 || (rest[0] != 'd' && rest[0] != 'u')) return bad();
       return macro_option(rest.substr(1), rest[0] == 'd', true);
     case '$':
+      // The driver always passes its I/O buffer size as -$iobuf=<n>; that
+      // word sets the buffer size and nothing else, while a plain -$ makes
+      // '$' an identifier character.
+      if (rest.substr(0, 6) == "iobuf=") {
+        if (!parse_decimal(rest.substr(6), n) || n <= 0) return bad();
+        settings.io_buffer_size = n;
+        return;
+      }
       if (!rest.empty()) return bad();
       settings.dollar_identifiers = true;
       return;
@@ -1267,7 +1278,9 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
     if (body.size() < 5 || body.substr(0, 4) != "lint" || (body[4] != ' ' && body[4] != '\t'))
       continue;
     // Collect the words of the comment; stop at the first non-option word.
+    // Plain numbers or patterns right after a !e word are more numbers for it.
     std::size_t k = 4;
+    bool after_bang_e = false;
     while (k < body.size()) {
       while (k < body.size() && (body[k] == ' ' || body[k] == '\t')) ++k;
       if (k >= body.size()) break;
@@ -1282,8 +1295,14 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
       }
       std::string_view w = body.substr(start, k - start);
       char f = w[0];
+      if (after_bang_e && w.find_first_not_of("0123456789?*") == std::string_view::npos) {
+        if (number_list(std::string(w), messages.line, true)) messages.line_active = true;
+        continue;
+      }
+      after_bang_e = false;
       if (f != '-' && f != '+' && f != '!' && f != settings.alternate_option) break;
       if (f != '!' || w.size() < 3 || (w[1] != 'e' && w[1] != 'E')) continue;
+      after_bang_e = true;
       std::string pattern(w.substr(2));
       if (number_list(pattern, messages.line, true)) messages.line_active = true;
     }

@@ -126,6 +126,7 @@ struct Pass1Settings {
   bool ansi = false;                // -A, -za, -zA
   bool extensions = false;          // -ze
   bool dollar_identifiers = false;  // -$
+  long io_buffer_size = 0;          // -$iobuf=<n> from the driver; 0: not given
   int tab_size = 8;                 // -t#
   unsigned type_differences = 0;    // TypeDiff bits
   std::vector<std::string> etd;     // -etd(...)

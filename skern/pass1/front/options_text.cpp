@@ -48,7 +48,8 @@ void apply_builtin_defaults(OptionProcessor& p) {
   for (int n : kEnabledByDefault) p.messages.main.clear(n);
   static const char* const kWords[] = {
       "+e3??", "-e322", "+e49?", "+fmd", "+fie", "+fan", "+fdi", "++ftf",
-      "-hb\x1e" "3", "-\"format=U38/%n:%( file %f, line %l:%): %m\"", "-strong()",
+      "-hb\0363",  // height 3, indicator 0x1E below the line
+      "-\"format=U38/%n%(: file %f, line %l%): %m\"", "-strong()",
       "+ppw(import,c_include)"};
   for (const char* w : kWords) p.process(w, 0);
 }
@@ -152,7 +153,7 @@ constexpr const char* kSummary[] = {
     "-v   off",
     "-vm  module names",
     "-vf  header files",
-    "-v#n every n lines",
+    "-v<n> every n lines",
     "-vo  options",
     "-vi  indirect files",
     "-vs  memory use",

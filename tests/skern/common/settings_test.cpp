@@ -357,6 +357,8 @@ TEST(PrinterBlock, ValueErrorsAndTheEndOfBlockCheck) {
   const Case cases[] = {
       {"width = 80", "", 80, 60},
       {"width = 78\nleft_margin = 10", "A12: illegal value--margin less than zero or exceeds page dimensions", 70, 60},
+      {"width = 79\nleft_margin = 10", "A12: illegal value--margin less than zero or exceeds page dimensions", 70, 60},
+      {"width = 80\nleft_margin = 10\nlinepp = 19\ntop_margin = 9", "", 70, 10},
       {"linepp = 18\ntop_margin = 9", "A12: illegal value--margin less than zero or exceeds page dimensions", 70, 60},
       {"width = 69", "A11:illegal value for WIDTH", 78, 60},
       {"width = 16001", "A11:illegal value for WIDTH", 78, 60},

@@ -56,11 +56,11 @@ TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
   EXPECT_EQ(out,
             "int y = x;\n"
             "    \x1e\n"
-            "U38/40: file a.c, line 12:: Undeclared identifier (x)\n"
-            "U38/40: file a.c, line 12:: Undeclared identifier (z)\n"
+            "U38/40: file a.c, line 12: Undeclared identifier (x)\n"
+            "U38/40: file a.c, line 12: Undeclared identifier (z)\n"
             "}\n"
             "\x1e\n"
-            "U38/10: file a.c, line 13:: Expecting ;\n");
+            "U38/10: file a.c, line 13: Expecting ;\n");
   ASSERT_EQ(sink.records.size(), 3u);
   EXPECT_EQ(sink.records[0], std::make_pair(40, std::string("Undeclared identifier (x)")));
   EXPECT_EQ(m.counter, 3);
@@ -69,7 +69,7 @@ TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
 TEST_F(MessagesTest, MessageWithoutLocationLeavesOutTheFilePart) {
   builtin();
   m.issue(72, {"-zz"});
-  EXPECT_EQ(out, "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(out, "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(MessagesTest, HeightsAndIndicatorPlacement) {
@@ -260,6 +260,20 @@ TEST_F(MessagesTest, SymbolAwareTestUsesEsymEfileAndElibsym) {
   EXPECT_TRUE(out.empty());
   m.issue_about(714, sym("beta"), {"beta"});
   EXPECT_NE(out.find("beta"), std::string::npos);
+}
+
+TEST_F(MessagesTest, WithoutPositionTheSymbolLocationIsShownUnderLetterF) {
+  m.height = 1;
+  m.format_normal = "%(%f %l: %)%m";
+  MessageSymbol g;
+  g.name = "g";
+  g.file = "g.h";
+  g.line = 9;
+  m.issue_about(72, g, {"g"});  // without f: no location
+  m.more_file = true;
+  m.issue_about(72, g, {"g"});
+  m.issue(72, {"x"});  // no symbol: the location is unknown
+  EXPECT_EQ(out, "Bad option 'g'\ng.h 9: Bad option 'g'\nlocation unknown : Bad option 'x'\n");
 }
 
 TEST_F(MessagesTest, CounterHonoursZeroLimit) {

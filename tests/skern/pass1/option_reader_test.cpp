@@ -186,16 +186,24 @@ TEST_F(ReaderTest, EnvironmentWordsAreExpandedAndReadAgain) {
   write("x.lnt", "-e88");
   ASSERT_TRUE(plat::set_env("SKERN1_TEST_DIR", dir.substr(0, dir.size() - 1)));
   ASSERT_TRUE(plat::set_env("SKERN1_TEST_SELF", "%SKERN1_TEST_SELF%"));
-  OptionReader r(p, {"%SKERN1_TEST_DIR%\\x.lnt", "%SKERN1_TEST_SELF%"});
+  std::string many;  // 19 references: without a bound, 19^8 words
+  for (int i = 0; i < 19; ++i) many += "%SK1T% ";
+  ASSERT_LE(many.size(), kMaxWord);
+  ASSERT_TRUE(plat::set_env("SK1T", many));
+  OptionReader r(p, {"%SKERN1_TEST_DIR%\\x.lnt", "%SKERN1_TEST_SELF%", "%SK1T%"});
   r.command_line_open = true;
   std::vector<std::string> modules;
   r.on_module = [&](const std::string& n, const std::string&) { modules.push_back(n); };
   r.run();
   plat::set_env("SKERN1_TEST_DIR", std::nullopt);
   plat::set_env("SKERN1_TEST_SELF", std::nullopt);
+  plat::set_env("SK1T", std::nullopt);
   EXPECT_FALSE(q.m.enabled(88));
-  // A variable naming itself ends after a bounded number of rounds.
-  EXPECT_EQ(modules, std::vector<std::string>{"%SKERN1_TEST_SELF%"});
+  // Variables naming themselves end after a bounded number of expansions.
+  ASSERT_GE(modules.size(), 2u);
+  EXPECT_EQ(modules[0], "%SKERN1_TEST_SELF%");
+  EXPECT_LE(modules.size(), 1u + 19u * 256u);
+  for (std::size_t i = 1; i < modules.size(); ++i) EXPECT_EQ(modules[i], "%SK1T%");
 }
 
 TEST_F(ReaderTest, SplitOptionTakesTheNextWordFromTheSource) {

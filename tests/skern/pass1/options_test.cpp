@@ -179,8 +179,12 @@ TEST_F(OptionsTest, BadOptionsGetTheirMessageAndProcessingGoesOn) {
       {"-dthrow=_to_brackets", "581 Option '-dthrow=_to_brackets' is obsolete and should no longer be used\n"},
       {"-default_ext(.cc,.x)", "660 Option '-default_ext(.cc,.x)' requests removing an extent that is not on the list\n"},
       {"-cpp(.zz)", "660 Option '-cpp(.zz)' requests removing an extent that is not on the list\n"},
+      {"-lnt(opt)", "660 Option '-lnt(opt)' requests removing an extent that is not on the list\n"},
       {"+esym(714,nobody)", "660 Option '+esym(714,nobody)' requests removing an extent that is not on the list\n"},
       {"-w(80,2)", "654 Option -w(80,2) obsolete; use -width(W,I)\n"},
+      {"-$x", "72 Bad option '-$x'\n"},
+      {"-$iobuf=", "72 Bad option '-$iobuf='\n"},
+      {"-$iobuf=12k", "72 Bad option '-$iobuf=12k'\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(run({c.word}), c.expected) << c.word;
   EXPECT_EQ(m.width, 80);  // -w(80,2) acts as -width
@@ -193,6 +197,12 @@ TEST_F(OptionsTest, BadOptionsGetTheirMessageAndProcessingGoesOn) {
   many += ")";
   EXPECT_EQ(run({many.c_str()}), "141 The following option has too many elements: '" + many.substr(0, kMaxWord) + "'\n");
   EXPECT_EQ(m.esym.size(), 27u);
+}
+
+TEST_F(OptionsTest, DriverBufferSizeWordSetsOnlyTheBufferSize) {
+  EXPECT_EQ(run({"-$iobuf=2048"}), "");
+  EXPECT_EQ(s.io_buffer_size, 2048);
+  EXPECT_FALSE(s.dollar_identifiers);
 }
 
 TEST_F(OptionsTest, FlagsCountAndHaveSideEffects) {
@@ -284,6 +294,24 @@ TEST_F(OptionsTest, SaveRestore) {
   m.restore_saved();
   EXPECT_TRUE(m.enabled(100));
   EXPECT_FALSE(m.restore_pending);
+}
+
+TEST_F(OptionsTest, LintCommentSuppressionsLastUntilTheModuleEnds) {
+  run({"-e100", "-esym(714,alpha)"});
+  m.begin_module();
+  m.module_active = true;
+  run({"+e100", "-e101", "-esym(714,beta)", "-elibsym(1714)", "-save", "-e(550)"});
+  p.scan_line_suppressions("/*lint !e600 */");
+  EXPECT_TRUE(m.enabled(100));
+  EXPECT_FALSE(m.enabled(101) || m.enabled(550) || m.enabled(600));
+  m.end_module();
+  m.module_active = false;
+  EXPECT_FALSE(m.enabled(100));
+  EXPECT_TRUE(m.enabled(101) && m.enabled(550) && m.enabled(600));
+  ASSERT_EQ(m.esym.size(), 1u);
+  EXPECT_EQ(m.esym[0].pattern, "alpha");
+  EXPECT_FALSE(m.elibsym_exists);
+  EXPECT_TRUE(m.saved.empty());
 }
 
 TEST_F(OptionsTest, WarningLevels) {
@@ -509,9 +537,10 @@ TEST_F(OptionsTest, SingleLineSuppressionsFromLintComments) {
   EXPECT_TRUE(m.enabled(1));   // inside a string literal
   EXPECT_TRUE(m.enabled(3));   // "// lint" is not a lint comment
   EXPECT_TRUE(m.enabled(2));   // -e2 is applied by the tokenizer, not here
-  p.scan_line_suppressions("//lint !e4 next words");
+  p.scan_line_suppressions("//lint !e4 8 9? next 10");
   EXPECT_TRUE(m.enabled(550));
-  EXPECT_FALSE(m.enabled(4));
+  EXPECT_FALSE(m.enabled(4) || m.enabled(8) || m.enabled(95));
+  EXPECT_TRUE(m.enabled(10));  // after the first word that is no option or number
   // The tokenizer reaching the comment clears the set; 791 and 72 for odd words.
   p.begin_comment();
   p.process_from_comment("!e4");

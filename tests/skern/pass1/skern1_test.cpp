@@ -50,19 +50,28 @@ class Skern1Test : public ::testing::Test {
 
 TEST_F(Skern1Test, RefusesDirectUse) {
   EXPECT_EQ(run({}), 0);
-  EXPECT_EQ(run({"-e123", qview()}), 0);
-  EXPECT_FALSE(plat::file_exists(dir + "rec.tmp"));
+  // With -qview not first, no option is processed: -os would create its file.
+  EXPECT_EQ(run({"-os(" + dir + "out.txt)", qview(), "-zz"}), 0);
+  EXPECT_FALSE(plat::file_exists(dir + "out.txt"));
+  // The same options after -qview are processed.
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz"}), 1);
+  EXPECT_TRUE(plat::file_exists(dir + "out.txt"));
 }
 
 TEST_F(Skern1Test, BuiltInDefaultsGiveTheCodedLayout) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "-e72", "-yy"}), 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
+}
+
+TEST_F(Skern1Test, LintObjectModuleEndsTheRunWithTheCounter) {
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "m.LOB", "-yy"}), 1);
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");  // -yy was never read
 }
 
 TEST_F(Skern1Test, SummaryIsPrintedAndTheRunGoesOn) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "?", "-zz"}), 1);
   std::string out = read_file(dir + "out.txt");
-  std::string tail = "---------------- END OF OPTIONS ---------------------\nU38/72:: Bad option '-zz'\n";
+  std::string tail = "---------------- END OF OPTIONS ---------------------\nU38/72: Bad option '-zz'\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_NE(out.find("Flag Options"), std::string::npos);
@@ -76,7 +85,7 @@ TEST_F(Skern1Test, EnvironmentWordIsExpandedAndReadAgain) {
   int status = run({qview(), "%HOME%\\x.lnt"});
   plat::set_env("HOME", home);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\n");
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(Skern1Test, SnapshotMatchesGolden) {
@@ -91,7 +100,7 @@ TEST_F(Skern1Test, FatalMessageWritesTheErrorLogAndEndsWithCounterPlusOne) {
                  dir + "missing.lnt", "-yy"}),
             3);
   EXPECT_EQ(read_file(dir + "log.txt"), "ERROR 307 Can't open indirect file: " + dir + "missing.lnt\n");
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72:: Bad option '-zz'\nU38/307:: Can't open indirect file: " +
+  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\nU38/307: Can't open indirect file: " +
                                             dir + "missing.lnt\n");
   // -zero: status 0 even after the fatal stop.
   EXPECT_EQ(run({qview(), "-zero", dir + "missing.lnt"}), 0);

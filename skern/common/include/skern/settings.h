@@ -195,7 +195,8 @@ std::string find_settings_file(std::string_view name, const SettingsSearch& sear
 // The caller presets `settings.global.diagnostics_mask` and `override_mask`
 // from the command line; the file's keys OR into them. Errors are issued as
 // A messages (error flag set); a file found nowhere gives "U14:can't open
-// <name>" (error flag set). Returns false when the error flag was raised
+// <name>" (error flag set); a file that fails while it is read gives
+// "U4:can't read <path>" and ends the run. Returns false when the error flag was raised
 // by this reading; the caller then ends abnormally. With DiagnosticsMask
 // bit 0x4000 the masks and the path are reported at the end.
 bool read_settings(std::string_view name, const SettingsSearch& search, Settings& settings);

@@ -1,0 +1,247 @@
+// The command board: program and service entries, the alive count and the
+// notification slots for the board's owner.
+#include "com32x64/cx_mcbase.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "com32x64/cx_bytes.h"
+#include "com32x64/cx_mem.h"
+#include "platform/window.h"
+
+namespace {
+
+std::mutex s_apertura;
+cx_shared_t* s_shared_mcbase = nullptr;
+cx_mutex_t* s_mutex_mcbase = nullptr;
+bool s_intentado = false;
+
+// Opens the board once per process. A board left by a peer with fewer data
+// bytes than the layout needs is not used at all.
+void abre_mcbase() {
+  std::lock_guard<std::mutex> lk(s_apertura);
+  if (s_intentado) return;
+  s_intentado = true;
+  int ya_estaba_creado = FALSO;
+  s_shared_mcbase = cx_shared_crea(cx_mcbase_NOMBRE, "cx_mcbase_t", cx_mcbase_TAM, &ya_estaba_creado);
+  if (s_shared_mcbase && !cx_assert(cx_shared_tam_datos(s_shared_mcbase) >= cx_mcbase_TAM))
+    cx_shared_destruye(&s_shared_mcbase);
+  s_mutex_mcbase = cx_mutex_crea(cx_mcbase_NOMBRE_MUTEX);
+}
+
+std::uint8_t* programa(std::uint8_t* mcbase, int i) {
+  return mcbase + cx_mcbase_OFF_PROGRAMAS + cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(i);
+}
+
+std::uint8_t* servicio(std::uint8_t* mcbase, int i) {
+  return mcbase + cx_mcbase_OFF_SERVICIOS + cx_mcbase_TAM_SERVICIO * static_cast<std::uint32_t>(i);
+}
+
+// Compares a fixed-size name field (which a peer may have left without its
+// zero) with a text.
+bool mismo_nombre(const std::uint8_t* campo, std::size_t tam, const char* nombre) {
+  std::size_t l = std::strlen(nombre);
+  if (l >= tam) return false;
+  return std::memcmp(campo, nombre, l) == 0 && campo[l] == 0;
+}
+
+void copia_nombre(std::uint8_t* campo, std::size_t tam, const char* nombre) {
+  std::size_t l = 0;
+  while (l < tam - 1 && nombre[l]) ++l;
+  std::memset(campo, 0, tam);
+  std::memcpy(campo, nombre, l);
+}
+
+bool valida_sin_bloqueo(const std::uint8_t* mcbase) {
+  return cx_le_u16(mcbase + cx_mcbase_OFF_TAM) == cx_mcbase_TAM &&
+         cx_le_u16(mcbase + cx_mcbase_OFF_VERSION) == cx_mcbase_VERSION &&
+         cx_le_u32(mcbase + cx_mcbase_OFF_HWND_DUENO) != 0 &&
+         cx_le_u32(mcbase + cx_mcbase_OFF_MSG_DUENO) != 0;
+}
+
+}  // namespace
+
+std::uint8_t* cx_mcbase_datos() {
+  abre_mcbase();
+  return cx_shared_datos(s_shared_mcbase);
+}
+
+cx_mutex_t* cx_mcbase_mutex() {
+  abre_mcbase();
+  return s_mutex_mcbase;
+}
+
+bool cx_mcbase_es_valida() {
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return false;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_MCBASE_VALIDA);
+  bool valida = valida_sin_bloqueo(mcbase);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  return valida;
+}
+
+int cx_mcbase_registra_programa(const char* nombre_programa, std::uint32_t hwnd) {
+  bool primer_acceso;
+  {
+    std::lock_guard<std::mutex> lk(s_apertura);
+    primer_acceso = !s_intentado;
+  }
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  int id_programa = cx_mcbase_NUM_MAX_PROGRAMAS;
+  if (!mcbase) {
+    cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS);
+    return id_programa;
+  }
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_REGISTRO_PROGRAMA);
+  if (primer_acceso)
+    cx_le_pon_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS,
+                  static_cast<std::uint16_t>(cx_le_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS) + 1));
+  int libre = -1;
+  for (int i = 0; i < cx_mcbase_NUM_MAX_PROGRAMAS; ++i) {
+    std::uint8_t* p = programa(mcbase, i);
+    if (p[cx_prog_OFF_NOMBRE] == 0) {
+      if (libre < 0) libre = i;
+      continue;
+    }
+    if (!mismo_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa)) continue;
+    std::uint32_t h = cx_le_u32(p + cx_prog_OFF_HWND);
+    if (h == hwnd) {
+      id_programa = i;
+      break;
+    }
+    if (!plat::is_window(h)) {  // left by a program that ended: taken over
+      cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
+      id_programa = i;
+      break;
+    }
+  }
+  if (id_programa == cx_mcbase_NUM_MAX_PROGRAMAS && libre >= 0) {
+    std::uint8_t* p = programa(mcbase, libre);
+    copia_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa);
+    cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
+    cx_le_pon_u32(p + cx_prog_OFF_REGISTRADO, 0);
+    cx_le_pon_u16(p + cx_prog_OFF_RESERVA2, 0);
+    id_programa = libre;
+  }
+  if (cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS))
+    cx_le_pon_u16(programa(mcbase, id_programa) + cx_prog_OFF_REGISTRADO, 1);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  return id_programa;
+}
+
+int cx_mcbase_busca_servicio(std::uint8_t* mcbase, const char* nombre_servicio, bool crear,
+                             int id_programa) {
+  int ind_datServ = cx_mcbase_NUM_MAX_SERVICIOS;
+  if (!mcbase || !nombre_servicio) return ind_datServ;
+  int libre = -1;
+  for (int i = 0; i < cx_mcbase_NUM_MAX_SERVICIOS; ++i) {
+    std::uint8_t* s = servicio(mcbase, i);
+    if (s[cx_serv_OFF_NOMBRE] == 0) {
+      if (libre < 0) libre = i;
+      continue;
+    }
+    if (mismo_nombre(s + cx_serv_OFF_NOMBRE, cx_serv_TAM_NOMBRE, nombre_servicio)) {
+      ind_datServ = i;
+      break;
+    }
+  }
+  if (ind_datServ == cx_mcbase_NUM_MAX_SERVICIOS && crear) {
+    if (libre >= 0) {
+      copia_nombre(servicio(mcbase, libre) + cx_serv_OFF_NOMBRE, cx_serv_TAM_NOMBRE,
+                   nombre_servicio);
+      ind_datServ = libre;
+    }
+    cx_assert(ind_datServ < cx_mcbase_NUM_MAX_SERVICIOS);
+  }
+  if (ind_datServ < cx_mcbase_NUM_MAX_SERVICIOS && id_programa >= 0) {
+    std::uint8_t* s = servicio(mcbase, ind_datServ);
+    cx_le_pon_u16(s + cx_serv_OFF_PROGRAMA, static_cast<std::uint16_t>(id_programa));
+    for (int k = 0; k < 3; ++k) cx_le_pon_u32(s + cx_serv_OFF_PALABRAS + 4 * k, 0);
+  }
+  return ind_datServ;
+}
+
+int cx_mcbase_registra_servicio(const char* nombre_servicio, int id_programa) {
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return cx_mcbase_NUM_MAX_SERVICIOS;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_REGISTRO_SERVICIO);
+  int ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, true, id_programa);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  return ind;
+}
+
+void cx_mcbase_incrementa_vivo(int id_programa) {
+  if (id_programa < 0 || id_programa >= cx_mcbase_NUM_MAX_PROGRAMAS) return;
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_VIVO);
+  std::uint8_t* p = programa(mcbase, id_programa) + cx_prog_OFF_VIVO;
+  cx_le_pon_u32(p, cx_le_u32(p) + 1);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+}
+
+bool cx_mcbase_notifica(std::uint32_t tipo, std::uint32_t flag, const char* nombre_servicio,
+                        std::uint32_t a, std::uint32_t b) {
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return false;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_NOTIFICACION);
+  bool valida = cx_mcbase_es_valida();
+  int ind = cx_mcbase_NUM_MAX_SERVICIOS;
+  if (tipo == cx_notif_SERVICIO_ACTIVADO && flag == 0)
+    ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, true, -1);
+  else if (valida)
+    ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, false, -1);
+  bool lleno = false;
+  std::uint32_t s = 0;
+  if (valida && ind < cx_mcbase_NUM_MAX_SERVICIOS) {
+    s = cx_le_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT);
+    // Slot 0 would overlap the board's header: a word the owner left out of
+    // range starts the ring again at 1.
+    if (s < 1 || s >= cx_mcbase_NUM_SLOTS) s = 1;
+    std::uint32_t siguiente = s + 1 == cx_mcbase_NUM_SLOTS ? 1 : s + 1;
+    cx_le_pon_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT, siguiente);
+    std::uint8_t* slot = mcbase + cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * s;
+    cx_le_pon_u32(slot + cx_slot_OFF_SERVICIO, static_cast<std::uint32_t>(ind));
+    cx_le_pon_u32(slot + cx_slot_OFF_A, a);
+    cx_le_pon_u32(slot + cx_slot_OFF_B, b);
+    cx_le_pon_u32(slot + cx_slot_OFF_FLAG, flag);
+    cx_le_pon_u32(slot + cx_slot_OFF_TIPO, tipo);
+    cx_le_pon_u16(slot + cx_slot_OFF_LLENO, 1);
+    lleno = true;
+  }
+  std::uint32_t dueno = cx_le_u32(mcbase + cx_mcbase_OFF_HWND_DUENO);
+  std::uint32_t msg = cx_le_u32(mcbase + cx_mcbase_OFF_MSG_DUENO);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  if (lleno && dueno != 0) plat::post_message(dueno, msg, 0, static_cast<plat::LParam>(s));
+  return lleno;
+}
+
+bool cx_mcbase_inicializa_dueno(std::uint32_t hwnd_dueno, std::uint32_t msg_dueno) {
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return false;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_MCBASE_VALIDA);
+  cx_le_pon_u16(mcbase + cx_mcbase_OFF_TAM, cx_mcbase_TAM);
+  cx_le_pon_u16(mcbase + cx_mcbase_OFF_VERSION, cx_mcbase_VERSION);
+  cx_le_pon_u32(mcbase + cx_mcbase_OFF_HWND_DUENO, hwnd_dueno);
+  cx_le_pon_u32(mcbase + cx_mcbase_OFF_MSG_DUENO, msg_dueno);
+  cx_le_pon_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT, 1);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  return true;
+}
+
+bool cx_mcbase_lee_notificacion(std::uint32_t slot, bool vaciar, cx_mcbase_notificacion_t* notif) {
+  if (slot < 1 || slot >= cx_mcbase_NUM_SLOTS || !notif) return false;
+  std::uint8_t* mcbase = cx_mcbase_datos();
+  if (!mcbase) return false;
+  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_NOTIFICACION);
+  std::uint8_t* p = mcbase + cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * slot;
+  notif->ind_servicio = cx_le_u32(p + cx_slot_OFF_SERVICIO);
+  notif->a = cx_le_u32(p + cx_slot_OFF_A);
+  notif->b = cx_le_u32(p + cx_slot_OFF_B);
+  notif->flag = cx_le_u32(p + cx_slot_OFF_FLAG);
+  notif->tipo = cx_le_u32(p + cx_slot_OFF_TIPO);
+  notif->lleno = cx_le_u16(p + cx_slot_OFF_LLENO);
+  if (vaciar) cx_le_pon_u16(p + cx_slot_OFF_LLENO, 0);
+  cx_mutex_desbloquea(s_mutex_mcbase);
+  return true;
+}

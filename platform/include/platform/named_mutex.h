@@ -1,0 +1,28 @@
+// Named mutexes shared between processes of either bitness. A mutex is
+// re-entrant for the thread that owns it, as Windows mutexes are, and is
+// freed when its owner ends.
+#pragma once
+
+#include <string>
+
+namespace plat {
+
+struct NamedMutexObject;
+// A process-local mutex handle (a HANDLE from CreateMutexA on Windows).
+using NamedMutexHandle = NamedMutexObject*;
+
+// Creates the mutex `name`, not owned, or opens it when it exists;
+// `already_existed` (may be null) tells which. nullptr on failure.
+NamedMutexHandle create_named_mutex(const std::string& name, bool* already_existed = nullptr);
+
+// Waits without time limit until this thread owns the mutex; a thread that
+// already owns it takes it once more. False on a bad handle.
+bool lock_named_mutex(NamedMutexHandle mutex);
+
+// Releases one level of ownership; false when this thread does not own it.
+bool unlock_named_mutex(NamedMutexHandle mutex);
+
+// Closes the handle (a mutex still owned through it is released first).
+bool close_named_mutex(NamedMutexHandle mutex);
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+// Named shared memory: page-file-backed file mappings that other processes,
+// of either bitness, open by name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+struct FileMappingObject;
+// A process-local mapping handle (a HANDLE from CreateFileMappingA on
+// Windows); nullptr is no handle.
+using FileMappingHandle = FileMappingObject*;
+
+enum class MappingStatus {
+  Created,        // a new mapping, zero-filled
+  AlreadyExists,  // ERROR_ALREADY_EXISTS: the existing mapping was opened
+  Failed          // no handle; last_error() tells why
+};
+
+// Creates the mapping `name` of `size` bytes (size > 0), or opens it when it
+// already exists; an existing mapping keeps its own size. A mapping lives as
+// long as some process holds a handle to it.
+FileMappingHandle create_file_mapping(const std::string& name, std::uint32_t size,
+                                      MappingStatus* status);
+
+// Opens an existing mapping by name; nullptr when there is none.
+FileMappingHandle open_file_mapping(const std::string& name);
+
+// The size of the mapping in bytes.
+std::uint32_t file_mapping_size(FileMappingHandle mapping);
+
+// Maps a writable view of the whole mapping; nullptr on failure.
+void* map_view(FileMappingHandle mapping);
+
+// Unmaps a view returned by map_view; false when `view` is not one.
+bool unmap_view(void* view);
+
+// Closes the handle; the mapping goes away with the last handle of any
+// process. False for a null handle.
+bool close_file_mapping(FileMappingHandle mapping);
+
+}  // namespace plat

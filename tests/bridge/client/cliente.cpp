@@ -1,0 +1,297 @@
+// The client side of the com32x64 handshake, written from the shared layouts.
+#include "cliente.h"
+
+#include "com32x64/cx_bytes.h"
+#include "com32x64/cx_mcbase.h"
+#include "com32x64/cx_mcserv.h"
+#include "com32x64/cx_mem.h"
+#include "com32x64/cx_mutex.h"
+#include "com32x64/cx_shared.h"
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/shared_memory.h"
+#include "platform/time.h"
+
+namespace bdcc {
+
+namespace {
+
+constexpr char kClaseVentana[] = "BDCCLIENT";
+constexpr char kMensajeDueno[] = "Com32x64_MSG_Dueno_bdcclient";
+// Notifications kept until someone takes them; older ones are dropped, so a
+// long conversation that never looks at them does not grow.
+constexpr std::size_t kMaxPendientes = 4096;
+
+std::vector<Notificacion>& pendientes() {
+  static std::vector<Notificacion> v;
+  return v;
+}
+std::uint32_t s_msg_dueno = 0;
+
+// The client window: collects the board notifications posted to it.
+plat::LResult wnd_proc_cliente(plat::WindowHandle hwnd, std::uint32_t message, plat::WParam wparam,
+                               plat::LParam lparam) {
+  if (message == s_msg_dueno && s_msg_dueno != 0) {
+    cx_mcbase_notificacion_t n{};
+    const auto slot = static_cast<std::uint32_t>(lparam);
+    if (cx_mcbase_lee_notificacion(slot, true, &n) && n.lleno) {
+      auto& p = pendientes();
+      if (p.size() >= kMaxPendientes) p.erase(p.begin(), p.begin() + kMaxPendientes / 2);
+      p.push_back({slot, n.ind_servicio, n.tipo, n.a, n.b});
+    }
+    return 0;
+  }
+  return plat::def_window_proc(hwnd, message, wparam, lparam);
+}
+
+std::string texto_de(char* heap) {
+  std::string s = heap ? heap : "";
+  if (heap) i_free(&heap);
+  return s;
+}
+
+}  // namespace
+
+std::string nombre_resultado(std::int32_t r) {
+  switch (r) {
+    case 0: return "NINGUNO";
+    case 1: return "OK";
+    case 2: return "CANCELADO";
+    case 3: return "ERROR";
+    default: return std::to_string(r);
+  }
+}
+
+std::string busca_parabrig() {
+  if (auto p = plat::get_env("PARABRIG"); p && !p->empty()) return *p;
+  const std::string nombre = plat::program_file_name("parabrig");
+  const std::string dir = plat::directory_part(plat::self_path());
+  // In a build tree the 32-bit server lies in the 32-bit half, beside a
+  // 64-bit one that cannot load 32-bit libraries.
+  for (const std::string& c : {dir + "../bridge32/bin/" + nombre, dir + nombre})
+    if (plat::file_exists(c)) return c;
+  return "";
+}
+
+Cliente::Cliente() = default;
+
+Cliente::~Cliente() {
+  if (servidor_.started && !servidor_.ended) {
+    plat::kill_child(servidor_);
+    plat::wait_child(servidor_, 5000);
+  }
+  if (mutex_servicio_) cx_mutex_cierra(&mutex_servicio_);
+  if (vista_mcserv_) plat::unmap_view(vista_mcserv_);
+  if (mapping_mcserv_) plat::close_file_mapping(static_cast<plat::FileMappingHandle>(mapping_mcserv_));
+  destruye_ventana();
+}
+
+bool Cliente::abre(std::string* error) {
+  plat::register_window_class(kClaseVentana, wnd_proc_cliente);
+  hwnd_ = plat::create_window(kClaseVentana, "bdcclient");
+  if (!hwnd_) {
+    *error = "cannot create the client window";
+    return false;
+  }
+  msg_dueno_ = plat::register_window_message(kMensajeDueno);
+  s_msg_dueno = msg_dueno_;
+  if (!msg_dueno_ || !cx_mcbase_inicializa_dueno(hwnd_, msg_dueno_)) {
+    *error = "cannot open the command board";
+    return false;
+  }
+  return true;
+}
+
+bool Cliente::abre_servicio(const std::string& servicio) {
+  if (mcserv_) return true;
+  const std::string nombre = texto_de(cx_mcserv_nombre_bloque(servicio.c_str()));
+  auto* m = plat::open_file_mapping(nombre);
+  if (!m) return false;
+  auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
+  if (!v || plat::file_mapping_size(m) < cx_shared_TAM_CABECERA + cx_mcserv_TAM) {
+    if (v) plat::unmap_view(v);
+    plat::close_file_mapping(m);
+    return false;
+  }
+  mapping_mcserv_ = m;
+  vista_mcserv_ = v;
+  mcserv_ = v + cx_shared_TAM_CABECERA;
+  return true;
+}
+
+bool Cliente::arranca_sin_esperar(const std::string& parabrig, const std::vector<std::string>& args,
+                                  const plat::ChildOutput& salida) {
+  std::vector<std::string> argv = {parabrig};
+  argv.insert(argv.end(), args.begin(), args.end());
+  servidor_ = plat::start_child(parabrig, argv, salida);
+  return servidor_.started;
+}
+
+void Cliente::prepara_servicio(const std::string& servicio) {
+  servicio_ = servicio;
+  msg_servicio_ = plat::register_window_message(texto_de(cx_mcserv_nombre_mensaje(servicio.c_str())));
+  if (!mutex_servicio_)
+    mutex_servicio_ = cx_mutex_crea(texto_de(cx_mcserv_nombre_mutex(servicio.c_str())).c_str());
+  // A window left in the block by an earlier server is not ours.
+  hwnd_anterior_ = 0;
+  if (abre_servicio(servicio)) hwnd_anterior_ = cx_le_u32(mcserv_ + cx_mcserv_OFF_HWND_SERVIDOR);
+}
+
+bool Cliente::arranca(const std::string& parabrig, const std::string& libreria,
+                      const std::string& servicio, std::string* error,
+                      const plat::ChildOutput& salida, unsigned espera_ms) {
+  prepara_servicio(servicio);
+  if (!arranca_sin_esperar(parabrig, {libreria, servicio, std::to_string(hwnd_)}, salida)) {
+    *error = "cannot start " + parabrig;
+    return false;
+  }
+  return espera_servicio(error, espera_ms);
+}
+
+bool Cliente::espera_servicio(std::string* error, unsigned espera_ms) {
+  const std::uint32_t inicio = plat::tick_count();
+  for (;;) {
+    atiende_mensajes();
+    if (abre_servicio(servicio_)) {
+      const plat::WindowHandle w = cx_le_u32(mcserv_ + cx_mcserv_OFF_HWND_SERVIDOR);
+      if (cx_le_u32(mcserv_ + cx_mcserv_OFF_DISPONIBLE) == 1 && w != 0 && w != hwnd_anterior_ &&
+          plat::is_window(w)) {
+        hwnd_servidor_ = w;
+        return true;
+      }
+    }
+    int codigo = 0;
+    if (espera_fin(0, &codigo)) {
+      *error = "parabrig ended before its service was ready (exit " + std::to_string(codigo) + ")";
+      return false;
+    }
+    if (plat::tick_count() - inicio > espera_ms) {
+      *error = "parabrig did not offer the service within " + std::to_string(espera_ms / 1000) + " s";
+      mata_servidor();
+      return false;
+    }
+    plat::sleep_ms(2);
+  }
+}
+
+Respuesta Cliente::comando(std::uint32_t cmd, const std::vector<Valor>& entrada) {
+  if (entrada.empty()) return comando_bloque(cmd, 0);
+  return comando_bytes(cmd, codifica(entrada));
+}
+
+Respuesta Cliente::comando_bytes(std::uint32_t cmd, const std::vector<std::uint8_t>& bytes,
+                                 std::uint32_t id_en_mensaje) {
+  const std::uint32_t id = siguiente_bloque_++;
+  const std::string nombre = texto_de(cx_mcserv_nombre_comdat(servicio_.c_str(), id));
+  // The block carries the size header in front of the container bytes.
+  plat::MappingStatus st;
+  const auto tam = static_cast<std::uint32_t>(bytes.size());
+  auto* m = plat::create_file_mapping(nombre, tam + cx_shared_TAM_CABECERA, &st);
+  if (!m) {
+    Respuesta r;
+    r.resultado = -1;
+    r.error = "cannot create input block " + nombre;
+    return r;
+  }
+  auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
+  if (v) {
+    cx_le_pon_u32(v, tam);
+    for (std::uint32_t i = 0; i < tam; ++i) v[cx_shared_TAM_CABECERA + i] = bytes[i];
+  }
+  Respuesta r = comando_bloque(cmd, id, true, id_en_mensaje);
+  if (v) plat::unmap_view(v);
+  plat::close_file_mapping(m);
+  return r;
+}
+
+Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, bool limpia_salida,
+                                  std::uint32_t id_en_mensaje) {
+  Respuesta r;
+  if (!mcserv_ || !hwnd_servidor_ || !plat::is_window(hwnd_servidor_)) {
+    r.resultado = -1;
+    r.error = "the server is not running";
+    return r;
+  }
+  cx_mutex_bloquea(mutex_servicio_, 0);
+  cx_mcserv_pon_peticion(mcserv_, cmd, id_entrada);
+  if (limpia_salida) cx_le_pon_u32(mcserv_ + cx_mcserv_OFF_BLOQUE_SALIDA, 0);
+  cx_mutex_desbloquea(mutex_servicio_);
+  const auto resultado = static_cast<std::int32_t>(
+      plat::send_message(hwnd_servidor_, msg_servicio_, cmd,
+                         static_cast<plat::LParam>(id_en_mensaje ? id_en_mensaje : id_entrada)));
+  atiende_mensajes();
+  if (resultado == 0 && !plat::is_window(hwnd_servidor_)) {
+    r.resultado = -1;
+    r.error = "the server went away during the command";
+    return r;
+  }
+  return lee_respuesta(resultado);
+}
+
+Respuesta Cliente::lee_respuesta(std::int32_t resultado) {
+  Respuesta r;
+  r.resultado = resultado;
+  r.bloque_salida = cx_le_u32(mcserv_ + cx_mcserv_OFF_BLOQUE_SALIDA);
+  if (resultado != 1 || r.bloque_salida == 0) return r;
+  const std::string nombre = texto_de(cx_mcserv_nombre_comdat(servicio_.c_str(), r.bloque_salida));
+  auto* m = plat::open_file_mapping(nombre);
+  if (!m) {
+    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be opened";
+    return r;
+  }
+  auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
+  const std::uint32_t tam_mapping = plat::file_mapping_size(m);
+  if (!v || tam_mapping < cx_shared_TAM_CABECERA) {
+    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be mapped";
+  } else {
+    const std::uint32_t tam = cx_le_u32(v);
+    if (tam > tam_mapping - cx_shared_TAM_CABECERA)
+      r.error = "output block " + std::to_string(r.bloque_salida) + " claims more bytes than it has";
+    else if (!decodifica(v + cx_shared_TAM_CABECERA, tam, &r.salidas, &r.error))
+      r.error = "output block " + std::to_string(r.bloque_salida) + ": " + r.error;
+  }
+  if (v) plat::unmap_view(v);
+  plat::close_file_mapping(m);
+  return r;
+}
+
+void Cliente::atiende_mensajes() {
+  plat::Message msg;
+  while (plat::peek_message(msg)) {
+    if (msg.message == plat::WM_QUIT) continue;
+    plat::translate_message(msg);
+    plat::dispatch_message(msg);
+  }
+}
+
+std::vector<Notificacion> Cliente::toma_notificaciones() {
+  atiende_mensajes();
+  std::vector<Notificacion> v;
+  v.swap(pendientes());
+  return v;
+}
+
+bool Cliente::espera_fin(unsigned ms, int* codigo) {
+  if (!servidor_.started) return false;
+  if (!plat::wait_child(servidor_, ms)) return false;
+  *codigo = servidor_.exit_status;
+  return true;
+}
+
+void Cliente::mata_servidor() {
+  if (servidor_.started && !servidor_.ended) {
+    plat::kill_child(servidor_);
+    plat::wait_child(servidor_, 5000);
+  }
+}
+
+bool Cliente::servidor_vivo() const { return servidor_.started && !servidor_.ended; }
+
+void Cliente::destruye_ventana() {
+  if (hwnd_) {
+    plat::destroy_window(hwnd_);
+    hwnd_ = 0;
+  }
+}
+
+}  // namespace bdcc

@@ -1,0 +1,184 @@
+// File mappings: creation, opening by name, lifetime, and sharing with
+// processes of this and the other bitness.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "ipc_test_util.h"
+#include "platform/named_mutex.h"
+#include "platform/shared_memory.h"
+
+namespace {
+
+using ipc_test::PrivateNamespace;
+
+TEST(SharedMemory, CreateOpenAndLifetime) {
+  PrivateNamespace ns;
+  plat::MappingStatus st;
+  plat::FileMappingHandle a = plat::create_file_mapping("Com32x64_MCB", 8890, &st);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::Created);
+  auto* va = static_cast<unsigned char*>(plat::map_view(a));
+  ASSERT_NE(va, nullptr);
+  // New mappings are zero-filled.
+  EXPECT_EQ(std::count(va, va + 8890, 0), 8890);
+  va[8889] = 0x5A;
+
+  // A second create keeps the first size and sees the same bytes.
+  plat::FileMappingHandle b = plat::create_file_mapping("Com32x64_MCB", 100000, &st);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::AlreadyExists);
+  EXPECT_EQ(plat::file_mapping_size(b), 8890u);
+  auto* vb = static_cast<unsigned char*>(plat::map_view(b));
+  ASSERT_NE(vb, nullptr);
+  EXPECT_EQ(vb[8889], 0x5A);
+
+  plat::FileMappingHandle c = plat::open_file_mapping("Com32x64_MCB");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(plat::file_mapping_size(c), 8890u);
+  EXPECT_EQ(plat::open_file_mapping("Com32x64_MCB_Serv_X"), nullptr);
+
+  // Unmapping something that is not a view fails without harm.
+  unsigned char local[4];
+  EXPECT_FALSE(plat::unmap_view(local));
+  EXPECT_FALSE(plat::close_file_mapping(nullptr));
+  EXPECT_EQ(plat::map_view(nullptr), nullptr);
+  plat::MappingStatus zst;
+  EXPECT_EQ(plat::create_file_mapping("Zero", 0, &zst), nullptr);
+  EXPECT_EQ(zst, plat::MappingStatus::Failed);
+
+  EXPECT_TRUE(plat::unmap_view(va));
+  EXPECT_TRUE(plat::unmap_view(vb));
+  EXPECT_TRUE(plat::close_file_mapping(a));
+  EXPECT_TRUE(plat::close_file_mapping(b));
+  EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB"});
+  EXPECT_TRUE(plat::close_file_mapping(c));
+  // The last handle takes the name with it; a new mapping starts empty.
+  EXPECT_TRUE(ns.objects().empty());
+  plat::FileMappingHandle d = plat::create_file_mapping("Com32x64_MCB", 16, &st);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::Created);
+  EXPECT_EQ(plat::file_mapping_size(d), 16u);
+  plat::close_file_mapping(d);
+}
+
+TEST(SharedMemory, ANameHeldByAMutexIsNotAMapping) {
+  PrivateNamespace ns;
+  plat::NamedMutexHandle m = plat::create_named_mutex("Shared_Name");
+  ASSERT_NE(m, nullptr);
+  plat::MappingStatus st;
+  EXPECT_EQ(plat::create_file_mapping("Shared_Name", 64, &st), nullptr);
+  EXPECT_EQ(plat::open_file_mapping("Shared_Name"), nullptr);
+  plat::close_named_mutex(m);
+}
+
+TEST(SharedMemory, AFileLeftByAnEndedProcessIsNotAnObject) {
+  PrivateNamespace ns;
+  // What a crashed holder leaves: the file, but no holder.
+  std::ofstream(ns.dir / "Left_Over", std::ios::binary) << std::string(32, 'Z');
+  std::filesystem::permissions(ns.dir / "Left_Over", std::filesystem::perms::owner_read |
+                                                         std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace);
+  EXPECT_EQ(plat::open_file_mapping("Left_Over"), nullptr);
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping("Left_Over", 8, &st);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::Created);
+  ASSERT_EQ(plat::file_mapping_size(h), 8u);
+  auto* v = static_cast<unsigned char*>(plat::map_view(h));
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(std::count(v, v + 8, 0), 8);
+  plat::unmap_view(v);
+  plat::close_file_mapping(h);
+}
+
+class SharedMemoryPeer : public testing::TestWithParam<ipc_test::Peer> {};
+
+TEST_P(SharedMemoryPeer, BytesAreSharedBothWays) {
+  PrivateNamespace ns;
+  // The peer creates the segment and writes its pattern.
+  std::string ready = ns.file("ready1");
+  ipc_test::RunningPeer creator(GetParam().path, {"map", "Com32x64_MCB_Serv_S", "40", ready});
+  ASSERT_TRUE(creator.child.started);
+  ASSERT_EQ(ipc_test::wait_report(ready), "created 40 0");
+
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping("Com32x64_MCB_Serv_S", 4000, &st);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::AlreadyExists);
+  EXPECT_EQ(plat::file_mapping_size(h), 40u);
+  auto* v = static_cast<unsigned char*>(plat::map_view(h));
+  ASSERT_NE(v, nullptr);
+  const unsigned char pattern[] = {0xD4, 0xC3, 0xB2, 0xA1, 0, 0, 0, 0,
+                                   0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
+  EXPECT_EQ(std::memcmp(v, pattern, sizeof pattern), 0);
+  unsigned peer_pointer = v[16];
+  if (GetParam().label == "i386") {
+    EXPECT_EQ(peer_pointer, 4u);
+  } else {
+    EXPECT_EQ(peer_pointer, sizeof(void*));
+  }
+
+  // What this side writes, a second peer of that bitness reads.
+  v[4] = 0x39;
+  v[5] = 0x30;  // 12345
+  std::string ready2 = ns.file("ready2");
+  ipc_test::RunningPeer reader(GetParam().path, {"map", "Com32x64_MCB_Serv_S", "40", ready2});
+  EXPECT_EQ(ipc_test::wait_report(ready2), "exists 40 12345");
+  ipc_test::touch(ready + ".stop");
+  ipc_test::touch(ready2 + ".stop");
+  EXPECT_EQ(creator.wait(), 0);
+  EXPECT_EQ(reader.wait(), 0);
+
+  // Still held here: the segment outlives both peers, and goes with us.
+  EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB_Serv_S"});
+  plat::unmap_view(v);
+  plat::close_file_mapping(h);
+  EXPECT_TRUE(ns.objects().empty());
+}
+
+TEST_P(SharedMemoryPeer, AKilledHolderReleasesTheName) {
+  PrivateNamespace ns;
+  std::string ready = ns.file("ready");
+  {
+    ipc_test::RunningPeer peer(GetParam().path, {"map", "Gone", "24", ready});
+    ASSERT_EQ(ipc_test::wait_report(ready), "created 24 0");
+    plat::kill_child(peer.child);
+    peer.wait();
+  }
+  EXPECT_EQ(plat::open_file_mapping("Gone"), nullptr);
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping("Gone", 8, &st);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(st, plat::MappingStatus::Created);
+  plat::close_file_mapping(h);
+}
+
+// Two holders ending at the same moment without closing: the name still
+// goes, whatever their bitness.
+TEST(SharedMemory, HoldersEndingTogetherLeaveNothing) {
+  auto peers = ipc_test::peers("tt_ipc_peer");
+  for (const auto& a : peers)
+    for (const auto& b : peers) {
+      PrivateNamespace ns;
+      for (int round = 0; round < 5; ++round) {
+        std::string r1 = ns.file("a" + std::to_string(round)), r2 = ns.file("b" + std::to_string(round));
+        ipc_test::RunningPeer p1(a.path, {"map-exit", "Pair", "64", r1});
+        ipc_test::RunningPeer p2(b.path, {"map-exit", "Pair", "64", r2});
+        ASSERT_NE(ipc_test::wait_report(r1), "");
+        ASSERT_NE(ipc_test::wait_report(r2), "");
+        ipc_test::touch(r1 + ".stop");
+        ipc_test::touch(r2 + ".stop");
+        EXPECT_EQ(p1.wait(), 0);
+        EXPECT_EQ(p2.wait(), 0);
+        EXPECT_TRUE(ns.objects().empty()) << a.label << "+" << b.label << " round " << round;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SharedMemoryPeer,
+                         testing::ValuesIn(ipc_test::peers("tt_ipc_peer")), ipc_test::peer_name);
+
+}  // namespace
