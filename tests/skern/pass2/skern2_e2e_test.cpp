@@ -658,6 +658,9 @@ TEST_F(Skern2Run, DirectStartAndOptionErrors) {
   } cases[] = {
       {"-lt40", "U18:numeric value out of range in '-lt40'\n"},
       {"-snone", "U8: option '-snone' is incorrect or incomplete \n"},
+      {"-enone", "U8: option '-enone' is incorrect or incomplete \n"},
+      {"-lo", "U8: option '-lo' is incorrect or incomplete \n"},
+      {"-tq", "U17:unknown option '-tq' in command line\n"},
       {"-lq", "U17:unknown option '-lq' in command line\n"},
       {"-xrq", "U17:unknown option '-xrq' in command line\n"},
   };
