@@ -73,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   hierarchy->close_events();
+  std::remove(run->opt.hie_file.c_str());
   skern::release_pools();
   return 0;
 }
