@@ -226,7 +226,9 @@ bool OptionReader::next_word(std::string& word) {
     if (!got) {
       if (!command_line_open || next_arg_ >= command_line_.size()) return false;
       const std::string& arg = command_line_[next_arg_++];
-      word = arg.size() > kMaxWord ? arg.substr(0, kMaxWord) : arg;
+      // The driver's -qview word is kept whole (see unquote_option).
+      bool keep = arg.compare(0, 6, "-qview") == 0;
+      word = arg.size() > kMaxWord && !keep ? arg.substr(0, kMaxWord) : arg;
     }
     if (level == 0) expansion_budget_ = kExpansionBudget;
     if (level < kMaxExpansionLevel && expansion_budget_ > 0) {

@@ -183,12 +183,15 @@ Pass1Settings::Pass1Settings() {
 // ----------------------------------------------------------------- words
 
 std::string unquote_option(std::string_view word) {
+  // The driver's -qview word names two files by their full paths: it is
+  // kept whole, since a cut name would send the records elsewhere.
+  std::size_t limit = word.substr(0, 6) == "-qview" ? word.size() : kMaxWord;
   std::string r;
   bool after_equals = false;
   for (char c : word) {
     if (c == '"' && !after_equals) continue;
     if (c == '=') after_equals = true;
-    if (r.size() < kMaxWord) r.push_back(c);
+    if (r.size() < limit) r.push_back(c);
   }
   return r;
 }

@@ -1,0 +1,938 @@
+// The preprocessor: directives, conditional and include stacks, macro
+// expansion in the token stream, compiler emulation and records.
+#include "preprocessor.h"
+
+#include <cstdio>
+
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "pp_scan.h"
+#include "records.h"
+
+namespace skern1 {
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && pp_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && pp_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// The first identifier of a text and what follows it.
+std::string_view first_word(std::string_view text, std::string_view* rest = nullptr) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  PpTok t = pp_scan(p, end);
+  if (rest) *rest = std::string_view(p, static_cast<std::size_t>(end - p));
+  return t.kind == PpTokKind::Ident ? t.text : std::string_view();
+}
+
+bool has_extension(std::string_view name) {
+  std::size_t slash = name.find_last_of("/\\:");
+  std::size_t dot = name.rfind('.');
+  return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+bool is_absolute(std::string_view name) {
+  return !name.empty() && (name[0] == '/' || name[0] == '\\' ||
+                           (name.size() > 1 && name[1] == ':'));
+}
+
+}  // namespace
+
+Preprocessor::Preprocessor(Pass1Settings& settings, MessageLayer& messages, FileTable& files,
+                           RecordWriter* records)
+    : settings_(settings), messages_(messages), files_(files), records_(records),
+      expander_(macros_, messages) {
+  expander_.on_use = [this](Macro& m) { record_use(m); };
+}
+
+void Preprocessor::attach(Lexer& lexer) {
+  lexer_ = &lexer;
+  lexer.hooks = this;
+}
+
+// ------------------------------------------------------------ module bracket
+
+void Preprocessor::define_builtin(std::string_view name, unsigned char marker) {
+  Macro& m = macros_.enter(name);
+  if (m.undefined || m.body.empty()) ++visible_;
+  m.body = std::string{static_cast<char>(kMarkByte), static_cast<char>(marker)};
+  m.builtin = true;
+  m.predefined = true;
+  m.undefined = false;
+  m.flags = kMacroFunction;  // the marker macros carry the function-like mark
+}
+
+void Preprocessor::define_text(std::string_view name, std::string_view value, bool predefined) {
+  std::string text(name);
+  text += ' ';
+  text += value;
+  do_define(text, predefined, false);
+}
+
+void Preprocessor::define_into(MacroTable& table, std::string_view text) {
+  Macro probe;
+  DefineProblems problems;
+  if (!parse_definition(text, probe, problems, false)) return;
+  Macro& m = table.enter(probe.name);
+  std::string name = m.name;
+  m = std::move(probe);
+  m.name = std::move(name);
+  m.predefined = true;
+}
+
+void Preprocessor::start_module(bool cpp) {
+  cpp_ = cpp;
+  macros_.clear();
+  visible_ = 0;
+  conds_.clear();
+  include_stack_.clear();
+  included_.clear();
+  pushed_.clear();
+  scan_off_ = asm_region_ = macro_limit_reported_ = false;
+  if (!env_read_) read_include_environment();
+
+  int compiler = settings_.compiler;
+  apply_compiler_settings(compiler, settings_);
+  if (lexer_) lexer_->apply_char_options();
+  // Reserved words: the language, the compiler's groups, then +rw/-rw.
+  words_.set_language(cpp, settings_.on(Flag::fbo));
+  apply_compiler_words(compiler, words_);
+  for (const ListChange& c : settings_.reserved_words) {
+    if (c.add) words_.enter(c.item);
+    else words_.remove(c.item);
+  }
+  // Directive words.
+  directives_.reset();
+  apply_compiler_directives(compiler, directives_);
+  for (const ListChange& c : settings_.ppw) {
+    if (c.add) directives_.enable(c.item);
+    else directives_.disable(c.item);
+  }
+  // Macros: language, built-ins, compiler, options in order.
+  if (cpp) define_text("__cplusplus", "1", true);
+  define_text("_talmond", "1", true);
+  define_builtin("__FILE__", kMarkFile);
+  define_builtin("__LINE__", kMarkLine);
+  define_builtin("__DATE__", kMarkDate);
+  define_builtin("__TIME__", kMarkTime);
+  apply_compiler();
+  for (const MacroOption& m : settings_.macros)
+    if (!m.include_names) apply_macro_option(m);
+  if (!include_macros_built_) {
+    include_macros_built_ = true;
+    for (const MacroOption& m : settings_.macros) {
+      if (!m.include_names) continue;
+      if (!m.define) {
+        if (Macro* e = include_macros_.entry(m.name)) e->undefined = true;
+        continue;
+      }
+      std::string text = m.name;
+      if (m.has_params) text += "(" + m.params + ")";
+      text += ' ';
+      text += m.has_value ? m.value : "1";
+      define_into(include_macros_, text);
+    }
+  }
+  predicates_.clear();
+  for (const std::string& a : settings_.assertions) do_assert(a, true);
+}
+
+void Preprocessor::apply_compiler() {
+  MemoryModel model{settings_.memory_model ? settings_.memory_model : 'S'};
+  for (const PredefinedMacro& p :
+       compiler_macros(settings_.compiler, model, settings_.ansi, cpp_)) {
+    if (p.builtin) define_builtin(p.name, static_cast<unsigned char>(p.builtin));
+    else define_text(p.name, p.value, true);
+  }
+  apply_compiler_words(settings_.compiler, words_);
+  apply_compiler_directives(settings_.compiler, directives_);
+}
+
+void Preprocessor::apply_macro_option(const MacroOption& m) {
+  if (m.include_names) return;
+  if (!m.define) {
+    do_undef(m.name, true);
+    return;
+  }
+  std::string text = m.name;
+  if (m.has_params) text += "(" + m.params + ")";
+  text += ' ';
+  text += m.has_value ? m.value : "1";
+  do_define(text, true, m.has_params);
+}
+
+std::string Preprocessor::header_line(std::string_view file) {
+  std::string line = "#include \"";
+  line += file;
+  line += "\" /* generated from -header(";
+  line += file;
+  line += ") */\n";
+  return line;
+}
+
+void Preprocessor::queue_headers(Lexer& lexer) {
+  for (const std::string& h : settings_.headers) lexer.queue_line(header_line(h));
+}
+
+void Preprocessor::end_module() {
+  for (const CondLevel& c : conds_) messages_.issue(8, {location(c)});
+  conds_.clear();
+}
+
+// ---------------------------------------------------------------- records
+
+std::uint32_t Preprocessor::number_for(Macro& m) {
+  if (!m.number) m.number = new_symbol_number ? new_symbol_number() : ++own_numbers_;
+  return m.number;
+}
+
+void Preprocessor::record_define(Macro& m) {
+  if (!records_) return;
+  scratch_ = m.name;
+  scratch_ += '#';
+  append_replacement_text(scratch_, m.body);
+  long line = lexer_ ? lexer_->current_line() : kNoLine;
+  if (records_->write_record(kRecMacroDef, number_for(m), std::string_view(scratch_), line))
+    m.published = true;
+}
+
+void Preprocessor::record_undef(Macro& m) {
+  if (!records_) return;
+  long line = lexer_ ? lexer_->current_line() : kNoLine;
+  if (m.published) {
+    records_->write_record(kRecMacroUndef, number_for(m), std::nullopt, line);
+    return;
+  }
+  scratch_ = m.name;
+  scratch_ += m.predefined ? "#pre-defined" : "#";
+  if (records_->write_record(kRecMacroUndef, number_for(m), std::string_view(scratch_), line))
+    m.published = true;
+}
+
+void Preprocessor::record_use(Macro& m) {
+  m.used = true;
+  if (!records_ || !lexer_) return;
+  long line = lexer_->current_line();
+  if (m.published) {
+    records_->write_record(kRecMacroUsed, number_for(m), std::nullopt, line);
+    return;
+  }
+  scratch_ = m.name;
+  scratch_ += "#pre-defined";
+  if (records_->write_record(kRecMacroUsed, number_for(m), std::string_view(scratch_), line))
+    m.published = true;
+}
+
+// ------------------------------------------------------------- directives
+
+std::string Preprocessor::read_line(Lexer& lx) {
+  std::string s;
+  for (;;) {
+    Token& t = lx.next_raw();
+    if (t.kind == TokKind::End || t.kind == TokKind::EndOfDirective) break;
+    if (!s.empty() && t.white) s += ' ';
+    if ((t.kind == TokKind::WideString || t.kind == TokKind::WideChar) &&
+        (t.text.empty() || t.text[0] != 'L'))
+      s += 'L';
+    s.append(t.text);
+  }
+  return s;
+}
+
+bool Preprocessor::region_active() {
+  return !scan_off_ && !asm_region_ && (conds_.empty() || (conds_.back().bits & kCondActive));
+}
+
+bool Preprocessor::parent_active() const {
+  for (std::size_t i = 0; i + 1 < conds_.size(); ++i)
+    if (!(conds_[i].bits & kCondActive)) return false;
+  return true;
+}
+
+std::string Preprocessor::location(const CondLevel& c) const {
+  std::string s = c.file ? FileTable::printed_name(*c.file, settings_.on(Flag::ffn)) : "";
+  s += " line ";
+  s += std::to_string(c.line);
+  return s;
+}
+
+void Preprocessor::directive(Lexer& lx) {
+  bool active = region_active();
+  lx.quiet_illegal = !active;
+  Token& t = lx.next_raw();
+  struct Quiet {
+    Lexer& lx;
+    ~Quiet() { lx.quiet_illegal = false; }
+  } quiet{lx};
+  if (t.kind == TokKind::End || t.kind == TokKind::EndOfDirective) return;  // a lone '#'
+  if (asm_region_) {
+    // The #asm lines end at a directive whose first token is not a name
+    // (or at #endasm).
+    if (t.kind != TokKind::Identifier || t.text == "endasm") asm_region_ = false;
+    return;
+  }
+  if (t.kind == TokKind::Number) {
+    if (!active) return;
+    if (settings_.flag(Flag::fln) >= 2) {
+      std::string text(t.text);
+      std::string rest = read_line(lx);
+      do_line(lx, text + " " + rest, true);
+    } else {
+      messages_.issue(16);
+    }
+    return;
+  }
+  if (t.kind != TokKind::Identifier) {
+    if (active) messages_.issue(16);
+    return;
+  }
+  Directive d = directives_.find(t.text);
+  if (!active && !is_conditional_directive(d)) {
+    if (scan_off_ && !asm_region_ && d == Directive::Pragma && parent_active() &&
+        (conds_.empty() || (conds_.back().bits & kCondActive))) {
+      std::string rest = read_line(lx);
+      std::string_view after;
+      if (first_word(rest, &after) == "talmond_scan" && first_word(after) == "on") scan_off_ = false;
+    }
+    return;
+  }
+  switch (d) {
+    case Directive::Define: {
+      reading_definition_ = true;
+      std::string text = read_line(lx);
+      reading_definition_ = false;
+      do_define(text, false, false);
+      return;
+    }
+    case Directive::Undef: {
+      std::string text = read_line(lx);
+      std::string_view name = first_word(text);
+      if (name.empty()) messages_.issue(136);
+      else do_undef(name, false);
+      return;
+    }
+    case Directive::Include:
+    case Directive::Import:
+    case Directive::CInclude:
+    case Directive::Dictionary: {
+      std::string text = read_line(lx);
+      do_include(lx, text, d);
+      return;
+    }
+    case Directive::Line:
+      if (settings_.on(Flag::fln)) do_line(lx, read_line(lx), false);
+      return;
+    case Directive::If:
+      if (!active) return push_level(false, lx);
+      return do_if(lx, read_line(lx), false);
+    case Directive::Elif:
+      return do_if(lx, read_line(lx), true);
+    case Directive::Ifdef:
+    case Directive::Ifndef:
+      if (!active) return push_level(false, lx);
+      do_ifdef(read_line(lx), d == Directive::Ifdef);
+      return;
+    case Directive::Else: return do_else(read_line(lx));
+    case Directive::Endif: return do_endif(read_line(lx));
+    case Directive::Error: return do_error(read_line(lx));
+    case Directive::Assert: return do_assert(read_line(lx), true);
+    case Directive::Unassert: return do_assert(read_line(lx), false);
+    case Directive::Pragma: return do_pragma(read_line(lx));
+    case Directive::Asm: asm_region_ = true; return;
+    case Directive::Ignored: return;
+    case Directive::None: messages_.issue(16); return;
+  }
+}
+
+void Preprocessor::do_define(std::string_view text, bool from_option, bool protect) {
+  Macro probe;
+  DefineProblems problems;
+  bool ok = parse_definition(text, probe, problems, settings_.on(Flag::fps));
+  for (const std::string& p : problems.params_in_strings) messages_.issue(607, {p});
+  if (problems.illegal_name || problems.no_name) {
+    messages_.issue(136);
+    return;
+  }
+  if (problems.bad_params || !ok) {
+    messages_.issue(10, {"')'"});
+    return;
+  }
+  Macro* existing = macros_.entry(probe.name);
+  if (existing && !from_option && (existing->flags & (kMacroKeptUndefined | kMacroProtected)))
+    return;  // -u keeps it undefined; an option definition stands
+  if (!cpp_ && probe.param_count > 31) messages_.issue(793, {"31", "", "macro parameters"});
+  bool was_visible = existing && !existing->undefined;
+  Macro& m = macros_.enter(probe.name);
+  std::uint8_t keep = static_cast<std::uint8_t>(m.flags & (kMacroProtected | kMacroKeptUndefined));
+  m.body = std::move(probe.body);
+  m.params = std::move(probe.params);
+  m.uses = std::move(probe.uses);
+  m.bare = std::move(probe.bare);
+  m.param_count = probe.param_count;
+  m.variadic = probe.variadic;
+  m.flags = static_cast<std::uint8_t>((probe.flags & kMacroFunction) | keep);
+  if (protect || !messages_.emacro_entries(m.name).empty()) m.flags |= kMacroProtected;
+  m.undefined = false;
+  m.builtin = false;
+  m.predefined = from_option;
+  if (!from_option) m.defined_in_source = true;
+  m.line = lexer_ ? lexer_->current_line() : 0;
+  m.file = messages_.pos.file;
+  if (!was_visible) {
+    ++visible_;
+    if (!cpp_ && visible_ > 1024 && !macro_limit_reported_) {
+      macro_limit_reported_ = true;
+      messages_.issue(793, {"1024", "", "macros in module"});
+    }
+  }
+  if (!from_option) record_define(m);
+}
+
+void Preprocessor::do_undef(std::string_view name, bool keep_undefined) {
+  Macro* m = macros_.entry(name);
+  if (!m) {
+    if (!keep_undefined) return;  // nothing to undefine
+    m = &macros_.enter(name);
+    m->undefined = true;
+    m->predefined = true;
+  } else if (!m->undefined) {
+    m->undefined = true;
+    --visible_;
+  }
+  if (keep_undefined) m->flags |= kMacroKeptUndefined;
+  record_undef(*m);
+}
+
+// --------------------------------------------------------------- #include
+
+void Preprocessor::read_include_environment() {
+  env_read_ = true;
+  env_dirs_.clear();
+  if (auto v = plat::get_env(settings_.incvar))
+    for (std::string& d : plat::split_path_list(*v))
+      if (!d.empty()) env_dirs_.push_back(std::move(d));
+}
+
+std::FILE* Preprocessor::open_include(std::string_view name, bool angle, std::string& found,
+                                      std::string& dir) {
+  std::string written(name);
+  std::string includer_dir;
+  if (lexer_ && lexer_->current_file()) {
+    const FileEntry& cur = *lexer_->current_file();
+    includer_dir = plat::directory_part(cur.path.empty() ? cur.name : cur.path);
+  }
+  auto join = [](const std::string& d, const std::string& n) {
+    return d.empty() ? n : plat::with_trailing_separator(d) + n;
+  };
+  plat::OpenMode mode = settings_.on(Flag::frb) ? plat::OpenMode::ReadBinary : plat::OpenMode::ReadText;
+  auto try_open = [&](const std::string& path, const std::string& from_dir) -> std::FILE* {
+    if (path.empty() || plat::is_directory(path)) return nullptr;
+    std::FILE* f = plat::open_file(path, mode);
+    if (f) {
+      found = path;
+      dir = from_dir;
+    }
+    return f;
+  };
+  if (!is_absolute(written)) {
+    std::optional<std::string> order = plat::get_env(angle ? "ABPATH" : "QPATH");
+    std::string steps = order ? *order : (angle ? "v" : (settings_.on(Flag::fdi) ? "pv" : "cv"));
+    for (char step : steps) {
+      std::FILE* f = nullptr;
+      switch (step) {
+        case 'c': case 'C': f = try_open(written, ""); break;
+        case 'p': case 'P': f = try_open(join(includer_dir, written), ""); break;
+        case 'v': case 'V':
+          for (const std::string& d : settings_.include_dirs)
+            if ((f = try_open(join(d, written), d))) break;
+          if (!f)
+            for (const std::string& d : env_dirs_)
+              if ((f = try_open(join(d, written), d))) break;
+          break;
+        default: break;
+      }
+      if (f) return f;
+    }
+  }
+  return try_open(written, "");
+}
+
+void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) {
+  std::string expanded;
+  std::string_view t = trim(text);
+  if (!t.empty() && t[0] != '"' && t[0] != '<') {
+    // A macro that expands to one of the two forms; the -#d macros come first.
+    expander_.first_table = &include_macros_;
+    expander_.spent = 0;
+    expander_.budget_reported = false;
+    expander_.file_name = messages_.pos.file;
+    expander_.line = lx.current_line();
+    expander_.expand_text(t, expanded);
+    expander_.first_table = nullptr;
+    t = trim(expanded);
+  }
+  std::string name;
+  bool angle = false;
+  if (!t.empty() && t[0] == '"') {
+    std::size_t close = t.find('"', 1);
+    if (close != std::string_view::npos) name = std::string(t.substr(1, close - 1));
+  } else if (!t.empty() && t[0] == '<') {
+    angle = true;
+    // The name as written on the line when it lies there, else the tokens.
+    std::string_view src = messages_.pos.source_line;
+    std::size_t open = src.find('<'), close = src.find('>', open == std::string_view::npos ? 0 : open);
+    if (expanded.empty() && open != std::string_view::npos && close != std::string_view::npos)
+      name = std::string(src.substr(open + 1, close - open - 1));
+    else if (std::size_t c = t.find('>'); c != std::string_view::npos)
+      name = std::string(t.substr(1, c - 1));
+  }
+  if (name.empty()) {
+    messages_.issue(12);
+    return;
+  }
+  if (name.size() > kMaxWord) {
+    messages_.issue(11);
+    return;
+  }
+  if (settings_.on(Flag::fdh) && !has_extension(name)) name += ".h";
+  name = plat::normalize_path(name);
+  if (static_cast<int>(include_stack_.size()) >= include_depth_limit) {
+    messages_.issue(322, {name});
+    messages_.issue(7, {name});
+    return;
+  }
+  std::string found, dir;
+  std::FILE* f = open_include(name, angle, found, dir);
+  if (!f) {
+    messages_.issue(322, {name});
+    messages_.issue(7, {name});
+    return;
+  }
+  FileEntry& fe = files_.enter(found);
+  if (fe.path.empty()) fe.path = found;
+  if (included_.count(&fe)) {
+    if (kind == Directive::Import || kind == Directive::CInclude) {
+      std::fclose(f);
+      return;
+    }
+    messages_.issue(537, {name});
+  }
+  included_.insert(&fe);
+  HeaderOrigin origin;
+  origin.name_as_written = name;
+  origin.directory = dir;
+  origin.angle = angle;
+  lx.classify_header(fe, origin);
+  include_stack_.push_back(lx.current_file());
+  ++file_changes_;
+  if (!cpp_ && include_stack_.size() == 9) messages_.issue(793, {"8", "", "#include levels"});
+  if (records_) records_->write_file_record(fe, FileRecord::Include, lx.current_line());
+  lx.push_file(fe, f);
+  messages_.verbose_include(0, FileTable::printed_name(fe, settings_.on(Flag::ffn)), fe.number,
+                            fe.library_header, false);
+}
+
+void Preprocessor::file_ended(FileEntry& file) {
+  if (records_) records_->write_file_record(file, FileRecord::IncludeEnd);
+  if (!include_stack_.empty()) include_stack_.pop_back();
+  ++file_changes_;
+}
+
+bool Preprocessor::conditionals_open_in(const FileEntry& file) {
+  for (const CondLevel& c : conds_)
+    if (c.file == &file) return true;
+  return false;
+}
+
+// ------------------------------------------------------------------ #line
+
+void Preprocessor::do_line(Lexer& lx, std::string_view text, bool marker) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  PpTok n = pp_scan(p, end);
+  long value = 0;
+  bool ok = n.kind == PpTokKind::Number && !n.text.empty();
+  for (char c : n.text) {
+    if (c < '0' || c > '9' || value > 100000000) {
+      ok = false;
+      break;
+    }
+    value = value * 10 + (c - '0');
+  }
+  if (!ok) {
+    if (!marker) messages_.issue(16);
+    return;
+  }
+  PpTok f = pp_scan(p, end);
+  if (f.kind == PpTokKind::String && f.text.size() >= 2 && f.text[0] == '"') {
+    std::string name = plat::normalize_path(f.text.substr(1, f.text.size() - 2));
+    FileEntry& fe = files_.enter(name);
+    lx.set_line(value, &fe);
+    if (records_) records_->write_file_record(fe, FileRecord::LineSwitch, lx.current_line());
+    messages_.verbose_include(2, FileTable::printed_name(fe, settings_.on(Flag::ffn)), fe.number,
+                              fe.library_header, false);
+  } else {
+    lx.set_line(value);
+  }
+}
+
+// ----------------------------------------------------------- conditionals
+
+void Preprocessor::push_level(bool cond, Lexer& lx) {
+  CondLevel c;
+  c.line = lx.current_line();
+  c.file = lx.current_file();
+  if (!region_active()) c.bits = kCondTaken;  // nothing inside a skipped region is read
+  else c.bits = cond ? (kCondActive | kCondTaken) : 0;
+  conds_.push_back(c);
+  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+}
+
+bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
+  // defined X, defined(X) and #pred(answer) become 1 or 0 first.
+  std::string s;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto put = [&](std::string_view piece, bool space) {
+    if (space && !s.empty()) s += ' ';
+    pp_append_separated(s, piece);
+  };
+  for (PpTok t = pp_scan(p, end); t.kind != PpTokKind::End; t = pp_scan(p, end)) {
+    if (t.kind == PpTokKind::Ident && t.text == "defined") {
+      if (settings_.on(Flag::fkp)) messages_.issue(517);
+      PpTok n = pp_scan(p, end);
+      bool paren = n.kind == PpTokKind::Punct && n.text == "(";
+      if (paren) n = pp_scan(p, end);
+      bool yes = n.kind == PpTokKind::Ident && macros_.find(n.text) != nullptr;
+      if (paren) {
+        const char* q = p;
+        PpTok c = pp_scan(q, end);
+        if (c.kind == PpTokKind::Punct && c.text == ")") p = q;
+      }
+      if (n.kind != PpTokKind::Ident) {
+        put("(", true);  // leaves a malformed expression for the evaluator to report
+        continue;
+      }
+      put(yes ? "1" : "0", true);
+      continue;
+    }
+    if (t.kind == PpTokKind::Punct && t.text == "#") {
+      const char* q = p;
+      PpTok pred = pp_scan(q, end);
+      PpTok open = pp_scan(q, end);
+      if (pred.kind == PpTokKind::Ident && open.kind == PpTokKind::Punct && open.text == "(") {
+        std::string answer;
+        int depth = 0;
+        for (PpTok a = pp_scan(q, end); a.kind != PpTokKind::End; a = pp_scan(q, end)) {
+          if (a.kind == PpTokKind::Punct && a.text == "(") ++depth;
+          if (a.kind == PpTokKind::Punct && a.text == ")" && depth-- == 0) break;
+          if (!answer.empty()) answer += ' ';
+          answer.append(a.text);
+        }
+        p = q;
+        put(has_answer(pred.text, answer) ? "1" : "0", true);
+        continue;
+      }
+    }
+    put(t.text, t.space_before);
+  }
+  std::string out;
+  expander_.spent = 0;
+  expander_.budget_reported = false;
+  expander_.file_name = messages_.pos.file;
+  expander_.line = lx.current_line();
+  expander_.c_module = !cpp_;
+  expander_.expand_text(s, out);
+  return evaluate_pp_expression(out, pp_int_widths(settings_, cpp_), messages_).value.nonzero();
+}
+
+void Preprocessor::do_if(Lexer& lx, std::string_view text, bool elif) {
+  if (!elif) {
+    push_level(evaluate(text, lx), lx);
+    return;
+  }
+  if (conds_.empty()) {
+    messages_.issue(3);
+    return;
+  }
+  if (settings_.on(Flag::fkp)) messages_.issue(555);
+  CondLevel& c = conds_.back();
+  if (c.bits & kCondElse) {
+    messages_.issue(9, {location(c)});
+    c.bits &= static_cast<std::uint8_t>(~kCondActive);
+    return;
+  }
+  if ((c.bits & kCondTaken) || !parent_active()) {
+    c.bits &= static_cast<std::uint8_t>(~kCondActive);
+    return;
+  }
+  if (evaluate(text, lx)) conds_.back().bits |= kCondActive | kCondTaken;
+}
+
+void Preprocessor::do_ifdef(std::string_view text, bool want_defined) {
+  std::string_view rest;
+  std::string_view name = first_word(text, &rest);
+  bool defined = false;
+  if (name.empty() || !trim(rest).empty()) messages_.issue(87);
+  if (!name.empty()) defined = macros_.find(name) != nullptr;
+  CondLevel c;
+  c.line = lexer_ ? lexer_->current_line() : 0;
+  c.file = lexer_ ? lexer_->current_file() : nullptr;
+  bool cond = !name.empty() && defined == want_defined;
+  c.bits = cond ? (kCondActive | kCondTaken) : 0;
+  conds_.push_back(c);
+  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+}
+
+void Preprocessor::do_else(std::string_view rest) {
+  if (conds_.empty()) {
+    messages_.issue(3);
+    return;
+  }
+  CondLevel& c = conds_.back();
+  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  if (c.bits & kCondElse) {
+    messages_.issue(9, {location(c)});
+    c.bits &= static_cast<std::uint8_t>(~kCondActive);
+    return;
+  }
+  c.bits |= kCondElse;
+  if (!(c.bits & kCondTaken) && parent_active()) c.bits |= kCondActive | kCondTaken;
+  else c.bits &= static_cast<std::uint8_t>(~kCondActive);
+}
+
+void Preprocessor::do_endif(std::string_view rest) {
+  if (conds_.empty()) {
+    messages_.issue(5);
+    return;
+  }
+  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  conds_.pop_back();
+}
+
+// ---------------------------------------------------- #error #assert #pragma
+
+void Preprocessor::do_error(std::string_view text) {
+  std::string line(trim(messages_.pos.source_line));
+  if (line.empty()) line = "#error " + std::string(text);
+  if (messages_.enabled(309)) {
+    messages_.issue(309, {line});
+  } else {
+    line += '\n';
+    messages_.out.write(line);
+  }
+}
+
+bool Preprocessor::has_answer(std::string_view pred, std::string_view answer) const {
+  auto it = predicates_.find(std::string(pred));
+  if (it == predicates_.end()) return false;
+  for (const std::string& a : it->second)
+    if (a == answer) return true;
+  return false;
+}
+
+void Preprocessor::do_assert(std::string_view text, bool add) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  PpTok pred = pp_scan(p, end);
+  if (pred.kind != PpTokKind::Ident) return;
+  PpTok open = pp_scan(p, end);
+  std::string key(pred.text);
+  if (open.kind == PpTokKind::End) {
+    if (!add) predicates_.erase(key);  // #unassert pred: every answer
+    return;
+  }
+  if (!(open.kind == PpTokKind::Punct && open.text == "(")) return;
+  std::string answer;
+  int depth = 0;
+  for (PpTok a = pp_scan(p, end); a.kind != PpTokKind::End; a = pp_scan(p, end)) {
+    if (a.kind == PpTokKind::Punct && a.text == "(") ++depth;
+    if (a.kind == PpTokKind::Punct && a.text == ")" && depth-- == 0) break;
+    if (!answer.empty()) answer += ' ';
+    answer.append(a.text);
+  }
+  std::vector<std::string>& answers = predicates_[key];
+  for (auto it = answers.begin(); it != answers.end(); ++it) {
+    if (*it == answer) {
+      if (!add) answers.erase(it);
+      return;
+    }
+  }
+  if (add) answers.push_back(std::move(answer));
+}
+
+void Preprocessor::do_pragma(std::string_view text) {
+  std::string_view rest;
+  std::string_view word = first_word(text, &rest);
+  if (word == "talmond_comments") {
+    std::string_view arg = first_word(rest);
+    if (arg == "nest") settings_.flags[static_cast<int>(Flag::fnc)] = 1;
+    else if (arg == "nonest") settings_.flags[static_cast<int>(Flag::fnc)] = 0;
+    else messages_.issue(498);
+  } else if (word == "talmond_scan") {
+    std::string_view arg = first_word(rest);
+    if (arg == "off") scan_off_ = true;
+    else if (arg == "on") scan_off_ = false;
+    else messages_.issue(499);
+  }
+  if (pp_out_ && settings_.preprocess_only) {
+    if (pp_line_ >= 0) pp_buf_ += '\n';
+    pp_buf_ += "#pragma ";
+    pp_buf_.append(text);
+    pp_buf_ += '\n';
+    pp_line_ = -1;
+  }
+}
+
+// ---------------------------------------------------------- token stream
+
+bool Preprocessor::in_pushed_text(const char* position, Lexer& lx) {
+  auto inside = [position](const Pushed& p) {
+    return position >= p.text.data() && position < p.text.data() + p.text.size() + 1;
+  };
+  while (!pushed_.empty() && pushed_.back().depth > lx.pushed_depth() && !inside(pushed_.back()))
+    pushed_.pop_back();
+  for (const Pushed& p : pushed_)
+    if (inside(p)) return true;
+  return false;
+}
+
+bool Preprocessor::expand(Lexer& lx, Token& tok) {
+  if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return false;  // already expanded
+  Macro* m = macros_.find(tok.text);
+  if (!m) return special_word(lx, tok);
+  std::string name(tok.text);
+  bool space = tok.white != 0;
+  expander_.spent = 0;
+  expander_.budget_reported = false;
+  expander_.file_name = messages_.pos.file;
+  expander_.line = lx.current_line();
+  expander_.c_module = !cpp_;
+  expander_.max_text = static_cast<std::size_t>(settings_.max_macro_size > 0 ? settings_.max_macro_size : 4096);
+  MacroExpander::TokenSource source = [&lx](std::string& text, bool& sp) {
+    Token& n = lx.next_raw();
+    if (n.kind == TokKind::End || n.kind == TokKind::EndOfDirective) return false;
+    sp = n.white != 0;
+    text.clear();
+    if ((n.kind == TokKind::WideString || n.kind == TokKind::WideChar) &&
+        (n.text.empty() || n.text[0] != 'L'))
+      text += 'L';
+    text.append(n.text);
+    return true;
+  };
+  std::string out;
+  expander_.expand_text(name, out, true, &source);
+  if (out.empty()) return true;  // nothing to read: the next token follows
+  auto entries = messages_.emacro_entries(name);
+  if (!entries.empty()) {
+    // The expansion reads under the listed suppressions, which end with it.
+    std::string wrapped = "/*lint -save";
+    for (const NamedSuppression* e : entries)
+      for (int n = 0; n < kMessageBits; ++n)
+        if (e->numbers.test(n)) wrapped += " -e" + std::to_string(n);
+    wrapped += " */ ";
+    wrapped += out;
+    wrapped += " /*lint -restore */";
+    out = std::move(wrapped);
+  }
+  if (space) out.insert(out.begin(), ' ');
+  pushed_.push_back(Pushed{std::move(out), 0});
+  lx.push_text(pushed_.back().text.c_str());
+  pushed_.back().depth = lx.pushed_depth();
+  return true;
+}
+
+bool Preprocessor::special_word(Lexer& lx, Token& tok) {
+  std::uint16_t code = words_.find(tok.text);
+  if (code == kRwNone || code == kRwKeyword) return false;
+  if (code & kRwNonAnsi) messages_.issue(950, {std::string(tok.text)});
+  auto opening = [](TokKind k) {
+    return k == TokKind::LParen || k == TokKind::LBracket || k == TokKind::LBrace;
+  };
+  auto closing = [](TokKind k) {
+    return k == TokKind::RParen || k == TokKind::RBracket || k == TokKind::RBrace;
+  };
+  switch (code & kRwCodeMask) {
+    case kRwIgnore: return true;
+    case kRwGobble: lx.next_raw(); return true;
+    case kRwToSemi: {
+      int depth = 0;
+      for (;;) {
+        Token& n = lx.next_raw();
+        if (n.kind == TokKind::End) break;
+        if (opening(n.kind)) ++depth;
+        else if (closing(n.kind)) --depth;
+        else if (n.kind == TokKind::Semicolon && depth <= 0) break;
+      }
+      return true;
+    }
+    case kRwToBrackets: {
+      Token& n = lx.next_raw();
+      if (n.kind == TokKind::End) return true;
+      if (!opening(n.kind)) {
+        // Not a bracket: only the word goes; the token is read again.
+        pushed_.push_back(Pushed{" " + std::string(n.text), 0});
+        lx.push_text(pushed_.back().text.c_str());
+        pushed_.back().depth = lx.pushed_depth();
+        return true;
+      }
+      int depth = 1;
+      while (depth > 0) {
+        Token& b = lx.next_raw();
+        if (b.kind == TokKind::End) break;
+        if (opening(b.kind)) ++depth;
+        else if (closing(b.kind)) --depth;
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// --------------------------------------------------------- preprocess only
+
+void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
+  pp_out_ = &out;
+  pp_buf_.clear();
+  pp_line_ = -1;
+  const FileEntry* file = nullptr;
+  unsigned changes = file_changes_;
+  char last = 0;  // the last character written (the buffer may just have gone out)
+  for (;;) {
+    Token& t = lx.next_token();
+    if (t.kind == TokKind::End) break;
+    const FileEntry* f = lx.current_file();
+    if (changes != file_changes_) {
+      changes = file_changes_;
+      file = nullptr;  // another file (or the same one again): a new line
+    }
+    long line = lx.current_line();
+    bool wide = (t.kind == TokKind::WideString || t.kind == TokKind::WideChar) &&
+                (t.text.empty() || t.text[0] != 'L');
+    char first = wide ? 'L' : (t.text.empty() ? ' ' : t.text[0]);
+    if (pp_line_ >= 0 && (line != pp_line_ || f != file)) {
+      pp_buf_ += '\n';
+    } else if (pp_line_ >= 0 && (t.white || pp_would_paste(last, first))) {
+      pp_buf_ += ' ';
+    }
+    pp_line_ = line;
+    file = f;
+    if (wide) pp_buf_ += 'L';
+    pp_buf_.append(t.text);
+    if (!t.text.empty()) last = t.text.back();
+    if (pp_buf_.size() > (1u << 16)) {
+      out.write(pp_buf_);
+      pp_buf_.clear();
+    }
+  }
+  if (pp_line_ >= 0) pp_buf_ += '\n';
+  out.write(pp_buf_);
+  pp_buf_.clear();
+  pp_out_ = nullptr;
+}
+
+}  // namespace skern1

@@ -1,0 +1,361 @@
+// The usage-record writer: record layout, symbol texts, the header-repeat
+// filter, file records, messages as records and the close.
+#include "records.h"
+
+#include <platform/file.h>
+#include <platform/paths.h>
+
+#include "symbols.h"
+
+namespace skern1 {
+
+namespace {
+
+void put16(unsigned char* p, std::uint16_t v) {
+  p[0] = static_cast<unsigned char>(v & 0xFF);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+
+void put32(unsigned char* p, std::uint32_t v) {
+  put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
+  put16(p + 2, static_cast<std::uint16_t>(v >> 16));
+}
+
+// Kinds that the header-repeat filter lets through: file changes and the
+// ends of aggregate definitions, which keep skern2's context balanced.
+bool never_filtered(int kind) {
+  switch (kind) {
+    case kRecInclude: case kRecIncludeEnd: case kRecLibraryInclude: case kRecLineFile:
+    case kRecStructEnd: case kRecUnionEnd: case kRecClassEnd: case kRecEnumEnd:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_macro_kind(int kind) {
+  return kind == kRecMacroDef || kind == kRecMacroUndef || kind == kRecMacroUsed;
+}
+
+bool is_tag_kind(int kind) {
+  switch (kind) {
+    case 52: case 53: case 54: case 55: case 56: case 57:
+    case 64: case 65: case 66: case 67: case 68: case 69: case 71: case 72:
+    case 144: case 145: case kRecFriendClass:
+    case kRecBasePublic: case kRecBaseProtected: case kRecBasePrivate:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void append_decimal(std::string& out, long long v) {
+  char buf[24];
+  int n = std::snprintf(buf, sizeof buf, "%lld", v);
+  out.append(buf, static_cast<std::size_t>(n));
+}
+
+const char* const kDriverTemporaries[] = {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"};
+
+}  // namespace
+
+void encode_record_header(unsigned char* out, std::uint16_t code, long line, std::uint32_t number) {
+  put16(out + 0, code);
+  put16(out + 2, static_cast<std::uint16_t>(static_cast<unsigned long>(line) & 0xFFFF));
+  put32(out + 4, number);
+}
+
+void append_replacement_text(std::string& out, std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\1') {
+      out.push_back(s[i]);
+      continue;
+    }
+    if (i + 1 >= s.size()) {
+      out.append("<Error>");
+      break;
+    }
+    unsigned code = static_cast<unsigned char>(s[++i]);
+    auto parameter = [&](const char* prefix) {
+      if (i + 1 >= s.size()) {
+        out.append("<Error>");
+        return;
+      }
+      unsigned index = static_cast<unsigned char>(s[++i]);
+      out.append(prefix);
+      append_decimal(out, static_cast<long long>(index) + 1);
+      out.push_back('>');
+    };
+    switch (code) {
+      case 243: case 244: case 245: parameter("<"); break;
+      case 248: parameter("#<"); break;
+      case 247: out.append("##"); break;
+      case 246: out.append("\\001"); break;
+      case 249: out.append("__TIME__"); break;
+      case 250: out.append("__DATE__"); break;
+      case 251: out.append("__FILE__"); break;
+      case 252: out.append("__LINE__"); break;
+      case 253: out.append("__FUNC__"); break;
+      default: out.append("<Error>"); break;
+    }
+  }
+}
+
+RecordWriter::RecordWriter(Pass1Settings& settings, MessageLayer& messages)
+    : settings_(settings), messages_(messages) {
+  text_.reserve(256);
+}
+
+RecordWriter::~RecordWriter() {
+  if (file_) std::fclose(file_);
+}
+
+void RecordWriter::fail(int message) {
+  if (failing_) return;
+  failing_ = true;
+  broken_ = true;
+  messages_.issue(message, {open_name_});
+  failing_ = false;
+}
+
+bool RecordWriter::open() {
+  open_name_ = settings_.record_file;
+  file_ = plat::create_file_nofollow(open_name_, plat::OpenMode::WriteBinary);
+  if (!file_) {
+    fail(315);
+    return false;
+  }
+  return start_file();
+}
+
+bool RecordWriter::use_stream(std::FILE* stream, std::string name) {
+  if (file_) std::fclose(file_);
+  file_ = stream;
+  open_name_ = std::move(name);
+  return file_ && start_file();
+}
+
+bool RecordWriter::start_file() {
+  if (settings_.on(Flag::fid)) {
+    static const unsigned char kHead[2] = {0xC0, 0xFF};
+    if (std::fwrite(kHead, 1, 2, file_) != 2) {
+      fail(316);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RecordWriter::filtered(int kind, bool has_text, long line) const {
+  if (has_text || never_filtered(kind) || settings_.on(Flag::fvh)) return false;
+  const FileEntry* f = position_file;
+  if (!f || (f->flags & kFileModule) || !f->read_to_end) return false;
+  return f->lines_recorded.test(line);
+}
+
+bool RecordWriter::write_record(int kind, std::uint32_t number,
+                                std::optional<std::string_view> text, long line,
+                                std::uint16_t qualifiers) {
+  last_written_ = false;
+  if (!output_on() || suppressed || broken_ || failing_) return false;
+  if (!file_ && !open()) return false;
+
+  std::uint16_t code = static_cast<std::uint16_t>((kind & kRecKindMask) |
+                                                  (qualifiers & (kRecQualS | kRecQualL)));
+  if (text) code |= kRecHasText;
+  if (line == kNoLine) line = position_line;
+  if (filtered(kind, text.has_value(), line)) return false;
+
+  unsigned char head[kRecordHeaderSize];
+  encode_record_header(head, code, line, number);
+  if (std::fwrite(head, 1, sizeof head, file_) != sizeof head) {
+    fail(316);
+    return false;
+  }
+  if (text) {
+    // A text ends at its first NUL: the reader could not see past it.
+    std::string_view t = *text;
+    std::size_t nul = t.find('\0');
+    if (nul != std::string_view::npos) t = t.substr(0, nul);
+    if ((!t.empty() && std::fwrite(t.data(), 1, t.size(), file_) != t.size()) ||
+        std::fputc(0, file_) == EOF) {
+      fail(316);
+      return false;
+    }
+  }
+  last_written_ = true;
+  return true;
+}
+
+int RecordWriter::remap_kind(int kind, TagKind tag, bool class_tag) {
+  int col;  // 0 union, 1 enum, 2 class
+  if (tag == TagKind::Union) col = 0;
+  else if (tag == TagKind::Enum) col = 1;
+  else if (class_tag) col = 2;
+  else return kind;
+  static const int kMap[4][4] = {
+      {52, 54, 144, 56}, {53, 55, 145, 57}, {64, 66, 68, 71}, {65, 67, 69, 72}};
+  for (const auto& row : kMap)
+    if (row[0] == kind) return row[col + 1];
+  return kind;
+}
+
+std::uint16_t RecordWriter::qualifiers_for(int kind, const Symbol& sym) {
+  std::uint16_t q = 0;
+  if (kind == kRecLabelDef || kind == kRecLabelUsed) q |= kRecQualL;
+  else if (kind != kRecMacroDef &&
+           (sym.kind == SymbolKind::Auto || (sym.kind == SymbolKind::StaticData && sym.local_static())))
+    q |= kRecQualL;
+  if ((sym.kind == SymbolKind::StaticData || sym.kind == SymbolKind::Function) &&
+      ((sym.decl_flags & kDeclStatic) || sym.member_of != 0))
+    q |= kRecQualS;
+  return q;
+}
+
+void RecordWriter::symbol_text(std::string& out, int kind, const Symbol& sym,
+                               bool as_qualifier) const {
+  std::string_view name = sym.name ? sym.name : "";
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  auto type_text = [&](std::int32_t type) {
+    if (type != 0 && hooks.type_text) hooks.type_text(out, type);
+    else out.append("Unknown");
+  };
+
+  if (is_macro_kind(kind)) {
+    macro_text(out, kind, name,
+               kind == kRecMacroDef && hooks.macro_replacement ? hooks.macro_replacement(sym)
+                                                               : std::string_view());
+    return;
+  }
+  if (is_tag_kind(kind)) {
+    if (name.empty() || (hooks.anonymous_type && hooks.anonymous_type(sym.type)))
+      out.append("{...}");
+    else if (as_qualifier && hooks.qualified_name)
+      hooks.qualified_name(out, sym);
+    else
+      out.append(name);
+    out.push_back('#');
+    if (sym.kind == SymbolKind::ClassTemplate) {
+      out.append("template");
+      if (hooks.template_parameters) hooks.template_parameters(out, sym);
+    } else {
+      type_text(sym.type);
+    }
+    return;
+  }
+  out.append(name);
+  switch (sym.kind) {
+    case SymbolKind::Label:
+      return;
+    case SymbolKind::EnumConstant:
+      out.push_back('#');
+      append_decimal(out, sym.value);
+      return;
+    case SymbolKind::Function:
+    case SymbolKind::MemberFunction:
+    case SymbolKind::FunctionTemplate:
+      out.push_back('#');
+      if (sym.kind == SymbolKind::FunctionTemplate && hooks.template_parameters)
+        hooks.template_parameters(out, sym);
+      if (hooks.return_text) hooks.return_text(out, sym);
+      else out.append("Unknown");
+      out.push_back('#');
+      if (hooks.parameter_text) hooks.parameter_text(out, sym);
+      return;
+    default:
+      out.push_back('#');
+      type_text(sym.type);
+      return;
+  }
+}
+
+void RecordWriter::macro_text(std::string& out, int kind, std::string_view name,
+                              std::string_view stored_replacement) {
+  out.append(name).push_back('#');
+  if (kind == kRecMacroDef) append_replacement_text(out, stored_replacement);
+  else out.append("pre-defined");  // a macro first seen by use: never defined in the source
+}
+
+bool RecordWriter::write_macro_record(int kind, std::uint32_t number, bool& published,
+                                      std::string_view name, std::string_view stored_replacement,
+                                      long line) {
+  bool written;
+  if (!published) {
+    text_.clear();
+    macro_text(text_, kind, name, stored_replacement);
+    written = write_record(kind, number, std::string_view(text_), line);
+  } else {
+    written = write_record(kind, number, std::nullopt, line);
+  }
+  if (written) published = true;
+  return written;
+}
+
+bool RecordWriter::write_symbol_record(int kind, Symbol& sym, TagKind tag, long line,
+                                       bool as_qualifier) {
+  last_written_ = false;
+  if (sym.decl_flags & kDeclNoRecords) return false;
+  if (kind == kRecTypedefUsed && (sym.member_flags & kMemberTypedefNoRecord)) return false;
+  kind = remap_kind(kind, tag, sym.member_flags & kMemberClassTag);
+  bool written;
+  if (!sym.published()) {
+    text_.clear();
+    symbol_text(text_, kind, sym, as_qualifier);
+    written = write_record(kind, sym.number, std::string_view(text_), line,
+                           qualifiers_for(kind, sym));
+  } else {
+    // The qualifiers travel with the symbol's text; labels always carry L.
+    std::uint16_t q = kind == kRecLabelDef || kind == kRecLabelUsed ? kRecQualL : 0;
+    written = write_record(kind, sym.number, std::nullopt, line, q);
+  }
+  if (written) sym.usage_flags |= kUsePublished;
+  return written;
+}
+
+bool RecordWriter::write_file_record(FileEntry& f, FileRecord what, long line) {
+  auto number = static_cast<std::uint32_t>(f.number);
+  if (what == FileRecord::IncludeEnd) return write_record(kRecIncludeEnd, number, std::nullopt, line);
+  int kind = what == FileRecord::Module       ? kRecModule
+             : what == FileRecord::LineSwitch ? kRecLineFile
+             : f.library_header              ? kRecLibraryInclude
+                                             : kRecInclude;
+  if (kind != kRecModule && f.name_published) return write_record(kind, number, std::nullopt, line);
+  text_ = FileTable::printed_name(f, settings_.on(Flag::ffn));
+  if (kind == kRecModule && !f.annotation.empty()) text_.append("#").append(f.annotation);
+  bool written = write_record(kind, number, std::string_view(text_), line);
+  if (written && kind != kRecModule) f.name_published = true;
+  return written;
+}
+
+void RecordWriter::message_record(int number, std::string_view text) {
+  // A message raised inside a directive comes before the line's first
+  // token: the message layer's position names its line.
+  long line = messages_.pos.line > 0 ? messages_.pos.line : kNoLine;
+  write_record(kRecMessage, static_cast<std::uint32_t>(number), text, line);
+}
+
+void RecordWriter::close_for_fatal() { close(); }
+
+void RecordWriter::close() {
+  if (file_) {
+    std::FILE* f = file_;
+    file_ = nullptr;
+    bool bad = std::ferror(f) != 0;
+    bad |= std::fclose(f) != 0;
+    // Buffered bytes that did not reach the disk are a write failure too.
+    if (bad && !broken_) fail(316);
+  }
+  if (output_on()) {
+    // The driver keeps its three files side by side; the pass-2 option file
+    // named by -qview shows where.
+    std::string dir = temp_dir_;
+    if (dir.empty() && settings_.has_pass2_argument)
+      dir = plat::directory_part(settings_.pass2_argument);
+    for (const char* name : kDriverTemporaries) {
+      std::string path = dir.empty() ? std::string(name) : plat::with_trailing_separator(dir) + name;
+      plat::delete_file(path);
+    }
+  }
+}
+
+}  // namespace skern1

@@ -1,0 +1,193 @@
+// The usage-record writer of skern1: the binary file that carries every
+// declaration, use, call, macro, file change and message of the run to
+// skern2. The file is created at the first record actually written, starts
+// with 0xC0 0xFF (flag fid), and holds records back to back:
+//
+//   offset 0  2 bytes  code word: kind (bits 0-12), S 0x2000, L 0x4000,
+//                      0x8000 when a text follows
+//   offset 2  2 bytes  line number, modulo 65536
+//   offset 4  4 bytes  number (symbol, file, message number, access kind)
+//   offset 8  n+1      the text and a NUL, only with 0x8000
+//
+// All integers little-endian. A record is built in an 8-byte local buffer
+// and goes out through the C stream's buffer: no allocation per record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "file_table.h"
+#include "messages.h"
+#include "options.h"
+
+namespace skern1 {
+
+struct Symbol;
+
+// Record kinds, by the numbers skern2 reads.
+enum RecordKind : int {
+  kRecModule = 1,            // module file starts (file number, name always)
+  kRecInclude = 2,           // ordinary header starts
+  kRecIncludeEnd = 3,        // header ends, back in the includer
+  kRecLibraryInclude = 4,    // library header starts
+  kRecMessage = 5,           // diagnostic message (message number, text)
+  kRecLineFile = 6,          // current file changed by #line
+  kRecFunctionDecl = 16,
+  kRecFunctionDef = 18,
+  kRecFunctionEnd = 19,
+  kRecCall = 20,
+  kRecImplicit = 21,
+  kRecObjectDef = 32,
+  kRecMacroDef = 33,
+  kRecTypedef = 34,
+  kRecMacroUndef = 36,
+  kRecObjectDecl = 49,
+  kRecTagTypedefName = 50,
+  kRecStructBegin = 52, kRecStructEnd = 53,
+  kRecUnionBegin = 54, kRecUnionEnd = 55,
+  kRecClassBegin = 56, kRecClassEnd = 57,
+  kRecStructDeclared = 64,   // remapped like 65; never written as such
+  kRecStructUsed = 65, kRecUnionUsed = 67, kRecEnumUsed = 69,
+  kRecTypedefUsed = 70,
+  kRecClassUsed = 72,
+  kRecRead = 80, kRecAssigned = 81, kRecAddress = 82, kRecModified = 83,
+  kRecReadModified = 84, kRecMemberObject = 85, kRecArrayDeref = 86,
+  kRecDerefBegin = 96, kRecDerefEnd = 97,
+  kRecMacroUsed = 112,
+  kRecLabelDef = 128, kRecLabelUsed = 129,
+  kRecEnumBegin = 144, kRecEnumEnd = 145,
+  kRecPublic = 161, kRecPrivate = 162, kRecProtected = 163,
+  kRecFriendFunction = 164, kRecFriendClass = 165,
+  kRecBasePublic = 177, kRecBaseProtected = 178, kRecBasePrivate = 179,
+  kRecTemplateFunctionDef = 192,
+  kRecTemplateDecl = 193,
+};
+
+// Code-word bits.
+enum : std::uint16_t {
+  kRecKindMask = 0x1FFF,
+  kRecQualS = 0x2000,     // static data or function marked static or of a class
+  kRecQualL = 0x4000,     // automatic or function-local static; labels
+  kRecHasText = 0x8000,
+};
+
+constexpr std::size_t kRecordHeaderSize = 8;
+constexpr long kNoLine = -1;
+
+// The tag kind that selects the remapping of struct kinds.
+enum class TagKind : std::uint8_t { None, Enum, Union };
+
+// What the writer is told about a file.
+enum class FileRecord : std::uint8_t { Module, Include, IncludeEnd, LineSwitch };
+
+// Builds the 8 bytes of a record header at `out`.
+void encode_record_header(unsigned char* out, std::uint16_t code, long line, std::uint32_t number);
+
+// Appends the printed form of a stored macro replacement list: markers
+// (byte 1, a code byte, and for parameters a 0-based index byte) become
+// <n>, #<n>, "##", the built-in macro names, the four characters \001, or
+// <Error> for an unknown or cut-off marker.
+void append_replacement_text(std::string& out, std::string_view stored);
+
+// Texts that other parts supply for a symbol's first record. Each appends
+// to `out`. Unset hooks print "Unknown" where a type text is due.
+struct SymbolTextHooks {
+  std::function<void(std::string& out, std::int32_t type)> type_text;
+  std::function<bool(std::int32_t type)> anonymous_type;
+  std::function<void(std::string& out, const Symbol& fn)> return_text;
+  std::function<void(std::string& out, const Symbol& fn)> parameter_text;
+  std::function<void(std::string& out, const Symbol& sym)> template_parameters;
+  std::function<void(std::string& out, const Symbol& tag)> qualified_name;
+  // The stored replacement list of a macro symbol.
+  std::function<std::string_view(const Symbol& macro)> macro_replacement;
+};
+
+class RecordWriter final : public MessageRecordSink {
+ public:
+  RecordWriter(Pass1Settings& settings, MessageLayer& messages);
+  ~RecordWriter() override;
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Record output on/off and the file name live in the settings (-qview).
+  void set_output(bool on) { settings_.record_output = on; }
+  bool output_on() const { return settings_.record_output; }
+  void set_file_name(std::string_view name) { settings_.record_file = std::string(name); }
+  // Where the driver's three temporary files lie; a fatal close deletes
+  // them there. Unset: the directory of the pass-2 option file given by
+  // -qview, else the current directory.
+  void set_temporary_directory(std::string dir) { temp_dir_ = std::move(dir); }
+
+  // The current parse position: the lexer and parser keep it up to date.
+  FileEntry* position_file = nullptr;
+  long position_line = 0;
+  // True while records are suppressed for a template instance context.
+  bool suppressed = false;
+
+  SymbolTextHooks hooks;
+
+  // Writes one record. Returns whether it was written (also kept as the
+  // last-record-written mark).
+  bool write_record(int kind, std::uint32_t number,
+                    std::optional<std::string_view> text = std::nullopt, long line = kNoLine,
+                    std::uint16_t qualifiers = 0);
+  // A record for a symbol: number, text and qualifiers come from the
+  // symbol. The text and the qualifiers L and S go with the symbol's first
+  // record only (labels carry L on every record); the tag kind remaps
+  // struct kinds.
+  bool write_symbol_record(int kind, Symbol& sym, TagKind tag = TagKind::None,
+                           long line = kNoLine, bool as_qualifier = false);
+  // A record for a macro kept outside the symbol table (kinds 33, 36, 112).
+  // Until `published` is set the record carries the text: name#replacement
+  // (the stored list, markers printed) on a definition, name#pre-defined
+  // otherwise. Sets `published` once a record is written.
+  bool write_macro_record(int kind, std::uint32_t number, bool& published, std::string_view name,
+                          std::string_view stored_replacement, long line = kNoLine);
+  // Module start (kind 1), include start (2 or 4), include end (3) or a
+  // #line switch (6).
+  bool write_file_record(FileEntry& file, FileRecord what, long line = kNoLine);
+  bool last_written() const { return last_written_; }
+
+  // Closes the file. With record output still on (a fatal end) the driver's
+  // temporary files SKERN000.TMP, SKERN001.TMP and SKERN002.TMP go too.
+  void close();
+  bool is_open() const { return file_ != nullptr; }
+  // Takes over an open stream as the record file named `name` and writes
+  // the head as the first record would (tests hand in a failing stream).
+  bool use_stream(std::FILE* stream, std::string name);
+
+  // The kind that a record for a tag of this kind is written as.
+  static int remap_kind(int kind, TagKind tag, bool class_tag);
+  // The qualifier bits a symbol carries on a record of `kind`.
+  static std::uint16_t qualifiers_for(int kind, const Symbol& sym);
+  // The text of a symbol's first record of `kind`, into `out`.
+  void symbol_text(std::string& out, int kind, const Symbol& sym, bool as_qualifier) const;
+
+  // MessageRecordSink: each shown message becomes a kind 5 record.
+  void message_record(int number, std::string_view text) override;
+  void close_for_fatal() override;
+
+ private:
+  bool open();
+  bool start_file();
+  void fail(int message);
+  bool filtered(int kind, bool has_text, long line) const;
+  static void macro_text(std::string& out, int kind, std::string_view name,
+                         std::string_view stored_replacement);
+
+  Pass1Settings& settings_;
+  MessageLayer& messages_;
+  std::FILE* file_ = nullptr;
+  std::string open_name_;
+  std::string temp_dir_;
+  std::string text_;        // reused for symbol texts
+  bool last_written_ = false;
+  bool failing_ = false;    // a write failure is being reported
+  bool broken_ = false;     // the file could not be written: nothing more goes out
+};
+
+}  // namespace skern1

@@ -1,0 +1,320 @@
+// The run of skern1: start-up, the two sweeps over the words, the module
+// bracket, the global wrap-up, the hand-over to skern2 and the exit.
+#include "module_loop.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace skern1 {
+
+namespace {
+
+constexpr std::size_t kMaxProgramPath = 139;
+
+std::string lower_extension(std::string_view name) {
+  std::size_t slash = name.find_last_of("/\\");
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  std::string ext(name.substr(dot));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+bool in_list(const std::vector<std::string>& list, const std::string& ext) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& e) {
+    return lower_extension("x" + e) == ext;
+  });
+}
+
+// The -d/-u options in effect, as the -ol head lists them.
+void append_macro_options(std::string& out, const std::vector<MacroOption>& macros) {
+  for (const MacroOption& m : macros) {
+    if (m.include_names) continue;
+    out.append(m.define ? " -d" : " -u").append(m.name);
+    if (m.has_params) out.append("(").append(m.params).append(")");
+    if (m.has_value) out.append("=").append(m.value);
+  }
+}
+
+}  // namespace
+
+Pass1Run::Pass1Run()
+    : options_(settings_, messages_),
+      symbols_(messages_),
+      records_(settings_, messages_),
+      lexer_(settings_, messages_, files_, &options_),
+      pp_(settings_, messages_, files_, &records_) {
+  pp_.attach(lexer_);
+  pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
+  messages_.terminate = [this](int status) { finish(status); };
+  // Every shown message is also a kind 5 usage record; a fatal message
+  // closes the record file and deletes the driver's temporary files.
+  messages_.sink = &records_;
+}
+
+void Pass1Run::finish(int status) {
+  std::fflush(stdout);
+  if (settings_.on(Flag::fpa)) {
+    std::fputs("Type any key to terminate:", stdout);
+    std::fflush(stdout);
+    std::string line;
+    plat::read_console_line(line);
+  }
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+int Pass1Run::run(const std::vector<std::string>& args) {
+  // The suppression set with its 34 default messages, then the built-in
+  // option words, exactly as if the user had given them.
+  apply_builtin_defaults(options_);
+  records_.set_output(true);
+
+  if (args.empty() || args[0].compare(0, 6, "-qview") != 0) {
+    std::fputs("\nskern1 should only be run through skern\n", stdout);
+    finish(messages_.exit_status());
+  }
+
+  OptionReader reader(options_, args);
+  reader_ = &reader;
+  reader.on_module = [this](const std::string& name, const std::string& annotation) {
+    module_name(name, annotation);
+  };
+
+  // First sweep: only the built-in "+fhg", with the command line closed.
+  reader.push_text("+fhg");
+  reader.run();
+
+  // Second sweep: the command line word by word (-qview first, as an
+  // ordinary option), each indirect file read where it is named.
+  reader.command_line_open = true;
+  reader.run();
+  reader_ = nullptr;
+
+  global_wrap_up();
+  hand_over();
+
+  // No pass 2 (or -qview=file): report and end with the counter.
+  int produced = messages_.counter;
+  messages_.issue(900, {produced});
+  messages_.counter = produced;
+  return messages_.exit_status();
+}
+
+// One module name: file table entry, repeated names, classification and,
+// below the unit-checkout limit, the module itself.
+void Pass1Run::module_name(const std::string& name, const std::string& annotation) {
+  std::string ext = lower_extension(name);
+  if (ext == ".lob") {
+    std::fputs("Please do not use an extension of '.lob'\n", stdout);
+    finish(messages_.exit_status());
+  }
+  FileEntry* known = files_.find(name);
+  if (known && (known->flags & kFileModule)) return;  // named twice: skipped
+  FileEntry& m = known ? *known : files_.enter(name);
+  // An entry that exists without the module mark came from an #include.
+  if (known) messages_.issue(617, {name});
+  if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
+
+  m.flags |= kFileModule;
+  if (!annotation.empty()) m.annotation = annotation;
+  if (settings_.on(Flag::fcp) || in_list(settings_.cpp_extensions, ext)) m.flags |= kFileCpp;
+  if (settings_.on(Flag::flb)) {
+    m.flags |= kFileLibraryModule;
+    m.library_module = true;
+  }
+  process_module(m);
+}
+
+void Pass1Run::process_module(FileEntry& m) {
+  bool cpp = (m.flags & kFileCpp) != 0;
+  messages_.pos.module = m.name;
+  if (!lexer_.start_module(m)) {
+    messages_.issue(305, {m.name});  // fatal: the run ends here
+    return;
+  }
+  messages_.verbose_module(FileTable::printed_name(m, settings_.on(Flag::ffn)), m.number);
+  settings_.module_seen = true;
+  symbols_.cpp = cpp;
+  symbols_.begin_module(cpp);
+  records_.position_file = &m;
+  records_.position_line = 0;
+  records_.write_file_record(m, FileRecord::Module, 0);
+  messages_.begin_module();
+  messages_.module_active = true;
+  pp_.start_module(cpp);
+
+  if (settings_.preprocess_only) {
+    preprocess_module();
+  } else {
+    // Until declarations are parsed, the module is read token by token to
+    // its end: directives, includes, macro expansions, lint comments and
+    // the lexer's messages all take effect on the way.
+    for (;;) {
+      Token& t = lexer_.next_token();
+      if (t.kind == TokKind::End) break;
+      FileEntry* f = lexer_.current_file();
+      records_.position_file = f;
+      records_.position_line = t.line;
+      symbols_.position_file = f ? f->number : -1;
+      symbols_.position_line = static_cast<std::int32_t>(t.line);
+    }
+  }
+
+  pp_.end_module();
+  messages_.module_active = false;
+  WrapUpContext before = messages_.context;
+  std::string before_name = messages_.context_name;
+  if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
+  // The module wrap-up of the semantic part goes here once declarations
+  // are parsed; the module's symbol tables are dropped now.
+  symbols_.end_module();
+  messages_.set_wrap_up(before, before_name);
+  messages_.end_module();
+  lexer_.preprocess_out = nullptr;
+}
+
+void Pass1Run::preprocess_module() {
+  int width = settings_.preprocess_width;
+  std::string text;
+  Channel buffered{nullptr, &text};
+  Channel& out = width > 0 ? buffered : stdout_channel_;
+  out.write("/*lint -e725*/\n");
+  lexer_.preprocess_out = &out;
+  pp_.write_preprocessed(lexer_, out);
+  if (width > 0) {
+    std::string wrapped = wrap_preprocessed(text, width);
+    std::fwrite(wrapped.data(), 1, wrapped.size(), stdout);
+  }
+  std::fflush(stdout);
+}
+
+void Pass1Run::global_wrap_up() {
+  int processed = 0, outside_library = 0;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const FileEntry* f = files_.at(static_cast<int>(i));
+    if (!f || !(f->flags & kFileModule)) continue;
+    ++processed;
+    if (!(f->flags & kFileLibraryModule)) ++outside_library;
+  }
+  if (processed > 1) {
+    messages_.pos.module.clear();
+    messages_.pos.file.clear();
+    messages_.pos.line = 0;
+  }
+  if (outside_library == 0) settings_.flags[static_cast<int>(Flag::fol)] = 1;
+  messages_.set_wrap_up(WrapUpContext::Global);
+  if (processed > 0) declaration_output();
+  // The checks over the linker and tag tables and the unused macro and
+  // header checks run here once the semantic part provides them.
+  records_.set_output(false);
+  records_.close();
+}
+
+void Pass1Run::declaration_output() {
+  const OutputFile& spec = settings_.ol.given ? settings_.ol : settings_.od;
+  if (!settings_.od.given && !settings_.ol.given) return;
+  std::FILE* f = stdout;
+  bool own = false;
+  if (!spec.name.empty()) {
+    f = std::fopen(spec.name.c_str(), spec.append ? "ab" : "wb");
+    if (!f) {
+      messages_.issue(315, {spec.name});
+      return;
+    }
+    own = true;
+  }
+  if (settings_.ol.given) {
+    std::string head = "/*lint -library";
+    append_macro_options(head, settings_.macros);
+    head.append(" */\n");
+    std::fwrite(head.data(), 1, head.size(), f);
+  }
+  // The declarations of the external symbols follow here once the
+  // declaration part records them.
+  if (own) std::fclose(f);
+  else std::fflush(f);
+}
+
+void Pass1Run::hand_over() {
+  if (!settings_.has_pass2_argument) return;
+  messages_.counter = 0;
+  const std::string& program = settings_.pass2_program;
+  std::vector<std::string> args = {program, "$", settings_.record_file, settings_.pass2_argument};
+  std::fflush(nullptr);
+  int error = ENOENT;
+  // First through the executable search path, then beside this program.
+  std::string path = plat::find_on_search_path(program);
+  if (!path.empty()) {
+    plat::SpawnResult r = plat::spawn_program(path, args);
+    if (r.started) plat::exit_process(r.exit_status);
+    error = r.error;
+  }
+  std::string self = plat::self_path();
+  if (!self.empty() && self.size() <= kMaxProgramPath) {
+    std::string beside = plat::directory_part(self) + program;
+    if (beside != path && plat::file_exists(beside)) {
+      plat::SpawnResult r = plat::spawn_program(beside, args);
+      if (r.started) plat::exit_process(r.exit_status);
+      error = r.error;
+    }
+  }
+  messages_.issue(318, {error});
+}
+
+std::string wrap_preprocessed(std::string_view text, int width) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // One output line.
+    std::size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(i, end - i);
+    int column = 0;
+    std::size_t j = 0;
+    while (j < line.size()) {
+      // The next piece runs to a blank outside a literal.
+      std::size_t k = j;
+      char quote = 0;
+      while (k < line.size()) {
+        char c = line[k];
+        if (quote) {
+          if (c == '\\' && k + 1 < line.size()) ++k;
+          else if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+          quote = c;
+        } else if (c == ' ') {
+          break;
+        }
+        ++k;
+      }
+      int len = static_cast<int>(k - j);
+      if (column > 0) {
+        if (column + 1 + len > width) {
+          out.push_back('\n');
+          column = 0;
+        } else {
+          out.push_back(' ');
+          ++column;
+        }
+      }
+      out.append(line.substr(j, k - j));
+      column += len;
+      j = k < line.size() ? k + 1 : k;
+    }
+    if (end < text.size()) out.push_back('\n');
+    i = end + 1;
+  }
+  return out;
+}
+
+}  // namespace skern1

@@ -1,0 +1,6 @@
+#define X \
+ 1
+#if 0
+skipped
+#if
+ a /* open

@@ -1,0 +1,2 @@
+#include x
+int main(void) { return M + 0x1fUL; }

@@ -1,0 +1,397 @@
+// The preprocessor on the reader's token stream: directives, conditionals,
+// includes, compiler emulation, traditional non-keywords, the limits, and
+// the macro and include records.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "file_table.h"
+#include "lexer.h"
+#include "platform/process.h"
+#include "pp_fixture.h"
+#include "preprocessor.h"
+#include "records.h"
+
+namespace pp_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PpModule : public PpFixture {
+ public:
+  PpModule() {
+    static std::atomic<int> serial{0};
+    dir = fs::temp_directory_path() /
+          ("pp_test_" + std::to_string(plat::process_id()) + "_" + std::to_string(serial++));
+    fs::create_directories(dir);
+    messages.main.set(322);  // as the built-in -e322: only 7 is shown
+  }
+  ~PpModule() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) {
+    fs::path p = dir / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  // Preprocesses `src` as the module m.c (C++ with `cpp`); the text out.
+  std::string run(const std::string& src, bool cpp = false) {
+    write("m.c", src);
+    FileEntry& m = files.enter((dir / "m.c").string());
+    if (cpp) m.flags |= kFileCpp;
+    Lexer lexer(settings, messages, files, nullptr, nullptr);
+    pp.attach(lexer);
+    pp.queue_headers(lexer);
+    EXPECT_TRUE(lexer.start_module(m));
+    messages.module_active = true;
+    pp.start_module(cpp);
+    std::string text;
+    Channel ch{nullptr, &text};
+    pp.write_preprocessed(lexer, ch);
+    pp.end_module();
+    messages.module_active = false;
+    return text;
+  }
+
+  fs::path dir;
+  FileTable files;
+  Preprocessor pp{settings, messages, files};
+};
+
+
+struct Case {
+  const char* name;
+  const char* src;
+  const char* out;
+  std::vector<int> messages;
+};
+
+void run_cases(PpModule& f, const std::vector<Case>& cases);
+
+TEST_F(PpModule, ConditionalsAndTheirMessages) {
+  const std::vector<Case> cases = {
+      {"if/elif/else", "#define A 2\n#if A == 1\none\n#elif A == 2\ntwo\n#else\nthree\n#endif\n",
+       "two\n", {}},
+      {"defined both forms", "#define X\n#if defined X && defined(X) && !defined Y\nyes\n#endif\n",
+       "yes\n", {}},
+      {"nested skipped", "#if 0\n#if 1\nno\n#else\nno\n#endif\n#elif 1\nyes\n#endif\n", "yes\n", {}},
+      {"ifdef ifndef", "#define X\n#ifdef X\na\n#endif\n#ifndef X\nb\n#else\nc\n#endif\n", "a\nc\n",
+       {}},
+      {"ifdef without name", "#ifdef\nx\n#endif\n#ifdef A B\ny\n#endif\n", "", {87, 87}},
+      {"else without if", "#else\n", "", {3}},
+      {"endif without if", "#endif\n", "", {5}},
+      {"two elses", "#if 1\na\n#else\nb\n#else\nc\n#endif\n", "a\n", {9}},
+      {"text after endif", "#if 1\na\n#endif x\n#if 0\n#else y\n#endif\n", "a\n", {544, 544}},
+      {"unclosed", "#if 1\na\n", "a\n", {8}},
+      {"unknown directive", "#foo bar\n#if 0\n#foo\n#endif\n", "", {16}},
+      {"identifier not a macro is 0", "#if UNDEFINED_NAME\nno\n#else\nyes\n#endif\n", "yes\n", {}},
+      {"division by zero", "#if 1 / 0\nno\n#endif\n", "", {54}},
+      {"skipped division not evaluated", "#if 0\n#if 1/0\n#endif\n#elif 0 && 1/0\n#endif\n", "", {}},
+      {"nine levels", "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\nd\n"
+                      "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n",
+       "d\n", {793}},
+      {"predicates", "#assert cpu(x86 64)\n#if #cpu(x86 64) && !#cpu(arm)\nyes\n#endif\n"
+                     "#unassert cpu\n#if #cpu(x86 64)\nno\n#endif\n",
+       "yes\n", {}},
+      {"line directive", "#line 100\n__LINE__\n", "100\n", {}},
+      {"line marker needs ++fln", "# 5 \"x.c\"\n", "", {16}},
+  };
+  run_cases(*this, cases);
+}
+
+void run_cases(PpModule& f, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    f.shown.numbers.clear();
+    EXPECT_EQ(f.run(c.src), c.out) << c.name;
+    EXPECT_EQ(f.shown.numbers, c.messages) << c.name;
+  }
+}
+
+TEST_F(PpModule, MacrosInTheTokenStream) {
+  const std::vector<Case> cases = {
+      {"object and function", "#define N 10\n#define SQ(x) ((x)*(x))\nint a = SQ(N);\n",
+       "int a = ((10)*(10));\n", {}},
+      {"call over lines", "#define F(a, b) a + b\nF(1,\n  2) end\n", "1 + 2 end\n", {}},
+      {"name without parenthesis", "#define F(x) x\nint F;\n", "int F;\n", {123}},
+      {"parenthesis on the next line", "#define F(x) [x]\nF\n(1)\n", "[1]\n", {}},
+      {"expansion ends in a function name", "#define G F\n#define F(x) <x>\nG(2)\n", "<2>\n", {}},
+      {"self reference", "#define foo foo + 1\nfoo\n", "foo + 1\n", {}},
+      {"mutual reference", "#define a b\n#define b a\na b\n", "a b\n", {}},
+      {"stringize and paste", "#define S(x) #x\n#define P(a,b) a##b\nS(p \"q\") P(x, 1)\n",
+       "\"p \\\"q\\\"\" x1\n", {}},
+      {"undef", "#define A 1\n#undef A\nA\n", "A\n", {}},
+      {"fixed date and time", "__DATE__ __TIME__\n", "\"Mmm dd yyyy\" \"hh:mm:ss\"\n", {}},
+      {"no paste across an expansion", "#define M -\n-M\n", "- -\n", {}},
+      {"unterminated call at end of file", "#define F(x) x\nF(1, \n", "F(1,\n", {131}},
+      {"wrong argument count", "#define F(x, y) x\nF(1)\n", "F(1)\n", {131}},
+      {"illegal macro name", "#define defined 1\n#define 3\n", "", {136, 136}},
+      {"parameter inside a string", "#define Q(x) \"x\"\nQ(1)\n", "\"x\"\n", {607}},
+      {"ppw word not active", "#import_not\n", "", {16}},
+  };
+  run_cases(*this, cases);
+  shown.numbers.clear();
+  settings.flags[static_cast<int>(Flag::fps)] = 1;
+  EXPECT_EQ(run("#define Q(x) \"x\"\nQ(1)\n"), "\"1\"\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{607});
+}
+
+TEST_F(PpModule, FileAndLineBuiltins) {
+  std::string out = run("a __LINE__\n\nb __LINE__ __FILE__\n");
+  std::string file = (dir / "m.c").string();
+  EXPECT_EQ(out, "a 1\nb 3 \"" + file + "\"\n");
+  settings.flags[static_cast<int>(Flag::fln)] = 2;
+  EXPECT_EQ(run("# 40 \"other.c\"\n__LINE__ __FILE__\n"), "40 \"other.c\"\n");
+}
+
+TEST_F(PpModule, IncludesSearchOrderAndRepeats) {
+  write("a.h", "A_H\n");
+  write("inc/b.h", "B_H\n");
+  write("inc/c", "C_NOEXT\n");
+  settings.include_dirs.push_back((dir / "inc").string());
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  EXPECT_EQ(run("#include \"a.h\"\n#include <b.h>\nend\n"), "A_H\nB_H\nend\n");
+  EXPECT_TRUE(shown.numbers.empty());
+  // Missing: 322 is suppressed by default, 7 shows; the directive is skipped.
+  shown.numbers.clear();
+  EXPECT_EQ(run("#include \"none.h\"\nx\n"), "x\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{7});
+  // #include twice reads twice with 537; #import reads once.
+  shown.numbers.clear();
+  EXPECT_EQ(run("#include \"a.h\"\n#include \"a.h\"\n"), "A_H\nA_H\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{537});
+  // -header(file): read before the module's first line.
+  EXPECT_EQ(Preprocessor::header_line("a.h"), "#include \"a.h\" /* generated from -header(a.h) */\n");
+  settings.headers.push_back("a.h");
+  EXPECT_EQ(run("first __LINE__\n"), "A_H\nfirst 1\n");
+  settings.headers.clear();
+  shown.numbers.clear();
+  settings.ppw.push_back({true, "import"});
+  shown.numbers.clear();
+  EXPECT_EQ(run("#import \"a.h\"\n#import \"a.h\"\n"), "A_H\n");
+  EXPECT_TRUE(shown.numbers.empty());
+  // A macro that expands to the name; fdh appends .h; no name: 12.
+  shown.numbers.clear();
+  EXPECT_EQ(run("#define H \"a.h\"\n#include H\n"), "A_H\n");
+  settings.flags[static_cast<int>(Flag::fdh)] = 1;
+  EXPECT_EQ(run("#include <b>\n"), "B_H\n");
+  settings.flags[static_cast<int>(Flag::fdh)] = 0;
+  EXPECT_EQ(run("#include <c>\n#include\n"), "C_NOEXT\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{12});
+}
+
+TEST_F(PpModule, IncludeChainsEndAtTheLimits) {
+  // A file that includes itself: nine levels give 793, the depth limit
+  // refuses the next with 7, and reading goes on.
+  write("self.h", "#include \"self.h\"\n");
+  shown.numbers.clear();
+  pp.include_depth_limit = 300;
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  EXPECT_EQ(run("#include \"self.h\"\nafter\n"), "after\n");
+  // Every inclusion after the first repeats the header (537).
+  std::map<int, int> count;
+  for (int n : shown.numbers) ++count[n];
+  EXPECT_EQ(count, (std::map<int, int>{{537, 299}, {793, 1}, {7, 1}}));
+  EXPECT_EQ(shown.numbers.back(), 7);
+  // Hostile expansions end with a message, not a hang.
+  std::string src = "#define a0 x\n";
+  for (int i = 1; i <= 40; ++i)
+    src += "#define a" + std::to_string(i) + " a" + std::to_string(i - 1) + " a" +
+           std::to_string(i - 1) + "\n";
+  src += "a40\n";
+  shown.numbers.clear();
+  run(src);
+  EXPECT_EQ(shown.numbers, std::vector<int>{11});
+}
+
+TEST_F(PpModule, CompilerEmulationAndOptions) {
+  settings.compiler = 2;  // -cmsc
+  EXPECT_EQ(run("M_I86SM _M_I86SM M_I86LM\n"), "1 1 M_I86LM\n");
+  settings.memory_model = 'L';
+  EXPECT_EQ(run("M_I86SM _M_I86LM M_I86LM\n"), "M_I86SM 1 1\n");
+  settings.compiler = 4;  // -cbc
+  settings.memory_model = 0;
+  EXPECT_EQ(run("__BCPLUSPLUS__ __TURBOC__\n", true), "784 1040\n");
+  EXPECT_EQ(run("__BCPLUSPLUS__ __cplusplus _talmond\n"), "__BCPLUSPLUS__ __cplusplus 1\n");
+  settings.compiler = 0;
+  settings.ansi = true;
+  EXPECT_EQ(run("__STDC__\n"), "1\n");
+  settings.ansi = false;
+  // -d and -u in order; -u keeps the name undefined against #define.
+  settings.macros.push_back({true, false, "D1", false, "", false, ""});
+  settings.macros.push_back({true, false, "D2", true, "x", true, "(x+1)"});
+  settings.macros.push_back({true, false, "U1", false, "", true, "5"});
+  settings.macros.push_back({false, false, "U1", false, "", false, ""});
+  EXPECT_EQ(run("D1 D2(3) U1\n#define U1 7\nU1\n"), "1 (3+1) U1\nU1\n");
+}
+
+TEST_F(PpModule, PragmasAndTraditionalWords) {
+  EXPECT_EQ(run("a\n#pragma talmond_scan off\nhidden\n#define H 1\n#pragma talmond_scan on\nb H\n"),
+            "a\nb H\n");
+  shown.numbers.clear();
+  run("#pragma talmond_comments maybe\n#pragma talmond_scan\n#pragma other stuff\n");
+  EXPECT_EQ(shown.numbers, (std::vector<int>{498, 499}));
+  settings.reserved_words = {{true, "_to_semi"}, {true, "_gobble"}, {true, "_to_brackets"},
+                             {true, "_ignore_init"}};
+  EXPECT_EQ(run("a _to_semi (x; y) z; b _gobble c d _to_brackets [1 [2]] e _ignore_init f\n"),
+            "a b d e f\n");
+  EXPECT_EQ(run("_to_brackets g\n"), "g\n");
+  settings.ppw.push_back({true, "foo"});
+  shown.numbers.clear();
+  EXPECT_EQ(run("#foo anything at all\nx\n"), "x\n");
+  EXPECT_TRUE(shown.numbers.empty());
+  settings.preprocess_only = true;
+  EXPECT_EQ(run("a\n#pragma pack(1)\nb\n"), "a\n#pragma pack(1)\nb\n");
+}
+
+TEST_F(PpModule, ErrorDirective) {
+  run("#error stop here\n");
+  ASSERT_EQ(shown.numbers, std::vector<int>{309});
+  EXPECT_EQ(shown.texts[0], "#error stop here");
+  messages.main.set(309);
+  shown.numbers.clear();
+  out.clear();
+  run("#error quiet\n");
+  EXPECT_TRUE(shown.numbers.empty());
+  EXPECT_EQ(out, "#error quiet\n");
+}
+
+// The records of a module: kind, number and text.
+struct Rec {
+  int kind;
+  std::uint32_t number;
+  std::string text;
+};
+
+TEST_F(PpModule, MacroAndIncludeRecords) {
+  write("r.h", "#define R 1\n");
+  std::string rec = (dir / "rec.tmp").string();
+  settings.record_output = true;
+  settings.record_file = rec;
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  settings.macros.push_back({true, false, "OPT", false, "", false, ""});
+  {
+    RecordWriter writer(settings, messages);
+    Preprocessor p(settings, messages, files, &writer);
+    write("m.c", "#include \"r.h\"\n#define F(a, b) a ## b + #a\nF(x, y) OPT R\n#undef R\nOPT\n");
+    FileEntry& m = files.enter((dir / "m.c").string());
+    Lexer lexer(settings, messages, files, nullptr, nullptr);
+    p.attach(lexer);
+    ASSERT_TRUE(lexer.start_module(m));
+    p.start_module(false);
+    std::string text;
+    Channel ch{nullptr, &text};
+    p.write_preprocessed(lexer, ch);
+    p.end_module();
+    writer.close();
+  }
+  std::ifstream in(rec, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GE(bytes.size(), 2u);
+  std::vector<Rec> recs;
+  std::size_t i = 2;
+  auto u = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  while (i + 8 <= bytes.size()) {
+    unsigned code = u(i) | u(i + 1) << 8;
+    std::uint32_t number = u(i + 4) | u(i + 5) << 8 | u(i + 6) << 16 | std::uint32_t(u(i + 7)) << 24;
+    i += 8;
+    std::string t;
+    if (code & 0x8000) {
+      while (i < bytes.size() && bytes[i]) t += bytes[i++];
+      ++i;
+    }
+    recs.push_back({static_cast<int>(code & 0x1FFF), number, t});
+  }
+  std::vector<int> kinds;
+  for (const Rec& r : recs) kinds.push_back(r.kind);
+  EXPECT_EQ(kinds, (std::vector<int>{2, 33, 3, 33, 112, 112, 112, 36, 112}));
+  EXPECT_EQ(recs[1].text, "R#1");
+  EXPECT_EQ(recs[3].text, "F#<1>##<2> + #<1>");
+  EXPECT_EQ(recs[5].text, "OPT#pre-defined");  // first record of an option macro
+  EXPECT_EQ(recs[8].text, "");                 // later records carry no text
+  EXPECT_EQ(recs[5].number, recs[8].number);
+  EXPECT_EQ(recs[1].number, recs[6].number);   // R defined, used, undefined: one symbol
+  EXPECT_EQ(recs[6].number, recs[7].number);
+}
+
+
+TEST_F(PpModule, LongOutputKeepsTokensApart) {
+  // More than one output buffer of text on one line: the tokens on both
+  // sides of each buffer boundary stay apart.
+  std::string line;
+  for (int i = 0; i < 20000; ++i) line += "unsigned long v" + std::to_string(i % 7) + " ";
+  std::string out = run(line + "\n");
+  std::string want = line;
+  want.back() = '\n';
+  EXPECT_EQ(out, want);
+}
+
+// The preprocessor program on a small project: its text is accepted by the
+// system C compiler.
+TEST(PpProgram, ProjectTextIsAcceptedByTheSystemCompiler) {
+  const char* bin = std::getenv("TT_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  std::string gcc;
+  for (const char* c : {"/usr/bin/gcc", "/usr/bin/cc"})
+    if (fs::exists(c)) {
+      gcc = c;
+      break;
+    }
+  if (gcc.empty()) GTEST_SKIP() << "no system C compiler";
+  fs::path tmp = fs::temp_directory_path() / ("pp_program_" + std::to_string(plat::process_id()));
+  fs::create_directories(tmp);
+  std::string project = std::string(SKERN1_FIXTURES) + "pp/project/";
+  std::string out = (tmp / "main.i").string();
+  plat::SpawnResult r = plat::spawn_program(
+      std::string(bin) + "/skern1_pp",
+      {"skern1_pp", "--out=" + out, "-i" + project + "include", "-i" + project, project + "main.c"});
+  ASSERT_TRUE(r.started);
+  EXPECT_EQ(r.exit_status, 0);  // no message under the built-in defaults
+  std::ifstream in(out);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string text = ss.str();
+  EXPECT_NE(text.find("static const int table_2[] = { 1, 2, 3, ((2 << 8) | 7) };"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"version \" \"2\" \".\" \"7\""), std::string::npos) << text;
+  EXPECT_NE(text.find("int MAX = 3;"), std::string::npos) << text;
+  plat::SpawnResult g = plat::spawn_program(gcc, {"gcc", "-fsyntax-only", "-x", "c", out});
+  ASSERT_TRUE(g.started);
+  EXPECT_EQ(g.exit_status, 0) << text;
+  std::error_code ec;
+  fs::remove_all(tmp, ec);
+}
+
+
+TEST_F(PpModule, LimitsOfCModules) {
+  std::string many;
+  for (int i = 0; i < 1030; ++i) many += "#define M" + std::to_string(i) + " " + std::to_string(i) + "\n";
+  std::string params = "#define P(";
+  std::string args;
+  for (int i = 0; i < 32; ++i) {
+    params += (i ? ", p" : "p") + std::to_string(i);
+    args += (i ? ", " : "") + std::to_string(i);
+  }
+  params += ") p31\n";
+  std::string src = many + params + "M1029 P(" + args + ")\n";
+  shown.numbers.clear();
+  EXPECT_EQ(run(src), "1029 31\n");
+  // 1024 macros of the module, 31 parameters, 31 arguments of a call.
+  EXPECT_EQ(shown.numbers, (std::vector<int>{793, 793, 793}));
+  ASSERT_EQ(shown.texts.size(), 3u);
+  EXPECT_NE(shown.texts[0].find("macros in module"), std::string::npos);
+  EXPECT_NE(shown.texts[1].find("macro parameters"), std::string::npos);
+  EXPECT_NE(shown.texts[2].find("macro arguments"), std::string::npos);
+  shown.numbers.clear();
+  EXPECT_EQ(run(src, true), "1029 31\n");  // C++: no such limits
+  EXPECT_TRUE(shown.numbers.empty());
+}
+
+}  // namespace
+}  // namespace pp_test

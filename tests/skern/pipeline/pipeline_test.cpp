@@ -1,0 +1,216 @@
+// The real chain skern -> skern1 -> skern2 in a fresh directory per test,
+// with the built programs (and the default talmond.how and talmond.ps
+// beside them) as the only PATH entry and the temporary directory of the
+// run in TMP. The date in headings is fixed through TT_FIXED_TIME, so the
+// listing is compared byte for byte with golden/ (TT_UPDATE_GOLDEN=1
+// rewrites the golden files instead, for review by hand).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+std::string env_or_empty(const char* name) {
+  auto v = plat::get_env(name);
+  return v ? *v : "";
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class Pipeline : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = env_or_empty("TT_BIN_DIR");
+    ASSERT_FALSE(bin_.empty()) << "TT_BIN_DIR is not set";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("skern_pipeline_" + std::string(info->name()) + "_" + std::to_string(plat::process_id()));
+    fs::remove_all(root_);
+    fs::create_directories(work());
+    fs::create_directories(tmp());
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(root_);
+  }
+
+  fs::path work() const { return root_ / "work"; }
+  fs::path tmp() const { return root_ / "tmp"; }
+
+  // The example project's sources, without its settings file: the default
+  // talmond.how beside the programs applies.
+  void copy_hello() {
+    for (const char* f : {"hello.c", "hello.h", "util.c"})
+      fs::copy_file(fs::path(PIPELINE_EXAMPLE_DIR) / f, work() / f);
+  }
+
+  RunResult skern(const std::vector<std::string>& args) {
+    std::map<std::string, std::optional<std::string>> vars = {
+        {"TMP", tmp().string()},    {"TEMP", std::nullopt},    {"SKERN", std::nullopt},
+        {"TALMOND", std::nullopt},  {"SWITCHAR", std::nullopt}, {"INCLUDE", std::nullopt},
+        {"PATH", bin_},             {"TT_FIXED_TIME", std::string("1996-12-25 21:05")}};
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const auto& [k, v] : vars) {
+      saved[k] = plat::get_env(k);
+      plat::set_env(k, v);
+    }
+    spit(root_ / "stdin", "");
+    std::vector<std::string> argv = {"tt_run_in", work().string(), (root_ / "stdin").string(),
+                                     (root_ / "stdout").string(), (root_ / "stderr").string(),
+                                     (fs::path(bin_) / plat::program_file_name("skern")).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    plat::SpawnResult r = plat::spawn_program(
+        (fs::path(bin_) / plat::program_file_name("tt_run_in")).string(), argv);
+    for (const auto& [k, v] : saved) plat::set_env(k, v);
+    RunResult out;
+    out.status = r.started ? r.exit_status : -1;
+    out.out = slurp(root_ / "stdout");
+    out.err = slurp(root_ / "stderr");
+    return out;
+  }
+
+  static std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  void expect_golden(const std::string& actual, const std::string& name) {
+    fs::path golden = fs::path(PIPELINE_GOLDEN_DIR) / name;
+    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
+      spit(golden, actual);
+      return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden;
+    EXPECT_EQ(actual, slurp(golden)) << "listing differs from " << golden;
+  }
+
+  std::string bin_;
+  fs::path root_;
+};
+
+using Names = std::vector<std::string>;
+
+// skern hello.c util.c: one listing file, the pass-1 message about the
+// missing system header in its error section, the header's macro, and no
+// temporary file left anywhere.
+TEST_F(Pipeline, ExampleProjectGivesTheListingAndLeavesNothingBehind) {
+  copy_hello();
+  RunResult r = skern({"hello.c", "util.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("Module:  hello.c\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Module:  util.c\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(work() / "hello.lst")) << r.out << r.err;
+  expect_golden(slurp(work() / "hello.lst"), "hello.lst");
+  EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "hello.lst", "util.c"}));
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
+// Which temporary files stay: none normally, the records and both option
+// files under DiagnosticsMask bit 0x01, the records as <base>.xie under -xs.
+TEST_F(Pipeline, TemporaryFilesStayOnlyWhenAskedFor) {
+  struct Case {
+    std::vector<std::string> options;
+    Names tmp, work_extra;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, {}},
+      {{"-.1"}, {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"}, {}},
+      {{"-xs"}, {}, {"hello.xie"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.empty() ? "(none)" : c.options[0]);
+    fs::remove_all(work());
+    fs::remove_all(tmp());
+    fs::create_directories(work());
+    fs::create_directories(tmp());
+    copy_hello();
+    std::vector<std::string> args = c.options;
+    args.push_back("hello.c");
+    RunResult r = skern(args);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(names_in(tmp()), c.tmp);
+    Names expected = {"hello.c", "hello.h", "hello.lst", "util.c"};
+    expected.insert(expected.end(), c.work_extra.begin(), c.work_extra.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(work()), expected);
+  }
+}
+
+// -ocon puts the listing on the console instead of a file; -lodb writes the
+// five database dump files next to the listing.
+TEST_F(Pipeline, ConsoleListingAndDatabaseDump) {
+  copy_hello();
+  RunResult con = skern({"-ocon", "hello.c"});
+  EXPECT_EQ(con.status, 1) << con.out << con.err;
+  EXPECT_NE(con.out.find("Usage symbols:"), std::string::npos) << con.out;
+  EXPECT_NE(con.out.find("HELLO_H, macro: (Empty Replacement List)\n     hello.h              2#"),
+            std::string::npos)
+      << con.out;
+  EXPECT_FALSE(fs::exists(work() / "hello.lst"));
+
+  RunResult db = skern({"-lodb", "hello.c"});
+  EXPECT_EQ(db.status, 1) << db.out << db.err;
+  for (int i = 0; i <= 4; ++i) {
+    fs::path dump = work() / ("db.xz" + std::to_string(i));
+    EXPECT_TRUE(fs::exists(dump)) << dump;
+  }
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
+// Macros defined, used and undefined in a module and in an include file
+// show up with their lines and usage marks, under each file.
+TEST_F(Pipeline, MacroUsesAcrossModuleAndHeaderAreListed) {
+  spit(work() / "defs.h", "#define LIMIT 10\n#define TWICE(x) ((x) * 2)\n");
+  spit(work() / "prog.c",
+       "#include \"defs.h\"\n"
+       "int a = LIMIT;\n"
+       "int b = TWICE(LIMIT);\n"
+       "#undef LIMIT\n");
+  RunResult r = skern({"prog.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  ASSERT_TRUE(fs::exists(work() / "prog.lst")) << r.out << r.err;
+  expect_golden(slurp(work() / "prog.lst"), "macros.lst");
+}
+
+// A fatal message in the first pass (a module that does not open) ends the
+// chain there: no listing, and the driver's temporary files are deleted.
+TEST_F(Pipeline, FatalFirstPassMessageEndsTheChain) {
+  copy_hello();
+  RunResult r = skern({"hello.c", "nowhere.c"});
+  EXPECT_NE(r.out.find("Unable to open module: nowhere.c"), std::string::npos) << r.out;
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(fs::exists(work() / "hello.lst"));
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
+}  // namespace
