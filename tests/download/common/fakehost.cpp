@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host.h"
+#include "platform/paths.h"
 #include "progcomp.h"
 #include "textou.h"
 
@@ -47,6 +48,9 @@ struct druv_datos_autor {
 namespace druvtest {
 
 namespace {
+
+// Paths are joined with the platform's separator, as the real host does.
+const char16_t sep = static_cast<char16_t>(plat::path_separator());
 FakeHost* g = nullptr;
 namespace fs = std::filesystem;
 
@@ -366,7 +370,7 @@ char16_t* f_druvdir_creaFicheroTemporalConExt(const char16_t* ext) {
   static int n = 0;
   std::u16string dir = g->carpeta_temporal.empty() ? druv::utf16_de_utf8(fs::temp_directory_path().string())
                                                    : g->carpeta_temporal;
-  std::u16string ruta = dir + u"/druvtest_" + druv::utf16_de_utf8(std::to_string(++n)) + u"." +
+  std::u16string ruta = dir + sep + u"druvtest_" + druv::utf16_de_utf8(std::to_string(++n)) + u"." +
                         std::u16string(druv::vista_u(ext));
   std::ofstream(druv::utf8_de_utf16(ruta));
   log("temporal(" + u8p(ext) + ")");
@@ -396,7 +400,7 @@ druv_bool f_cdir_borra_fichero_UNICODE(const char16_t* r) {
 }
 char16_t* f_cdir_concatena_directorios_UNICODE(const char16_t* d, const char16_t* n) {
   std::u16string s(druv::vista_u(d));
-  if (!s.empty() && s.back() != u'/') s += u'/';
+  if (!s.empty() && s.back() != u'/' && s.back() != sep) s += sep;
   s += druv::vista_u(n);
   return copia_u(s);
 }

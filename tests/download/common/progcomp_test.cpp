@@ -7,6 +7,7 @@
 
 #include "lista_ficheros.h"
 #include "marcadores.h"
+#include "platform/paths.h"
 #include "progcomp.h"
 #include "textou.h"
 
@@ -25,6 +26,8 @@ TEST(ConfigBlock, EntriesHaveTheirMarkersRoomAndDefaults) {
     std::u16string valor;  // the room's contents
   };
   const std::u16string blancos169(169, u' ');
+  // The default library folder is written with the platform's separator.
+  const std::u16string dlls = plat::path_separator() == '/' ? u"../Dlls" : u"..\\Dlls";
   const Caso casos[] = {
       {Clave::version, u"R"},
       {Clave::fecha, u"0x00000000"},
@@ -34,7 +37,7 @@ TEST(ConfigBlock, EntriesHaveTheirMarkersRoomAndDefaults) {
       {Clave::modo, u"0"},
       {Clave::titulo_aplicacion, std::u16string(1, u'\0') + blancos169},
       {Clave::directorio_instalar, std::u16string(1, u'\0') + std::u16string(84, u' ')},
-      {Clave::directorio_dlls, u"../Dlls" + std::u16string(1, u'\0') + std::u16string(52, u' ')},
+      {Clave::directorio_dlls, dlls + std::u16string(1, u'\0') + std::u16string(52, u' ')},
   };
   for (const Caso& k : casos) {
     std::u16string clave = nombre_clave(k.clave);
@@ -51,7 +54,7 @@ TEST(ConfigBlock, EntriesHaveTheirMarkersRoomAndDefaults) {
   EXPECT_EQ(std::u16string(config_desde_valor(Clave::fecha)), u"0x00000000<<<fecha<<<");
   EXPECT_EQ(config_caracter(Clave::version), u'R');
   EXPECT_EQ(config_caracter(Clave::idioma), u'0');
-  EXPECT_EQ(config_valor_texto(Clave::directorio_dlls), u"../Dlls");
+  EXPECT_EQ(config_valor_texto(Clave::directorio_dlls), dlls);
   EXPECT_EQ(config_valor_texto(Clave::titulo_aplicacion), u"");
 }
 

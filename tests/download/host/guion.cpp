@@ -80,19 +80,14 @@ void registra(const std::string& linea) {
   std::optional<std::string> ruta = plat::get_env("DRUVHOST_LOG");
   if (!ruta || ruta->empty()) return;
   std::lock_guard<std::mutex> lock(cerrojo_registro());
-  // The file stays open between calls (a long idiomas.txt means a call per
-  // line); it is reopened when the variable names another file.
-  static std::FILE* f = nullptr;
-  static std::string abierto;
-  if (!f || abierto != *ruta) {
-    if (f) std::fclose(f);
-    f = plat::open_file(*ruta, plat::OpenMode::AppendBinary);
-    abierto = *ruta;
-    if (!f) return;
-  }
+  // Opened for each line and closed again: a log left open would keep the
+  // test's folder from being removed on Windows, and the log's name may
+  // change between calls.
+  std::FILE* f = plat::open_file(*ruta, plat::OpenMode::AppendBinary);
+  if (!f) return;
   std::fwrite(linea.data(), 1, linea.size(), f);
   std::fputc('\n', f);
-  std::fflush(f);
+  std::fclose(f);
 }
 
 }  // namespace druvhost

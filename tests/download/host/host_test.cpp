@@ -10,6 +10,7 @@
 
 #include "druvhost/druvhost.h"
 #include "platform/env.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "servidor_prueba.h"
 #include "sha256.h"
@@ -18,6 +19,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// POSIX file names and permission bits (Windows has neither).
+const bool kPosix = plat::path_separator() == '/';
 
 std::u16string u(const std::string& s) { return druvhost::desde_utf8(s); }
 
@@ -311,8 +315,9 @@ TEST_F(HostTest, FetchReturnsTheBodyOrTheReason) {
   std::string tmp8 = druvhost::a_utf8(tmp);
   EXPECT_EQ(fs::path(tmp8).extension(), ".txt");
   EXPECT_EQ(fs::file_size(tmp8), 0u);
-  EXPECT_EQ(fs::status(tmp8).permissions() & (fs::perms::group_all | fs::perms::others_all),
-            fs::perms::none);
+  if (kPosix)  // Windows files carry no such permission bits
+    EXPECT_EQ(fs::status(tmp8).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
   char16_t* otro = druvdir_creaFicheroTemporalConExt(u"txt");
   EXPECT_NE(druvhost::a_utf8(otro), tmp8);
   cdir_borra_fichero_UNICODE(otro);
@@ -358,10 +363,12 @@ TEST_F(HostTest, DownloadsEveryListedFileWholeAndResumes) {
   EXPECT_EQ(leer(local / "datos" / "grande.dat"), grande);
   EXPECT_EQ(leer(local / "datos" / "con blancos.txt"), "x");
   EXPECT_TRUE(fs::exists(local / "vacio.dat"));
-  EXPECT_NE(fs::status(local / "Setup" / "Druv_2019_English").permissions() & fs::perms::owner_exec,
-            fs::perms::none);
-  EXPECT_EQ(fs::status(local / "datos" / "grande.dat").permissions() & fs::perms::owner_exec,
-            fs::perms::none);
+  if (kPosix) {  // on Windows a program is known by its name, not by a mark
+    EXPECT_NE(fs::status(local / "Setup" / "Druv_2019_English").permissions() & fs::perms::owner_exec,
+              fs::perms::none);
+    EXPECT_EQ(fs::status(local / "datos" / "grande.dat").permissions() & fs::perms::owner_exec,
+              fs::perms::none);
+  }
 
   // Run again: only the list is fetched, complete files are kept.
   std::size_t antes = servidor_->peticiones().size();
@@ -370,7 +377,9 @@ TEST_F(HostTest, DownloadsEveryListedFileWholeAndResumes) {
   ASSERT_EQ(p.size(), antes + 1);
   EXPECT_EQ(p.back(), "/v/ficheros.txt");
 
-  // The installer starts in its folder, with no shell between.
+  // The installer starts in its folder, with no shell between. The fixture
+  // installer is a shell script, which only POSIX starts as a program.
+  if (!kPosix) return;
   std::u16string prog = u((local / "Setup" / "Druv_2019_English").string());
   std::u16string carpeta = u((local / "Setup").string());
   EXPECT_TRUE(sincro_EjecutaAplicacion_u(prog.c_str(), carpeta.c_str()));
@@ -431,7 +440,7 @@ TEST_F(HostTest, InstallerNamesAndPaths) {
                {u"", "instalar"}};
   for (const Case& c : cases) {
     char16_t* n = prinstal_nombre_programa_instalar_u(c.edicion, DRUV_IDIOMA_INGLES);
-    EXPECT_EQ(druvhost::a_utf8(n), c.nombre);
+    EXPECT_EQ(druvhost::a_utf8(n), plat::program_file_name(c.nombre));
     widestr_destruye(&n);
   }
   char16_t* s = textoins_directorio_instalacion(0, DRUV_IDIOMA_INGLES);
@@ -439,7 +448,7 @@ TEST_F(HostTest, InstallerNamesAndPaths) {
   widestr_destruye(&s);
   struct Union {
     const char16_t *a, *b, *r;
-  } uniones[] = {{u"/x/Install_b", u"Setup", u"/x/Install_b/Setup"},
+  } uniones[] = {{u"/x/Install_b", u"Setup", kPosix ? u"/x/Install_b/Setup" : u"/x/Install_b\\Setup"},
                  {u"/x/", u"Setup", u"/x/Setup"},
                  {u"", u"Setup", u"Setup"}};
   for (const Union& k : uniones) {
@@ -471,7 +480,7 @@ class HostTerminal : public HostTest {
     std::ofstream(dir_ / "teclado.txt", std::ios::binary) << texto;
   }
   void TearDown() override {
-    std::freopen("/dev/null", "r", stdin);
+    std::freopen(kPosix ? "/dev/null" : "NUL", "r", stdin);
     HostTest::TearDown();
   }
 };

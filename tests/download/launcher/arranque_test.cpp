@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "arranque.h"
+#include "platform/dynlib.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -38,7 +39,12 @@ TEST(CommandLine, SkipsTheProgramName) {
   };
   for (const Caso& k : casos) EXPECT_EQ(vista_u(salta_nombre_programa(k.linea)), vista_u(k.resto)) << utf8_de_utf16(k.linea);
   EXPECT_EQ(vista_u(salta_nombre_programa(nullptr)), u"");
-  EXPECT_EQ(modo_presentacion(), 10);
+  // POSIX has no show mode for a program to ask: always the default (10).
+  // On Windows the starter's request comes through: one of the SW_ values.
+  if (plat::path_separator() == '/')
+    EXPECT_EQ(modo_presentacion(), 10);
+  else
+    EXPECT_TRUE(modo_presentacion() >= 0 && modo_presentacion() <= 11) << modo_presentacion();
 }
 
 struct Temporal {
@@ -109,6 +115,11 @@ void reescribe(std::vector<char>& imagen, const std::u16string& clave, std::size
   for (char16_t c : sala) imagen[p++] = static_cast<char>(c & 0xFF), imagen[p++] = static_cast<char>(c >> 8);
 }
 
+// The file names of the program and of the libraries on this platform.
+std::string programa_druvget() { return plat::program_file_name("druvget"); }
+std::string lib_host() { return plat::library_file_name("druvhost"); }
+std::string lib_druvdl() { return plat::library_file_name("druvdl"); }
+
 struct Ejecucion {
   int estado = -1;
   std::map<std::string, std::string> dado;  // what the shell was given
@@ -128,29 +139,33 @@ struct Instalacion {
     fs::create_directories(dlls);
     fs::create_directories(t.dir / "otro");
   }
-  void pon(const char* fichero, const fs::path& dir, const char* nombre) {
+  void pon(const char* fichero, const fs::path& dir, const std::string& nombre) {
     fs::copy_file(fichero, dir / nombre, fs::copy_options::overwrite_existing);
   }
   Ejecucion ejecuta(const std::vector<std::string>& args, bool llama_principal = false) {
     {
-      std::ofstream o(bin / "druvget", std::ios::binary | std::ios::trunc);
+      std::ofstream o(bin / programa_druvget(), std::ios::binary | std::ios::trunc);
       o.write(imagen.data(), static_cast<std::streamsize>(imagen.size()));
     }
-    fs::permissions(bin / "druvget", fs::perms::owner_all);
+    fs::permissions(bin / programa_druvget(), fs::perms::owner_all);
     std::string salida = (t.dir / "dado.txt").string(), error = (t.dir / "error.txt").string();
     fs::remove(salida);
     plat::set_env("DRUVTEST_SHELL_SALIDA", salida);
     plat::set_env("DRUVTEST_SHELL_PRINCIPAL", llama_principal ? std::optional<std::string>("1") : std::nullopt);
-    plat::set_env("DRUVTEST_ERROR", error);
-    std::vector<std::string> argv = {"sh", "-c", "exec \"$0\" \"$@\" 2>\"$DRUVTEST_ERROR\"",
-                                     (bin / "druvget").string()};
+    std::string programa = (bin / programa_druvget()).string();
+    std::vector<std::string> argv = {programa};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string antes = plat::current_directory();
     plat::set_current_directory((t.dir / "otro").string());  // started from another folder
-    plat::SpawnResult r = plat::spawn_program("/bin/sh", argv);
+    plat::ChildProcess hijo = plat::start_child(programa, argv, {"", error});
     plat::set_current_directory(antes);
     Ejecucion e;
-    e.estado = r.started ? r.exit_status : -1;
+    if (hijo.started && !plat::wait_child(hijo, 60000)) {
+      plat::kill_child(hijo);
+      plat::wait_child(hijo, 10000);
+      ADD_FAILURE() << "druvget did not end";
+    }
+    e.estado = hijo.started && hijo.ended ? hijo.exit_status : -1;
     std::ifstream d(salida);
     for (std::string l; std::getline(d, l);) {
       auto eq = l.find('=');
@@ -165,7 +180,7 @@ struct Instalacion {
 
 TEST(Launcher, HandsTheShellTheConfigurationInOrder) {
   Instalacion i;
-  i.pon(DRUVTEST_SHELL, i.dlls, "libdruvhost.so");
+  i.pon(DRUVTEST_SHELL, i.dlls, lib_host());
   Ejecucion e = i.ejecuta({"a b", "c"});
   ASSERT_EQ(e.estado, 7) << e.error;
   std::map<std::string, std::string> esperado = {
@@ -180,7 +195,7 @@ TEST(Launcher, HandsTheShellTheConfigurationInOrder) {
       {"idioma", "0"},
       {"fecha", "0x00000000<<<fecha<<<"},
       {"modo", "0"},
-      {"dlls", "../Dlls"},
+      {"dlls", plat::path_separator() == '/' ? "../Dlls" : "..\\Dlls"},
       {"instalar", ""},
       {"titulo", ""},
       {"version", "R"},
@@ -211,7 +226,7 @@ TEST(Launcher, UsesValuesRewrittenInTheFinishedImage) {
     SCOPED_TRACE(k.que);
     Instalacion i;
     fs::create_directories(i.app / k.carpeta_lib);
-    i.pon(DRUVTEST_SHELL, i.app / k.carpeta_lib, "libdruvhost.so");
+    i.pon(DRUVTEST_SHELL, i.app / k.carpeta_lib, lib_host());
     reescribe(i.imagen, u"titulo_aplicacion", 170, k.titulo, k.terminado);
     reescribe(i.imagen, u"directorio_dlls", 60, k.dlls);
     Ejecucion e = i.ejecuta({});
@@ -245,27 +260,28 @@ TEST(Launcher, ImagesCarryEachEntryOnce) {
 TEST(Launcher, MissingLibraryOrFunctionEndsTheProcess) {
   struct Caso {
     const char* que;
-    const char* host;  // library put in Dlls as libdruvhost.so (null: none)
-    bool druvdl;       // put libdruvdl.so there too
+    const char* host;  // host library put in Dlls (null: none)
+    bool druvdl;       // put druvdl's library there too
     bool principal;    // the shell calls the entry point
     int estado;
     std::string mensaje;
   };
   const Caso casos[] = {
       {"no host library", nullptr, false, false, 126,
-       "delay-load failure: cannot load library 'libdruvhost.so'"},
+       "delay-load failure: cannot load library '" + lib_host() + "'"},
       {"host lacks the shell", DRUVTEST_SIN_FUNCIONES, false, false, 127,
-       "delay-load failure: function 'buclmain_WinMain' not found in library 'libdruvhost.so'"},
+       "delay-load failure: function 'buclmain_WinMain' not found in library '" + lib_host() + "'"},
       {"no druvdl at the first call", DRUVTEST_SHELL, false, true, 126,
-       "delay-load failure: cannot load library 'libdruvdl.so'"},
+       "delay-load failure: cannot load library '" + lib_druvdl() + "'"},
       {"druvdl bound, its host lacks a function", DRUVTEST_SHELL, true, true, 127,
-       "delay-load failure: function 'dpacerca_cierraDialogoSplash' not found in library 'libdruvhost.so'"},
+       "delay-load failure: function 'dpacerca_cierraDialogoSplash' not found in library '" + lib_host() +
+           "'"},
   };
   for (const Caso& k : casos) {
     SCOPED_TRACE(k.que);
     Instalacion i;
-    if (k.host) i.pon(k.host, i.dlls, "libdruvhost.so");
-    if (k.druvdl) i.pon(DRUVTEST_DRUVDL, i.dlls, "libdruvdl.so");
+    if (k.host) i.pon(k.host, i.dlls, lib_host());
+    if (k.druvdl) i.pon(DRUVTEST_DRUVDL, i.dlls, lib_druvdl());
     Ejecucion e = i.ejecuta({}, k.principal);
     EXPECT_EQ(e.estado, k.estado);
     EXPECT_NE(e.error.find(k.mensaje), std::string::npos) << e.error;

@@ -159,7 +159,8 @@ TEST_F(FlujoTest, AcceptedDownloadStartsTheCheckedInstaller) {
   funcion_principal(padre, imagen);
   host().imagen_destruye(&imagen);
 
-  std::string carpeta = (tmp / "base").string() + "/Install_b";
+  const fs::path base_b = tmp / "base" / "Install_b";
+  const std::string carpeta = base_b.string();
   const std::vector<std::string> orden = {
       "cierraDialogoSplash",
       "internet(http://descargas.druv.example/versiones/2019/druv2019b/idiomas.txt,0)",
@@ -172,7 +173,7 @@ TEST_F(FlujoTest, AcceptedDownloadStartsTheCheckedInstaller) {
           carpeta + ",1)",
       "textoins(0,8)",
       "prinstal(Druv 2019 (English),8)",
-      "ejecuta(" + carpeta + "/Setup/instalar_Druv.sh," + carpeta + "/Setup)",
+      "ejecuta(" + (base_b / "Setup" / "instalar_Druv.sh").string() + "," + (base_b / "Setup").string() + ")",
   };
   std::size_t i = 0;
   for (const std::string& l : h.llamadas)
@@ -253,6 +254,17 @@ TEST_F(FlujoTest, DialogAndDownloadOutcomes) {
   EXPECT_FALSE(h.llamada("recurso_carga_imagen"));
 }
 
+// A symbolic link where the file system has them. Where it has none (Wine's
+// Windows programs cannot make one) the case is left with nothing in place,
+// which must be refused just the same.
+void enlaza(const fs::path& destino, const fs::path& enlace) {
+  std::error_code ec;
+  if (fs::is_directory(destino))
+    fs::create_directory_symlink(destino, enlace, ec);
+  else
+    fs::create_symlink(destino, enlace, ec);
+}
+
 // The installer is started only when it is the regular file the download
 // left inside the download folder.
 TEST_F(FlujoTest, InstallerCheckRefusesWhatTheDownloadDidNotLeave) {
@@ -268,14 +280,14 @@ TEST_F(FlujoTest, InstallerCheckRefusesWhatTheDownloadDidNotLeave) {
       {"a symbolic link",
        [this](const fs::path& c) {
          fs::create_directories(c / "Setup");
-         fs::create_symlink(tmp / "fuera" / "malo.sh", c / "Setup" / "instalar_Druv.sh");
+         enlaza(tmp / "fuera" / "malo.sh", c / "Setup" / "instalar_Druv.sh");
        },
        u"Setup", u"instalar_Druv.sh"},
       {"a symbolic link inside the folder",
        [](const fs::path& c) {
          fs::create_directories(c / "Setup");
          std::ofstream(c / "Setup" / "otro.sh") << "#!/bin/sh\n";
-         fs::create_symlink(c / "Setup" / "otro.sh", c / "Setup" / "instalar_Druv.sh");
+         enlaza(c / "Setup" / "otro.sh", c / "Setup" / "instalar_Druv.sh");
        },
        u"Setup", u"instalar_Druv.sh"},
       {"a folder", [](const fs::path& c) { fs::create_directories(c / "Setup" / "instalar_Druv.sh"); },
@@ -283,7 +295,7 @@ TEST_F(FlujoTest, InstallerCheckRefusesWhatTheDownloadDidNotLeave) {
       {"subfolder linked outside",
        [this](const fs::path& c) {
          fs::create_directories(c);
-         fs::create_directory_symlink(tmp / "fuera", c / "Setup");
+         enlaza(tmp / "fuera", c / "Setup");
        },
        u"Setup", u"malo.sh"},
       {"name climbing out", [](const fs::path& c) { fs::create_directories(c / "Setup"); }, u"Setup",
