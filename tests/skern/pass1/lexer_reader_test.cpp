@@ -7,6 +7,7 @@
 #include <map>
 
 #include "lexer_fixture.h"
+#include "platform/paths.h"
 
 using namespace lexer_test;
 
@@ -408,7 +409,7 @@ TEST(FileTableTest, NumbersAndPrintedNames) {
   b.name = "b.h";
   b.directory = "inc";
   b.path = "/abs/inc/b.h";
-  EXPECT_EQ(skern1::FileTable::printed_name(b, false), "inc/b.h");
+  EXPECT_EQ(skern1::FileTable::printed_name(b, false), plat::normalize_path("inc/b.h"));
   EXPECT_EQ(skern1::FileTable::printed_name(b, true), "/abs/inc/b.h");
   b.found_in_directory = true;
   EXPECT_EQ(skern1::FileTable::printed_name(b, false), "/abs/inc/b.h");

@@ -17,6 +17,7 @@
 #include "pp_fixture.h"
 #include "preprocessor.h"
 #include "records.h"
+#include "platform/paths.h"
 
 namespace pp_test {
 namespace {
@@ -144,7 +145,9 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
 
 TEST_F(PpModule, FileAndLineBuiltins) {
   std::string out = run("a __LINE__\n\nb __LINE__ __FILE__\n");
-  std::string file = (dir / "m.c").string();
+  // __FILE__ is a string literal: a backslash of the name is written twice.
+  std::string file;
+  for (char c : (dir / "m.c").string()) file += c == '\\' ? std::string("\\\\") : std::string(1, c);
   EXPECT_EQ(out, "a 1\nb 3 \"" + file + "\"\n");
   settings.flags[static_cast<int>(Flag::fln)] = 2;
   EXPECT_EQ(run("# 40 \"other.c\"\n__LINE__ __FILE__\n"), "40 \"other.c\"\n");
@@ -338,8 +341,9 @@ TEST(PpProgram, ProjectTextIsAcceptedByTheSystemCompiler) {
   const char* bin = std::getenv("TT_BIN_DIR");
   ASSERT_NE(bin, nullptr);
   std::string gcc;
+  // A compiler of this platform: the POSIX places only hold POSIX programs.
   for (const char* c : {"/usr/bin/gcc", "/usr/bin/cc"})
-    if (fs::exists(c)) {
+    if (plat::program_file_name("cc") == "cc" && fs::exists(c)) {
       gcc = c;
       break;
     }
@@ -349,7 +353,7 @@ TEST(PpProgram, ProjectTextIsAcceptedByTheSystemCompiler) {
   std::string project = std::string(SKERN1_FIXTURES) + "pp/project/";
   std::string out = (tmp / "main.i").string();
   plat::SpawnResult r = plat::spawn_program(
-      std::string(bin) + "/skern1_pp",
+      std::string(bin) + "/" + plat::program_file_name("skern1_pp"),
       {"skern1_pp", "--out=" + out, "-i" + project + "include", "-i" + project, project + "main.c"});
   ASSERT_TRUE(r.started);
   EXPECT_EQ(r.exit_status, 0);  // no message under the built-in defaults

@@ -16,6 +16,7 @@
 #include "options.h"
 #include "records.h"
 #include "symbols.h"
+#include "platform/paths.h"
 
 // Counts the allocations made while `g_counting` is on.
 static bool g_counting = false;
@@ -70,7 +71,11 @@ class RecordsTest : public ::testing::Test {
       o.append(type == 1 ? "int" : "char *");
     };
   }
-  ~RecordsTest() override { fs::remove_all(dir); }
+  // The file is closed first: an open file keeps its folder on Windows.
+  ~RecordsTest() override {
+    writer.close();
+    fs::remove_all(dir);
+  }
 
   // The file's bytes after the writer closed it (output off: a normal end).
   std::string finish() {
@@ -421,7 +426,7 @@ TEST_F(RecordsTest, FileRecords) {
   writer.write_file_record(h, FileRecord::LineSwitch, 4);
   std::string expect = bytes({0xC0, 0xFF}) +
                        bytes({1, 0x80, 0, 0, 0, 0, 0, 0}) + std::string("prog.c#main program\0", 20) +
-                       bytes({2, 0x80, 1, 0, 1, 0, 0, 0}) + std::string("inc/a.h\0", 8) +
+                       bytes({2, 0x80, 1, 0, 1, 0, 0, 0}) + plat::normalize_path("inc/a.h") + std::string(1, '\0') +
                        bytes({3, 0, 1, 0, 1, 0, 0, 0}) +
                        bytes({2, 0, 2, 0, 1, 0, 0, 0}) +
                        bytes({4, 0x80, 3, 0, 2, 0, 0, 0}) + std::string("stdio.h\0", 8) +
@@ -477,7 +482,7 @@ TEST_F(RecordsTest, UncreatableFileIs315AndNothingFurtherIsWritten) {
   writer.set_file_name((dir / "missing" / "x.tmp").string());
   EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1));
   EXPECT_NE(out.find("Error 315: Can't open file"), std::string::npos) << out;
-  EXPECT_NE(out.find("missing/x.tmp\""), std::string::npos) << out;
+  EXPECT_NE(out.find(plat::normalize_path("missing/x.tmp") + "\""), std::string::npos) << out;
   EXPECT_EQ(exits.size(), 1u);
   // Under a test the process goes on: the writer stays quiet, no second 315.
   EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 2));
@@ -511,7 +516,9 @@ TEST_F(RecordsTest, AFailedWriteIs316AndEndsRecordOutput) {
 TEST_F(RecordsTest, ARecordFileThatIsASymbolicLinkIsRefused) {
   fs::path target = dir / "victim";
   std::ofstream(target) << "keep";
-  fs::create_symlink(target, dir / "SKERN000.TMP");
+  std::error_code ec;
+  fs::create_symlink(target, dir / "SKERN000.TMP", ec);
+  if (ec) GTEST_SKIP() << "this system's run-time cannot make symbolic links: " << ec.message();
   EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1));
   EXPECT_EQ(exits.size(), 1u);
   std::ifstream in(target);

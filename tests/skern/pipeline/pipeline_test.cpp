@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
 std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+  std::ifstream in(p);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
