@@ -39,17 +39,11 @@ windows_stage() {
   local rc=0
   windows_tree "$ROOT/build/win32" toolchain-mingw-i686.cmake i686-w64-mingw32 32 \
     -DTT_DOWNLOAD=OFF || rc=1
-  # The download chain's tests still assume POSIX file names, so the tested
-  # 64-bit tree leaves the chain out for now; its two deliverables are still
-  # built as Windows programs, without tests, so that they keep compiling.
   # The bridge's end-to-end tests drive the 32-bit parabrig and stand-in
-  # library of build/win32 from the 64-bit client built here.
+  # library of build/win32 from the 64-bit client built here. The download
+  # chain (druvget, druvdl, the stand-in host) is built and tested here too.
   windows_tree "$ROOT/build/win64" toolchain-mingw-x86_64.cmake x86_64-w64-mingw32 64 \
-    -DTT_SKERN=OFF -DTT_DOWNLOAD=OFF -DTT_BIN32_DIR="Z:$ROOT/build/win32/bin" || rc=1
-  cmake -S "$ROOT" -B "$ROOT/build/win64-download" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw-x86_64.cmake" \
-    -DTT_SKERN=OFF -DTT_BRIDGE=OFF -DTT_TESTS=OFF &&
-    cmake --build "$ROOT/build/win64-download" -j "$JOBS" --target druvget druvdl || rc=1
+    -DTT_SKERN=OFF -DTT_DOWNLOAD=ON -DTT_BIN32_DIR="Z:$ROOT/build/win32/bin" || rc=1
   return $rc
 }
 windows_stage

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dynlib.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "servidor_prueba.h"
+#include "sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +63,48 @@ std::string q(const std::string& t) {
   return r + "\"";
 }
 
+// POSIX starts the fixture's installer scripts; elsewhere a real program of
+// ours stands in for them.
+const bool kPosix = plat::path_separator() == '/';
+
+// A program's file name on this platform ("Setup/Druv_2019_English.exe" on
+// Windows), and a path written with the platform's separators.
+std::string programa(const std::string& nombre) { return plat::program_file_name(nombre); }
+fs::path nativa(fs::path p) { return p.make_preferred(); }
+
+// The file names of the two libraries the launcher loads.
+std::vector<std::string> bibliotecas() {
+  return {plat::library_file_name("druvdl"), plat::library_file_name("druvhost")};
+}
+
+std::string sha256_hex(const std::string& datos) {
+  druvhost::Sha256 h;
+  h.anade(datos.data(), datos.size());
+  return h.hex();
+}
+
+// Puts the stand-in installer program in place of the fixture's installer
+// scripts in a copy of the version folder, under the platform's program
+// names, and lists it in ficheros.txt with its digest and size.
+void pon_instaladores(const fs::path& version) {
+  const std::string exe = leer(DRUV_E2E_INSTALADOR);
+  std::istringstream lista(leer(version / "ficheros.txt"));
+  std::string nueva;
+  for (std::string l; std::getline(lista, l);) {
+    std::istringstream campos(l);
+    std::string digest, tam, marca, ruta;
+    if (l.empty() || l[0] == '#' || !(campos >> digest >> tam >> marca) || marca != "x") {
+      nueva += l + "\n";
+      continue;
+    }
+    std::getline(campos >> std::ws, ruta);
+    fs::remove(version / ruta);
+    escribir(version / programa(ruta), exe);
+    nueva += sha256_hex(exe) + " " + std::to_string(exe.size()) + " x " + programa(ruta) + "\n";
+  }
+  escribir(version / "ficheros.txt", nueva);
+}
+
 // The launcher's default library folder, with the platform's separator.
 std::string dlls_por_defecto() { return std::string("..") + plat::path_separator() + "Dlls"; }
 
@@ -90,10 +134,11 @@ class DescargaE2e : public ::testing::Test {
     fs::create_directories(raiz_ / "trabajo");
     fs::path bin = env_o_fallo("TT_BIN_DIR");
     ASSERT_FALSE(bin.empty()) << "TT_BIN_DIR is not set";
-    fs::copy_file(bin / "druvget", druvget());
-    for (const char* lib : {"libdruvdl.so", "libdruvhost.so"})
+    fs::copy_file(bin / programa("druvget"), druvget());
+    for (const std::string& lib : bibliotecas())
       fs::copy_file(bin.parent_path() / "Dlls" / lib, programas_ / "Dlls" / lib);
     fs::copy(carpeta_fixture(), srv(), fs::copy_options::recursive);
+    if (!kPosix) pon_instaladores(version_dir());
     base_ = raiz_ / "Druv2019";
     servidor_ = std::make_unique<druvhost::ServidorPrueba>(srv().string());
   }
@@ -105,7 +150,7 @@ class DescargaE2e : public ::testing::Test {
     else std::printf("kept %s for inspection\n", raiz_.string().c_str());
   }
 
-  fs::path druvget() const { return programas_ / "bin" / "druvget"; }
+  fs::path druvget() const { return programas_ / "bin" / programa("druvget"); }
   fs::path srv() const { return raiz_ / "srv"; }
   fs::path version_dir() const { return srv() / "versiones/2019/druv2019b"; }
   std::string url() const { return servidor_->url(); }
@@ -190,12 +235,12 @@ TEST_F(DescargaE2e, ChosenLanguageDownloadsAndStartsItsInstaller) {
       {"Castellano", "Gestor de descargas de Druv", "Instalar_b", "Iniciar descarga", "Cancelar",
        "Instalacion/Druv_2019_Castellano", "instalado desde ", ""},
       {"Ingles", "Druv download manager", "Install_b", "Begin download", "Cancel",
-       "Setup/Druv_2019_English", "installed from ", "otra carpeta/con blancos"},
+       "Setup/Druv_2019_English", "installed from ", "otra/con blancos"},
   };
   arranca();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.idioma) + " " + c.otra_carpeta);
-    fs::path carpeta = c.otra_carpeta.empty() ? base_ / c.carpeta : raiz_ / c.otra_carpeta;
+    fs::path carpeta = c.otra_carpeta.empty() ? base_ / c.carpeta : nativa(raiz_ / c.otra_carpeta);
     std::map<std::string, std::string> r{{"language", c.idioma}, {"dialog", "accept"}};
     if (!c.otra_carpeta.empty()) r["folder"] = carpeta.string();
     ASSERT_EQ(ejecuta(r), 0);
@@ -231,12 +276,12 @@ TEST_F(DescargaE2e, ChosenLanguageDownloadsAndStartsItsInstaller) {
     EXPECT_EQ(llamada("descargas_hacer_descarga_e_instalar"),
               "descargas_hacer_descarga_e_instalar(obj, " + q(c.nombre) + ", " +
                   q(url() + kVersion) + ", " + q(carpeta.string()) + ", 1) -> 1 (4 files)");
-    for (const char* f : {"Setup/Druv_2019_English", "Instalacion/Druv_2019_Castellano",
-                          "programas/druvcalc.dat", "documentos/Leeme primero.txt"})
+    for (const std::string& f : {programa("Setup/Druv_2019_English"), programa("Instalacion/Druv_2019_Castellano"),
+                                 std::string("programas/druvcalc.dat"), std::string("documentos/Leeme primero.txt")})
       EXPECT_TRUE(leer(carpeta / f) == leer(version_dir() / f)) << f;
 
     // The installer of the chosen edition ran in its own folder.
-    fs::path instalador = carpeta / c.instalador;
+    fs::path instalador = nativa(carpeta / programa(c.instalador));
     EXPECT_EQ(llamada("sincro_EjecutaAplicacion_u"),
               "sincro_EjecutaAplicacion_u(" + q(instalador.string()) + ", " +
                   q(instalador.parent_path().string()) + ") -> 1 (exit status 0)");
@@ -299,7 +344,7 @@ TEST_F(DescargaE2e, InstallUntickedReportsCompletionAndStartsNothing) {
   EXPECT_EQ(llamada("dlgavis_informacion_u"), "dlgavis_informacion_u(obj, " + q(kCompletada) + ")");
   EXPECT_TRUE(llamadas("sincro_EjecutaAplicacion_u").empty());
   EXPECT_TRUE(llamadas("dlgavis_aviso_u").empty());
-  EXPECT_TRUE(fs::exists(base_ / "Install_b/Setup/Druv_2019_English"));
+  EXPECT_TRUE(fs::exists(base_ / programa("Install_b/Setup/Druv_2019_English")));
   EXPECT_FALSE(fs::exists(base_ / "Install_b/Setup/instalado.txt"));
 }
 
@@ -312,7 +357,7 @@ TEST_F(DescargaE2e, AnInstallerTheDownloadDidNotLeaveIsNotStarted) {
     if (l.find("Setup/") == std::string::npos) sin += l + "\n";
   escribir(version_dir() / "ficheros.txt", sin);
   // A stray file of that name outside the download folder changes nothing.
-  escribir(raiz_ / "trabajo/Setup/Druv_2019_English", "#!/bin/sh\necho no > /dev/null\n");
+  escribir(raiz_ / programa("trabajo/Setup/Druv_2019_English"), leer(version_dir() / programa("Setup/Druv_2019_English")));
   arranca();
   ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), 0);
   sin_errores_internos();
@@ -471,13 +516,14 @@ TEST_F(DescargaE2e, RewrittenConfigurationValuesTakeEffect) {
   fs::copy_file(druvget(), original);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nombre);
-    fs::copy_file(original, druvget(), fs::copy_options::overwrite_existing);
+    fs::remove(druvget());  // (not overwrite_existing: that fails on some Windows runtimes)
+    fs::copy_file(original, druvget());
     reescribe(druvget(), c.clave, c.ancho, c.valor, c.terminador);
     if (HasFatalFailure()) return;
     fs::path libs = programas_ / c.bibliotecas;
     if (libs != programas_ / "Dlls") {
       fs::create_directories(libs);
-      for (const char* lib : {"libdruvdl.so", "libdruvhost.so"})
+      for (const std::string& lib : bibliotecas())
         fs::rename(programas_ / "Dlls" / lib, libs / lib);
     }
     EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), c.estado);
@@ -495,7 +541,7 @@ TEST_F(DescargaE2e, RewrittenConfigurationValuesTakeEffect) {
       EXPECT_TRUE(lineas_.empty());
     }
     if (libs != programas_ / "Dlls")
-      for (const char* lib : {"libdruvdl.so", "libdruvhost.so"})
+      for (const std::string& lib : bibliotecas())
         fs::rename(libs / lib, programas_ / "Dlls" / lib);
   }
 }
@@ -543,12 +589,13 @@ TEST_F(DescargaE2e, ADamagedFileListInTheLibraryIsAnInternalErrorNotACrash) {
        "druvsave_lee_cadena(fichmem, &nombre) == CIERTO"},
   };
   arranca();
-  fs::path biblioteca = programas_ / "Dlls" / "libdruvdl.so";
-  fs::path original = raiz_ / "libdruvdl.so.original";
+  fs::path biblioteca = programas_ / "Dlls" / plat::library_file_name("druvdl");
+  fs::path original = raiz_ / "druvdl.original";
   fs::copy_file(biblioteca, original);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nombre);
-    fs::copy_file(original, biblioteca, fs::copy_options::overwrite_existing);
+    fs::remove(biblioteca);
+    fs::copy_file(original, biblioteca);
     ASSERT_GE(sustituye(biblioteca, c.viejo, c.nuevo), 1) << "the block was not found";
     ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), 0);
     std::vector<std::string> errores = llamadas("error_interno");
