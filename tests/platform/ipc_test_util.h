@@ -72,12 +72,17 @@ inline std::string read_file(const std::string& path) {
 }
 
 // Waits (up to 10 s) for a peer's report file and answers its first line.
+// A report is whole once it ends in its line end; a file that exists but
+// cannot be read yet (on Windows while the peer's rename is still under way)
+// is tried again.
 inline std::string wait_report(const std::string& path) {
   for (int i = 0; i < 1000; ++i) {
     if (plat::file_exists(path)) {
       std::string s = read_file(path);
-      if (!s.empty() && s.back() == '\n') s.pop_back();
-      return s;
+      if (!s.empty() && s.back() == '\n') {
+        s.pop_back();
+        return s;
+      }
     }
     plat::sleep_ms(10);
   }
