@@ -67,6 +67,16 @@ void Preprocessor::define_builtin(std::string_view name, unsigned char marker) {
 }
 
 void Preprocessor::define_text(std::string_view name, std::string_view value, bool predefined) {
+  if (!name.empty() && !pp_ident_start(static_cast<unsigned char>(name[0]))) {
+    // A one-character identifier of -ident1: an object-like macro of its own.
+    Macro& m = macros_.enter(name);
+    if (m.undefined || m.body.empty()) ++visible_;
+    m.body = std::string(value);
+    m.flags = 0;
+    m.undefined = false;
+    m.predefined = predefined;
+    return;
+  }
   std::string text(name);
   text += ' ';
   text += value;
@@ -302,8 +312,12 @@ void Preprocessor::directive(Lexer& lx) {
   }
   switch (d) {
     case Directive::Define: {
+      // The body is only text until it is expanded: its characters are
+      // judged where the expansion is read.
       reading_definition_ = true;
+      lx.quiet_illegal = true;
       std::string text = read_line(lx);
+      lx.quiet_illegal = false;
       reading_definition_ = false;
       do_define(text, false, false);
       return;
@@ -802,11 +816,25 @@ bool Preprocessor::in_pushed_text(const char* position, Lexer& lx) {
 }
 
 bool Preprocessor::expand(Lexer& lx, Token& tok) {
-  if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return false;  // already expanded
+  // A -restore read just before this name (the end of an -emacro
+  // expansion) holds from here on.
+  if (messages_.restore_pending) messages_.restore_saved();
+  // A name of an expansion text is not expanded again; the traditional
+  // non-keywords still apply to it.
+  if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return special_word(lx, tok);
   Macro* m = macros_.find(tok.text);
   if (!m) return special_word(lx, tok);
   std::string name(tok.text);
   bool space = tok.white != 0;
+  if (!pp_ident_start(static_cast<unsigned char>(name[0]))) {
+    // A one-character identifier of -ident1 (the '@' of compiler 23): its
+    // text is read as it stands.
+    record_use(*m);
+    pushed_.push_back(Pushed{" " + m->body + " ", 0});
+    lx.push_text(pushed_.back().text.c_str());
+    pushed_.back().depth = lx.pushed_depth();
+    return true;
+  }
   expander_.spent = 0;
   expander_.budget_reported = false;
   expander_.file_name = messages_.pos.file;

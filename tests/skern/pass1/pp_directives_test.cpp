@@ -46,7 +46,7 @@ class PpModule : public PpFixture {
     write("m.c", src);
     FileEntry& m = files.enter((dir / "m.c").string());
     if (cpp) m.flags |= kFileCpp;
-    Lexer lexer(settings, messages, files, nullptr, nullptr);
+    Lexer lexer(settings, messages, files, options, nullptr);
     pp.attach(lexer);
     pp.queue_headers(lexer);
     EXPECT_TRUE(lexer.start_module(m));
@@ -62,6 +62,7 @@ class PpModule : public PpFixture {
 
   fs::path dir;
   FileTable files;
+  OptionProcessor* options = nullptr;  // lint comments read when set
   Preprocessor pp{settings, messages, files};
 };
 
@@ -391,6 +392,32 @@ TEST_F(PpModule, LimitsOfCModules) {
   shown.numbers.clear();
   EXPECT_EQ(run(src, true), "1029 31\n");  // C++: no such limits
   EXPECT_TRUE(shown.numbers.empty());
+}
+
+
+TEST_F(PpModule, EmacroSuppressionsHoldInsideTheExpansionOnly) {
+  // 'far' is a non-ANSI reserved word (950); -emacro(950, F) keeps it quiet
+  // inside the expansion of F, and only there.
+  OptionProcessor processor(settings, messages);
+  options = &processor;
+  settings.reserved_words = {{true, "far"}};
+  NamedSuppression e;
+  e.kind = NamedSuppression::Kind::Macro;
+  e.pattern = "F";
+  e.numbers.set(950);
+  messages.emacro.push_back(e);
+  shown.numbers.clear();
+  EXPECT_EQ(run("#define F far x\n#define G far y\nF G far\n"), "far x far y far\n");
+  EXPECT_EQ(shown.numbers, (std::vector<int>{950, 950}));
+  options = nullptr;
+}
+
+TEST_F(PpModule, TraditionalWordsInsideExpansions) {
+  // The word comes from an expansion; what it drops comes from the source.
+  settings.reserved_words = {{true, "_gobble"}, {true, "_to_semi"}};
+  EXPECT_EQ(run("#define G _gobble\n#define S _to_semi\na G b c S d; e\n"), "a c e\n");
+  settings.compiler = 23;  // '@' and the token after it are dropped
+  EXPECT_EQ(run("x @ y z\n"), "x z\n");
 }
 
 }  // namespace
