@@ -180,6 +180,8 @@ void Pass1Run::process_module(FileEntry& m) {
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();
   lexer_.preprocess_out = nullptr;
+  // The module's line buffer is no longer the text of the position.
+  messages_.pos.source_line = {};
 }
 
 void Pass1Run::preprocess_module() {
@@ -187,7 +189,7 @@ void Pass1Run::preprocess_module() {
   std::string text;
   Channel buffered{nullptr, &text};
   Channel& out = width > 0 ? buffered : stdout_channel_;
-  out.write("/*lint -e725*/\n");
+  stdout_channel_.write("/*lint -e725*/\n");
   lexer_.preprocess_out = &out;
   pp_.write_preprocessed(lexer_, out);
   if (width > 0) {

@@ -1,5 +1,7 @@
 // skern1 run as a program: the refusal of direct use, the built-in message
-// layout, '?', environment words, the option snapshot and the fatal stop.
+// layout, '?', environment words, the option snapshot, the fatal stop, and
+// the module loop: module records, default extensions, repeated names,
+// preprocess-only output and the hand-over to the second pass.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,42 @@
 #include "platform/process.h"
 
 namespace {
+
+struct Record {
+  int kind;
+  int line;
+  unsigned number;
+  std::string text;
+};
+
+// The records of a usage-record file (the 0xC0 0xFF head is skipped).
+std::vector<Record> read_records(const std::string& bytes) {
+  std::vector<Record> out;
+  std::size_t i = bytes.size() >= 2 && bytes[0] == '\xC0' && bytes[1] == '\xFF' ? 2 : 0;
+  auto u8 = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  while (i + 8 <= bytes.size()) {
+    unsigned code = u8(i) | u8(i + 1) << 8;
+    Record r{static_cast<int>(code & 0x1FFF), static_cast<int>(u8(i + 2) | u8(i + 3) << 8),
+             u8(i + 4) | u8(i + 5) << 8 | u8(i + 6) << 16 | u8(i + 7) << 24, {}};
+    i += 8;
+    if (code & 0x8000) {
+      std::size_t end = bytes.find('\0', i);
+      if (end == std::string::npos) break;
+      r.text = bytes.substr(i, end - i);
+      i = end + 1;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The texts of the module-start records (kind 1).
+std::vector<std::string> module_texts(const std::string& bytes) {
+  std::vector<std::string> names;
+  for (const Record& r : read_records(bytes))
+    if (r.kind == 1) names.push_back(r.text);
+  return names;
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,6 +82,16 @@ class Skern1Test : public ::testing::Test {
     return r.exit_status;
   }
   std::string qview() const { return "-qview=" + dir + "rec.tmp"; }
+  std::string run_output(std::vector<std::string> args) {
+    std::string out = dir + "stdout.txt";
+    args.insert(args.begin(), "skern1");
+    plat::ChildProcess c = plat::start_child(program, args, {out, ""});
+    EXPECT_TRUE(c.started);
+    EXPECT_TRUE(plat::wait_child(c, 20000));
+    last_status = c.exit_status;
+    return read_file(out);
+  }
+  int last_status = -1;
 
   std::string program, dir;
 };
@@ -104,6 +152,93 @@ TEST_F(Skern1Test, FatalMessageWritesTheErrorLogAndEndsWithCounterPlusOne) {
                                             dir + "missing.lnt\n");
   // -zero: status 0 even after the fatal stop.
   EXPECT_EQ(run({qview(), "-zero", dir + "missing.lnt"}), 0);
+}
+
+TEST_F(Skern1Test, ModulesAreRecordedOnceEachInTheOrderNamed) {
+  std::ofstream(dir + "a.c") << "#define A 1\nint a = A;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  EXPECT_EQ(run({qview(), dir + "a.c", dir + "b.c", dir + "a.c"}), 0);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")),
+            (std::vector<std::string>{dir + "a.c", dir + "b.c"}));
+  // The annotation after the quoted name travels with the module record.
+  EXPECT_EQ(run({qview(), "\"" + dir + "b.c\"note\""}), 0);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), std::vector<std::string>{dir + "b.c#note"});
+}
+
+TEST_F(Skern1Test, NameWithoutExtensionTriesTheDefaults) {
+  struct Case {
+    std::vector<std::string> files;  // created in the directory
+    int status;                      // -zz inside m.lnt counts one message
+    std::string module;              // the module read ("" none)
+  };
+  const std::vector<Case> cases = {
+      {{"m.lnt", "m.c"}, 1, ""},
+      {{"m.cpp", "m.c"}, 0, "m.cpp"},
+      {{"m.cxx", "m.c"}, 0, "m.cxx"},
+      {{"m.c", "m"}, 0, "m.c"},
+      {{"m"}, 0, "m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    for (const char* f : {"m.lnt", "m.cpp", "m.cxx", "m.c", "m"}) std::filesystem::remove(dir + f);
+    std::filesystem::remove(dir + "rec.tmp");
+    for (const std::string& f : c.files)
+      std::ofstream(dir + f) << (f == "m.lnt" ? "-zz\n" : "int x;\n");
+    EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", dir + "m"}), c.status);
+    std::vector<std::string> expected;
+    if (!c.module.empty()) expected.push_back(dir + c.module);
+    EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), expected);
+  }
+}
+
+TEST_F(Skern1Test, ModuleThatDoesNotOpenIsFatalAndDeletesTheDriverFiles) {
+  for (const char* f : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"}) std::ofstream(dir + f) << "x";
+  std::string q = "-qview(" + dir + "SKERN000.TMP," + dir + "SKERN001.TMP)";
+  std::string out = run_output({q, "-width(0)", dir + "missing.c"});
+  EXPECT_EQ(last_status, 2);  // the fatal message counts, plus one
+  EXPECT_EQ(out, "U38/305: Unable to open module: " + dir + "missing.c\n");
+  for (const char* f : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
+    EXPECT_FALSE(plat::file_exists(dir + f)) << f;
+}
+
+TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
+  // A stand-in second pass that writes its arguments and ends with 7.
+  std::string pass2 = dir + "pass2";
+  std::ofstream(pass2) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << dir << "args.txt\"\nexit 7\n";
+  std::filesystem::permissions(pass2, std::filesystem::perms::owner_all);
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::string rec = dir + "rec.tmp";
+  EXPECT_EQ(run({"-qview(" + rec + ",opts.tmp," + pass2 + ")", dir + "a.c", "-zz"}), 7);
+  EXPECT_EQ(read_file(dir + "args.txt"), pass2 + "\n$\n" + rec + "\nopts.tmp\n");
+  // The record file was complete before the hand-over.
+  EXPECT_EQ(module_texts(read_file(rec)), std::vector<std::string>{dir + "a.c"});
+
+  // A program that cannot be started: 318 with the system error number; the
+  // record file stays.
+  std::string out = run_output({"-qview(" + rec + ",opts.tmp," + dir + "none/pass2)", "-width(0)", dir + "a.c"});
+  EXPECT_EQ(last_status, 2);
+  std::string tail = ": Can't exec, errno = 2\n";
+  EXPECT_NE(out.find("U38/318: "), std::string::npos) << out;
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_TRUE(plat::file_exists(rec));
+}
+
+TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
+  std::ofstream(dir + "p.c") << "#define N 10\nint  table[N] = { 1, 2 };\nchar *s = \"a b c d\";\n";
+  struct Case {
+    std::string option;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"-p", "/*lint -e725*/\nint table[10] = { 1, 2 };\nchar *s = \"a b c d\";\n"},
+      {"-p(12)", "/*lint -e725*/\nint\ntable[10] =\n{ 1, 2 };\nchar *s =\n\"a b c d\";\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(run_output({qview(), c.option, dir + "p.c"}), c.expected);
+    EXPECT_EQ(last_status, 0);
+  }
 }
 
 }  // namespace
