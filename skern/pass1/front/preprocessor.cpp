@@ -501,8 +501,11 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     std::size_t open = src.find('<'), close = src.find('>', open == std::string_view::npos ? 0 : open);
     if (expanded.empty() && open != std::string_view::npos && close != std::string_view::npos)
       name = std::string(src.substr(open + 1, close - open - 1));
-    else if (std::size_t c = t.find('>'); c != std::string_view::npos)
-      name = std::string(t.substr(1, c - 1));
+    else if (std::size_t c = t.find('>'); c != std::string_view::npos) {
+      // From tokens: the blanks the expansion put between them go.
+      for (char ch : t.substr(1, c - 1))
+        if (ch != ' ') name += ch;
+    }
   }
   if (name.empty()) {
     messages_.issue(12);

@@ -13,6 +13,7 @@
 
 #include "file_table.h"
 #include "lexer.h"
+#include "platform/env.h"
 #include "platform/process.h"
 #include "pp_fixture.h"
 #include "preprocessor.h"
@@ -418,6 +419,29 @@ TEST_F(PpModule, TraditionalWordsInsideExpansions) {
   EXPECT_EQ(run("#define G _gobble\n#define S _to_semi\na G b c S d; e\n"), "a c e\n");
   settings.compiler = 23;  // '@' and the token after it are dropped
   EXPECT_EQ(run("x @ y z\n"), "x z\n");
+}
+
+
+TEST_F(PpModule, IncludeEnvironmentPathOrderAndIncludeNameMacros) {
+  write("env/e.h", "FROM_ENV\n");
+  write("q.h", "FROM_MODULE_DIR\n");
+  write("inc/q.h", "FROM_I_DIR\n");
+  settings.include_dirs.push_back((dir / "inc").string());
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  settings.incvar = "PP_TEST_INCLUDE";
+  plat::set_env("PP_TEST_INCLUDE", (dir / "env").string());
+  // -#d: a macro seen only while an include name is read.
+  settings.macros.push_back({true, true, "HDR", false, "", true, "<e.h>"});
+  EXPECT_EQ(run("#include HDR\nHDR\n#include \"q.h\"\n"), "FROM_ENV\nHDR\nFROM_MODULE_DIR\n");
+  // QPATH: 'v' first finds the -i directory before the including file's.
+  plat::set_env("QPATH", std::string("vp"));
+  EXPECT_EQ(run("#include \"q.h\"\n"), "FROM_I_DIR\n");
+  plat::set_env("QPATH", std::nullopt);
+  plat::set_env("PP_TEST_INCLUDE", std::nullopt);
+  // A name longer than 139 characters: 11.
+  shown.numbers.clear();
+  EXPECT_EQ(run("#include \"" + std::string(140, 'n') + ".h\"\nx\n"), "x\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{11});
 }
 
 }  // namespace
