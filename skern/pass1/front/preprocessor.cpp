@@ -389,7 +389,8 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   m.param_count = probe.param_count;
   m.variadic = probe.variadic;
   m.flags = static_cast<std::uint8_t>((probe.flags & kMacroFunction) | keep);
-  if (protect || !messages_.emacro_entries(m.name).empty()) m.flags |= kMacroProtected;
+  if (protect || (!messages_.emacro.empty() && !messages_.emacro_entries(m.name).empty()))
+    m.flags |= kMacroProtected;
   m.undefined = false;
   m.builtin = false;
   m.predefined = from_option;
@@ -858,7 +859,8 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   std::string out;
   expander_.expand_text(name, out, true, &source);
   if (out.empty()) return true;  // nothing to read: the next token follows
-  auto entries = messages_.emacro_entries(name);
+  auto entries = messages_.emacro.empty() ? std::vector<const NamedSuppression*>()
+                                           : messages_.emacro_entries(name);
   if (!entries.empty()) {
     // The expansion reads under the listed suppressions, which end with it.
     std::string wrapped = "/*lint -save";
