@@ -376,8 +376,12 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
     return;
   }
   Macro* existing = macros_.entry(probe.name);
-  if (existing && !from_option && (existing->flags & (kMacroKeptUndefined | kMacroProtected)))
-    return;  // -u keeps it undefined; an option definition stands
+  // -u keeps a name undefined; a function-like -d definition stands
+  // against the module's own.
+  if (existing && !from_option &&
+      ((existing->flags & kMacroKeptUndefined) ||
+       ((existing->flags & kMacroProtected) && existing->predefined && !existing->undefined)))
+    return;
   if (!cpp_ && probe.param_count > 31) messages_.issue(793, {"31", "", "macro parameters"});
   bool was_visible = existing && !existing->undefined;
   Macro& m = macros_.enter(probe.name);

@@ -231,6 +231,8 @@ TEST_F(PpModule, CompilerEmulationAndOptions) {
   settings.macros.push_back({true, false, "U1", false, "", true, "5"});
   settings.macros.push_back({false, false, "U1", false, "", false, ""});
   EXPECT_EQ(run("D1 D2(3) U1\n#define U1 7\nU1\n"), "1 (3+1) U1\nU1\n");
+  // A function-like -d definition stands against the module's own.
+  EXPECT_EQ(run("#define D2(x) x\n#define D1 9\nD2(3) D1\n"), "(3+1) 9\n");
 }
 
 TEST_F(PpModule, PragmasAndTraditionalWords) {
@@ -410,6 +412,8 @@ TEST_F(PpModule, EmacroSuppressionsHoldInsideTheExpansionOnly) {
   shown.numbers.clear();
   EXPECT_EQ(run("#define F far x\n#define G far y\nF G far\n"), "far x far y far\n");
   EXPECT_EQ(shown.numbers, (std::vector<int>{950, 950}));
+  // The macro stays an ordinary one of the module: it can be redefined.
+  EXPECT_EQ(run("#define F 1\n#undef F\n#define F 2\nF\n"), "2\n");
   options = nullptr;
 }
 
