@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -42,6 +43,16 @@ void append_macro_options(std::string& out, const std::vector<MacroOption>& macr
     if (m.has_params) out.append("(").append(m.params).append(")");
     if (m.has_value) out.append("=").append(m.value);
   }
+}
+
+// Opens an output file named by an option: the console names give
+// standard output; 76 when it does not open.
+std::FILE* open_named_output(const OutputFile& spec, MessageLayer& messages) {
+  if (spec.name.empty() || plat::is_console_name(spec.name)) return stdout;
+  std::FILE* f = plat::open_file(spec.name, spec.append ? plat::OpenMode::AppendText
+                                                        : plat::OpenMode::WriteText);
+  if (!f) messages.issue(76, {spec.name});
+  return f;
 }
 
 }  // namespace
@@ -117,6 +128,12 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
     std::fputs("Please do not use an extension of '.lob'\n", stdout);
     finish(messages_.exit_status());
   }
+  // A module name ends the previous module's position: messages about the
+  // name itself carry no location.
+  messages_.pos.file.clear();
+  messages_.pos.file_as_written.clear();
+  messages_.pos.line = 0;
+  messages_.pos.source_line = {};
   FileEntry* known = files_.find(name);
   if (known && (known->flags & kFileModule)) return;  // named twice: skipped
   FileEntry& m = known ? *known : files_.enter(name);
@@ -185,18 +202,21 @@ void Pass1Run::process_module(FileEntry& m) {
 }
 
 void Pass1Run::preprocess_module() {
+  // -ot(file) sends the text to a file, opened at the first module.
+  if (!pp_channel_.file) {
+    pp_channel_.file = settings_.ot.given ? open_named_output(settings_.ot, messages_) : stdout;
+    if (!pp_channel_.file) pp_channel_.file = stdout;
+    pp_channel_.owned = pp_channel_.file != stdout;
+  }
   int width = settings_.preprocess_width;
   std::string text;
   Channel buffered{nullptr, &text};
-  Channel& out = width > 0 ? buffered : stdout_channel_;
-  stdout_channel_.write("/*lint -e725*/\n");
+  Channel& out = width > 0 ? buffered : pp_channel_;
+  pp_channel_.write("/*lint -e725*/\n");
   lexer_.preprocess_out = &out;
   pp_.write_preprocessed(lexer_, out);
-  if (width > 0) {
-    std::string wrapped = wrap_preprocessed(text, width);
-    std::fwrite(wrapped.data(), 1, wrapped.size(), stdout);
-  }
-  std::fflush(stdout);
+  if (width > 0) pp_channel_.write(wrap_preprocessed(text, width));
+  pp_channel_.flush();
 }
 
 void Pass1Run::global_wrap_up() {
@@ -219,21 +239,16 @@ void Pass1Run::global_wrap_up() {
   // header checks run here once the semantic part provides them.
   records_.set_output(false);
   records_.close();
+  if (pp_channel_.owned && pp_channel_.file) std::fclose(pp_channel_.file);
+  pp_channel_ = {};
 }
 
 void Pass1Run::declaration_output() {
   const OutputFile& spec = settings_.ol.given ? settings_.ol : settings_.od;
   if (!settings_.od.given && !settings_.ol.given) return;
-  std::FILE* f = stdout;
-  bool own = false;
-  if (!spec.name.empty()) {
-    f = std::fopen(spec.name.c_str(), spec.append ? "ab" : "wb");
-    if (!f) {
-      messages_.issue(315, {spec.name});
-      return;
-    }
-    own = true;
-  }
+  std::FILE* f = open_named_output(spec, messages_);
+  if (!f) return;
+  bool own = f != stdout;
   if (settings_.ol.given) {
     std::string head = "/*lint -library";
     append_macro_options(head, settings_.macros);

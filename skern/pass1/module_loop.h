@@ -55,7 +55,7 @@ class Pass1Run {
   Lexer lexer_;
   Preprocessor pp_;
   OptionReader* reader_ = nullptr;
-  Channel stdout_channel_{stdout, nullptr};
+  Channel pp_channel_;  // preprocess-only output: stdout or the -ot file
 };
 
 // Breaks preprocessed text so that no line passes column `width`: a blank

@@ -4,6 +4,7 @@
 // preprocess-only output and the hand-over to the second pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -238,6 +239,96 @@ TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
     SCOPED_TRACE(c.option);
     EXPECT_EQ(run_output({qview(), c.option, dir + "p.c"}), c.expected);
     EXPECT_EQ(last_status, 0);
+  }
+}
+
+TEST_F(Skern1Test, WhichModulesAreRead) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  // --u inside x.lnt (depth 1) reads the modules named there, not those of
+  // the file y.lnt it names (depth 2).
+  std::ofstream(dir + "x.lnt") << "--u " << dir << "a.c " << dir << "y.lnt\n";
+  std::ofstream(dir + "y.lnt") << dir << "b.c\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::vector<std::string> modules;
+  };
+  const std::vector<Case> cases = {
+      {"wildcard", {dir + "?.c"}, {dir + "a.c", dir + "b.c"}},
+      {"--u", {dir + "x.lnt"}, {dir + "a.c"}},
+      {"-ov stops module reading", {"-ov(" + dir + "log.txt)", dir + "a.c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "rec.tmp");
+    std::vector<std::string> args = {qview()};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(run(args), 0);
+    std::vector<std::string> got = module_texts(read_file(dir + "rec.tmp"));
+    std::sort(got.begin(), got.end());  // directory order is the system's
+    EXPECT_EQ(got, c.modules);
+  }
+}
+
+TEST_F(Skern1Test, LibraryFlagAppliesToTheNextModuleOnly) {
+  // 7 is shown in the ordinary module only: -elib(7) suppresses it in
+  // library modules.
+  std::ofstream(dir + "a.c") << "#include \"none.h\"\n";
+  std::ofstream(dir + "b.c") << "#include \"none.h\"\n";
+  std::string out = run_output({qview(), "-width(0)", "-hF1", "-elib(7)", "-library", dir + "a.c", dir + "b.c"});
+  EXPECT_EQ(last_status, 1);
+  EXPECT_EQ(out, "Module:  " + dir + "a.c\nModule:  " + dir + "b.c\nU38/7: file " + dir +
+                     "b.c, line 1: Unable to open include file: none.h\n");
+}
+
+TEST_F(Skern1Test, SecondUseAsModuleOfAnIncludeFileIs617) {
+  std::ofstream(dir + "m.h") << "int m;\n";
+  std::ofstream(dir + "a.c") << "#include \"" << dir << "m.h\"\n";
+  std::string out = run_output({qview(), "-width(0)", "+e617", dir + "a.c", dir + "m.h"});
+  EXPECT_EQ(out, "Module:  " + dir + "a.c\nU38/617: " + dir +
+                     "m.h is both a module and an include file\nModule:  " + dir + "m.h\n");
+  EXPECT_EQ(last_status, 1);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), (std::vector<std::string>{dir + "a.c", dir + "m.h"}));
+}
+
+TEST_F(Skern1Test, LibraryDeclarationFileHead) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)", "-dFOO=1", "-uBAR", dir + "a.c"}), 0);
+  EXPECT_EQ(read_file(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\n");
+  // Without a module no declaration file is written.
+  std::filesystem::remove(dir + "lib.lnt");
+  EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)"}), 0);
+  EXPECT_FALSE(plat::file_exists(dir + "lib.lnt"));
+}
+
+TEST_F(Skern1Test, PreprocessedTextGoesToTheOtFile) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  EXPECT_EQ(run_output({qview(), "-p", "-ot(" + dir + "pp.txt)", dir + "a.c", dir + "b.c"}), "");
+  EXPECT_EQ(read_file(dir + "pp.txt"), "/*lint -e725*/\nint a;\n/*lint -e725*/\nint b;\n");
+}
+
+TEST_F(Skern1Test, ExitStatus) {
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string tail;  // the end of standard output
+  };
+  std::string log = "-os(" + dir + "msgs.txt)";
+  const std::vector<Case> cases = {
+      {{log, "-zz", "-yy"}, 2, ""},
+      {{log, "-zero", "-zz", "-yy"}, 0, ""},
+      {{log, "-zz", "+fpa"}, 1, "Type any key to terminate:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    std::vector<std::string> args = {qview()};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    std::string out = run_output(args);
+    EXPECT_EQ(last_status, c.status);
+    ASSERT_GE(out.size(), c.tail.size());
+    EXPECT_EQ(out.substr(out.size() - c.tail.size()), c.tail);
   }
 }
 
