@@ -3,6 +3,7 @@
 #include "preprocessor.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/env.h"
 #include "platform/file.h"
@@ -534,6 +535,8 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     messages_.issue(7, {name});
     return;
   }
+  // One entry per file however the search spelled its path ("./a.h", "a.h").
+  found = std::filesystem::path(found).lexically_normal().string();
   FileEntry& fe = files_.enter(found);
   if (fe.path.empty()) fe.path = found;
   if (included_.count(&fe)) {

@@ -14,6 +14,7 @@
 #include "file_table.h"
 #include "lexer.h"
 #include "platform/env.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "pp_fixture.h"
 #include "preprocessor.h"
@@ -446,6 +447,52 @@ TEST_F(PpModule, IncludeEnvironmentPathOrderAndIncludeNameMacros) {
   shown.numbers.clear();
   EXPECT_EQ(run("#include \"" + std::string(140, 'n') + ".h\"\nx\n"), "x\n");
   EXPECT_EQ(shown.numbers, std::vector<int>{11});
+}
+
+
+// The records of the preprocessor read by skern2 (skern -xx): every macro
+// with its definition, uses and undefinition, and the files in the heading.
+TEST(PpProgram, ListingShowsMacrosAndIncludes) {
+  const char* bin_env = std::getenv("TT_BIN_DIR");
+  ASSERT_NE(bin_env, nullptr);
+  std::string bin = bin_env;
+  fs::path root = fs::temp_directory_path() / ("pp_listing_" + std::to_string(plat::process_id()));
+  fs::remove_all(root);
+  fs::create_directories(root / "tmp");
+  fs::copy(std::string(SKERN1_FIXTURES) + "pp/project", root / "work", fs::copy_options::recursive);
+  std::string work = (root / "work").string();
+  plat::SpawnResult p = plat::spawn_program(
+      bin + "/skern1_pp", {"skern1_pp", "--out=" + work + "/main.i", "--records=" + work + "/prog.xie",
+                           "-i" + work + "/include", "-i" + work, work + "/main.c"});
+  ASSERT_TRUE(p.started);
+  std::optional<std::string> old_tmp = plat::get_env("TMP");
+  plat::set_env("TMP", (root / "tmp").string());
+  std::string cwd = plat::current_directory();
+  ASSERT_TRUE(plat::set_current_directory(work));
+  plat::SpawnResult r = plat::spawn_program(bin + "/skern", {"skern", "-xxprog"});
+  plat::set_current_directory(cwd);
+  plat::set_env("TMP", old_tmp);
+  ASSERT_TRUE(r.started);
+  std::ifstream in(root / "work" / "main.lst");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string lst = ss.str();
+  // The heading names the three files, config.h once however it was found.
+  std::string heading = lst.substr(0, lst.find("Usage symbols"));
+  for (const char* f : {"/main.c,", "/config.h,", "/include/util.h"})
+    EXPECT_NE(heading.find(work + f), std::string::npos) << f << "\n" << heading;
+  EXPECT_EQ(heading.find("./config.h"), std::string::npos) << heading;
+  EXPECT_NE(lst.find("MAX, macro: ((<1>) > (<2>) ? (<1>) : (<2>))"), std::string::npos) << lst;
+  EXPECT_NE(lst.find("CONFIG_H, macro: (Empty Replacement List)"), std::string::npos) << lst;
+  EXPECT_NE(lst.find("__LINE__, pre-defined"), std::string::npos) << lst;
+  // MAX: defined in util.h line 5, used on line 19, undefined on line 23.
+  std::size_t max = lst.find("MAX, macro:");
+  ASSERT_NE(max, std::string::npos);
+  std::string entry = lst.substr(max, lst.find("\n\n", max) - max);
+  EXPECT_NE(entry.find("5#"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("19     23u"), std::string::npos) << entry;
+  std::error_code ec;
+  fs::remove_all(root, ec);
 }
 
 }  // namespace
