@@ -237,6 +237,13 @@ void Pass1Run::global_wrap_up() {
   if (processed > 0) declaration_output();
   // The checks over the linker and tag tables and the unused macro and
   // header checks run here once the semantic part provides them.
+  // A run without records still hands skern2 a record file: the head alone.
+  if (settings_.has_pass2_argument && !records_.is_open() &&
+      !plat::file_exists(settings_.record_file)) {
+    std::FILE* f = plat::create_file_nofollow(settings_.record_file, plat::OpenMode::WriteBinary);
+    if (f) records_.use_stream(f, settings_.record_file);
+    else messages_.issue(315, {settings_.record_file});
+  }
   records_.set_output(false);
   records_.close();
   if (pp_channel_.owned && pp_channel_.file) std::fclose(pp_channel_.file);
