@@ -939,6 +939,11 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   pp_out_ = &out;
   pp_buf_.clear();
   pp_line_ = -1;
+  // Lint comments and library marks the reader writes go into the same
+  // buffer, so they stay in order with the tokens around them.
+  Channel* reader_out = lx.preprocess_out;
+  Channel into_buffer{nullptr, &pp_buf_};
+  if (reader_out) lx.preprocess_out = &into_buffer;
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
   char last = 0;  // the last character written (the buffer may just have gone out)
@@ -973,6 +978,7 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   out.write(pp_buf_);
   pp_buf_.clear();
   pp_out_ = nullptr;
+  lx.preprocess_out = reader_out;
 }
 
 }  // namespace skern1

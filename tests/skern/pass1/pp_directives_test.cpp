@@ -56,6 +56,7 @@ class PpModule : public PpFixture {
     pp.start_module(cpp);
     std::string text;
     Channel ch{nullptr, &text};
+    if (options) lexer.preprocess_out = &ch;
     pp.write_preprocessed(lexer, ch);
     pp.end_module();
     messages.module_active = false;
@@ -493,6 +494,24 @@ TEST(PpProgram, ListingShowsMacrosAndIncludes) {
   EXPECT_NE(entry.find("19     23u"), std::string::npos) << entry;
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+
+TEST_F(PpModule, LintCommentsStayInOrderInThePreprocessedText) {
+  OptionProcessor processor(settings, messages);
+  options = &processor;
+  settings.preprocess_only = true;
+  std::string line;
+  for (int i = 0; i < 9000; ++i) line += "tok" + std::to_string(i % 10) + " ";
+  std::string out = run("a\n/*lint -e714 */ b\n" + line + "\n//lint -e715\nc\n");
+  std::size_t c1 = out.find("/*lint -e714 */"), b = out.find(" b\n"), c2 = out.find("//lint -e715");
+  ASSERT_NE(c1, std::string::npos) << out.substr(0, 200);
+  ASSERT_NE(c2, std::string::npos);
+  EXPECT_LT(out.find("a"), c1);
+  EXPECT_LT(c1, b);
+  EXPECT_LT(out.find("tok9"), c2);  // after a whole output buffer of tokens
+  EXPECT_LT(c2, out.rfind("c"));
+  options = nullptr;
 }
 
 }  // namespace
