@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -94,6 +95,10 @@ int Pass1Run::run(const std::vector<std::string>& args) {
     finish(messages_.exit_status());
   }
 
+  // Ctrl-C and Ctrl-Break only raise the flag; the word and token loops
+  // test it and end the run with 317, which deletes the driver's files.
+  plat::install_interrupt_handler();
+
   OptionReader reader(options_, args);
   reader_ = &reader;
   reader.on_module = [this](const std::string& name, const std::string& annotation) {
@@ -151,7 +156,13 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
   process_module(m);
 }
 
+void Pass1Run::check_interrupt() {
+  if (plat::interrupt_requested()) messages_.issue(317);  // fatal: the run ends here
+}
+
 void Pass1Run::process_module(FileEntry& m) {
+  if (on_module_start) on_module_start();
+  check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
   messages_.pos.module = m.name;
   if (!lexer_.start_module(m)) {
@@ -171,13 +182,15 @@ void Pass1Run::process_module(FileEntry& m) {
 
   if (settings_.preprocess_only) {
     preprocess_module();
+    check_interrupt();
   } else {
     // Until declarations are parsed, the module is read token by token to
     // its end: directives, includes, macro expansions, lint comments and
     // the lexer's messages all take effect on the way.
-    for (;;) {
+    for (unsigned count = 0;; ++count) {
       Token& t = lexer_.next_token();
       if (t.kind == TokKind::End) break;
+      if ((count & 255) == 0) check_interrupt();
       FileEntry* f = lexer_.current_file();
       records_.position_file = f;
       records_.position_line = t.line;
@@ -274,6 +287,7 @@ void Pass1Run::hand_over() {
   const std::string& program = settings_.pass2_program;
   std::vector<std::string> args = {program, "$", settings_.record_file, settings_.pass2_argument};
   std::fflush(nullptr);
+  plat::remove_interrupt_handler();  // skern2 installs its own
   int error = ENOENT;
   // First through the executable search path, then beside this program.
   std::string path = plat::find_on_search_path(program);
