@@ -44,6 +44,7 @@ constexpr std::size_t kMaxTagDepth = 40;
 constexpr std::size_t kMaxBlockDepth = 40;
 constexpr std::size_t kChainArea = 320;
 constexpr std::size_t kMaxErrorText = 149;
+constexpr int kMaxListedWarnings = 1000;
 
 std::uint8_t kind_byte(unsigned kind) {
   auto in = [&](unsigned lo, unsigned hi) { return kind >= lo && kind <= hi; };
@@ -95,6 +96,11 @@ void interchange(Loader& ld, int number, const std::string& message) {
     skern::set_error_flag();
     skern::abnormal_end();
   }
+  // The console shows every warning; the error list keeps the first
+  // kMaxListedWarnings, so a file made of bad records cannot make the
+  // list grow with it.
+  if (ld.run.listed_warnings >= kMaxListedWarnings) return;
+  ++ld.run.listed_warnings;
   std::string listed = message;
   std::replace(listed.begin(), listed.end(), '\n', ' ');
   ld.run.errors.push_back(listed);
@@ -217,6 +223,7 @@ int enter_file(Loader& ld) {
 void set_current_file(Loader& ld, int f) {
   ld.run.current_file = f;
   skern::set_location(ld.run.files[f].name, ld.line);
+  if (ld.run.hierarchy) ld.run.hierarchy->file_entered(ld.run.files[f]);
 }
 
 // Inserts one use into the symbol's nodes for file `file`, in line order; a
@@ -393,6 +400,7 @@ SymbolRecord* record_use_of(Loader& ld, unsigned kind, SymbolRecord* s, bool loc
   if (f.library) s->flags |= kSymLibrary;
   if ((run.restrictions & skern::kRestrictLocals) && local) return s;
   if ((run.restrictions & skern::kRestrictMacros) && is_macro_kind(kind)) return s;
+  if (run.hierarchy) run.hierarchy->use(kind, *s, ld.line, run.current_function);
   if (!(run.output_selection & skern::kOutUsageData) && code != kSymbolDeclared) return s;
   insert_use(*s, f.number, f.reentered, ld.line, code, run.current_function);
   return s;
@@ -436,10 +444,12 @@ void compose_chain(Loader& ld, unsigned kind) {
       if (sep != std::string_view::npos) composed += t.substr(sep);
     }
   }
+  const SymbolRecord* head = run.chain[start];
   run.chain.resize(start);
   if (count < 2 || composed.empty()) return;
   if (composed.size() > 599) composed.resize(599);
-  record_use(ld, kind, 0, &composed, first, local);
+  SymbolRecord* s = record_use(ld, kind, 0, &composed, first, local);
+  if (run.hierarchy) run.hierarchy->composed(*s, *head, run.current_function);
 }
 
 // Applies the kind-specific edits of a record's text.
@@ -515,6 +525,8 @@ void act(Loader& ld) {
   bool local = (ld.code & kQualLocal) != 0;
   unsigned k = ld.kind;
   if (composes_first(k)) compose_chain(ld, 80);
+  if (run.hierarchy && (k == 19 || k == 53 || k == 57 || (k >= 161 && k <= 163)))
+    run.hierarchy->structure(k, ld.number, ld.line);
   switch (k) {
     case 1: {
       std::fputc('.', skern::message_out());
@@ -640,6 +652,11 @@ void act(Loader& ld) {
       record_use(ld, k, ld.number, text, 0, local);
       break;
     case 50:
+      // A tag named by a typedef: a declaration for the hierarchy only.
+      if (run.hierarchy)
+        if (const SymbolRecord* tag = run.symbols.find_number(ld.number))
+          run.hierarchy->use(k, *tag, ld.line, run.current_function);
+      break;
     case 161: case 162: case 163:
       break;  // used by the hierarchy build only
     default:
@@ -688,6 +705,7 @@ void load_record_stream(Pass2& run, std::FILE* in, std::string_view name) {
     act(ld);
   }
   skern::set_current_text("");
+  if (run.hierarchy) run.hierarchy->end_of_records();
   run.loading_done = true;
 }
 

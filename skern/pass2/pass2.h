@@ -119,6 +119,12 @@ class SymbolTable {
   };
   Stats stats() const;
 
+  // Forgets every symbol (their records are in the data pool, which the
+  // hierarchy build empties); the statistics of the table as it was stay
+  // available through saved_stats().
+  void clear();
+  const Stats* saved_stats() const { return saved_ ? &saved_stats_ : nullptr; }
+
   static std::uint32_t name_slot(std::string_view text, std::uint32_t slots);
 
  private:
@@ -129,6 +135,8 @@ class SymbolTable {
   std::uint32_t highest_lint_ = 0;
   std::uint32_t lowest_internal_ = 0xFFFFFFFDu;  // none handed out yet
   std::uint32_t count_ = 0;
+  bool saved_ = false;
+  Stats saved_stats_;
 };
 
 // One module or included file.
@@ -141,6 +149,24 @@ struct SourceFile {
   bool library = false;
   bool reentered = false;   // entered a second time: repeated lines are dropped
   std::uint32_t record_number = 0;  // the first pass's file number
+};
+
+// Receives, while the records are loaded, what the hierarchy build needs:
+// every file change, every use that passes the loading filters, and the
+// structural records (function ends, ends of struct and class bodies,
+// access sections). The loader calls it only when one is installed.
+class HierarchyEvents {
+ public:
+  virtual ~HierarchyEvents() = default;
+  virtual void file_entered(const SourceFile& file) = 0;
+  virtual void use(unsigned kind, const SymbolRecord& symbol, unsigned line,
+                   std::uint32_t function) = 0;
+  virtual void structure(unsigned kind, std::uint32_t number, unsigned line) = 0;
+  // A composed member name used for the first time, with the chain's first
+  // symbol.
+  virtual void composed(const SymbolRecord& name, const SymbolRecord& first,
+                        std::uint32_t function) {}
+  virtual void end_of_records() {}
 };
 
 // What the run was told to do, from the settings and the pass-2 options.
@@ -262,6 +288,7 @@ class Pass2 {
   std::vector<SourceFile> files;
   std::vector<std::string> errors;  // the error list
   int pass1_errors = 0;
+  int listed_warnings = 0;  // interchange warnings in the error list
 
   // Loading state.
   std::FILE* record_stream = nullptr;
@@ -287,6 +314,7 @@ class Pass2 {
   bool loading_done = false;
 
   std::uint32_t listed = 0;
+  HierarchyEvents* hierarchy = nullptr;  // the hierarchy build, when one runs
 
   // Temporary files to clean up.
   bool record_open = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hierarchy.h"
 #include "pass2.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -16,6 +17,7 @@ namespace skern2 {
 namespace {
 
 Pass2* g_run = nullptr;
+HierarchyBuild* g_hierarchy = nullptr;
 
 void print_hash_statistics(const Pass2& run) {
   SymbolTable::Stats st = run.symbols.stats();
@@ -42,6 +44,7 @@ void abnormal_end_hook() {
     run->writer.finish(true);
     run->writer.close();
   }
+  if (g_hierarchy) g_hierarchy->close_events();
   if (run->record_stream) {
     std::fclose(run->record_stream);
     run->record_stream = nullptr;
@@ -129,6 +132,13 @@ int run_skern2(int argc, char** argv) {
   if (!complete_output_selection(run)) skern::issue(skern::Msg::U6);
   choose_printer(run);
 
+  static HierarchyBuild hierarchy(run);
+  if (run.output_selection & skern::kOutHierarchy) {
+    g_hierarchy = &hierarchy;
+    if (!hierarchy.open_events()) skern::abnormal_end();
+    run.hierarchy = &hierarchy;
+  }
+
   std::fputs("Merging usage records", stdout);
   std::fflush(stdout);
   load_records(run);
@@ -150,16 +160,32 @@ int run_skern2(int argc, char** argv) {
     total = produce_listing(run);
     run.writer.finish(false);
     run.writer.close();
-    if (run.output_selection & skern::kOutHierarchy)
-      std::fputs("The .hie file and the tree viewer are not part of this version of skern2.\n",
-                 stdout);
   }
+  std::string hie;
+  bool hie_built = false;
+  if (!suppressed && (run.output_selection & skern::kOutHierarchy)) {
+    if (total == 0) {
+      skern::issue(skern::Msg::D4);
+      run.output_selection &= static_cast<std::uint8_t>(~(skern::kOutHierarchy | skern::kOutTreeViewer));
+    } else {
+      hie_built = hierarchy.build();
+      hie = hierarchy.hie_name();
+    }
+  }
+  if (g_hierarchy) g_hierarchy->close_events();
 
   delete_temporaries(run, false);
   if (!skern::error_flag())
     std::printf("SKERN complete.   Symbol space: %lu symbols used.\n",
                 static_cast<unsigned long>(total));
   if (diagnostics(run) & 0x80) print_hash_statistics(run);
+  if (hie_built && (run.output_selection & skern::kOutTreeViewer) && !skern::error_flag()) {
+    bool listing = (run.output_selection & skern::kOutListing) && run.opt.dump_file.empty();
+    int status = hierarchy.start_viewer(hie, listing, run.screen || run.page.output_name == "con",
+                                        run.page.output_name);
+    std::fflush(stdout);
+    return status;
+  }
   skern::print_memory_report(stdout, (diagnostics(run) & 0x08) != 0);
   std::fflush(stdout);
   skern::release_pools();

@@ -1,5 +1,6 @@
 // The symbol table: HASHTABLE slots, each a chain of bucket blocks of
 // (symbol number, symbol record) pairs, all taken from the data pool.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,7 @@ void SymbolTable::init(std::uint32_t slots, std::uint32_t bucket_size) {
   slots_ = slots ? slots : 1;
   bucket_size_ = bucket_size ? bucket_size : 1;
   table_.assign(slots_, nullptr);
+  saved_ = false;
   highest_lint_ = 0;
   lowest_internal_ = 0xFFFFFFFDu;
   count_ = 0;
@@ -120,7 +122,14 @@ SymbolRecord* SymbolTable::add(std::uint32_t number, std::string_view text,
   return r;
 }
 
+void SymbolTable::clear() {
+  saved_stats_ = stats();
+  saved_ = true;
+  std::fill(table_.begin(), table_.end(), nullptr);
+}
+
 SymbolTable::Stats SymbolTable::stats() const {
+  if (saved_) return saved_stats_;
   Stats st;
   for (std::uint32_t s = 0; s < slots_; ++s) {
     long chain = 0;

@@ -22,7 +22,9 @@ bool lock_named_mutex(NamedMutexHandle mutex);
 // Releases one level of ownership; false when this thread does not own it.
 bool unlock_named_mutex(NamedMutexHandle mutex);
 
-// Closes the handle (a mutex still owned through it is released first).
+// Closes the handle. Callers release what they own first: on POSIX closing
+// the process's last handle also lets go of a mutex still owned, on Windows
+// the ownership stays with the thread until it ends.
 bool close_named_mutex(NamedMutexHandle mutex);
 
 }  // namespace plat

@@ -28,7 +28,9 @@ FileMappingHandle create_file_mapping(const std::string& name, std::uint32_t siz
 // Opens an existing mapping by name; nullptr when there is none.
 FileMappingHandle open_file_mapping(const std::string& name);
 
-// The size of the mapping in bytes.
+// The size of the mapping in bytes: at least the size it was made with (a
+// platform may round it up to whole pages); every byte of it can be used
+// through a view.
 std::uint32_t file_mapping_size(FileMappingHandle mapping);
 
 // Maps a writable view of the whole mapping; nullptr on failure.

@@ -180,7 +180,7 @@ Respuesta Cliente::comando(std::uint32_t cmd, const std::vector<Valor>& entrada)
 }
 
 Respuesta Cliente::comando_bytes(std::uint32_t cmd, const std::vector<std::uint8_t>& bytes,
-                                 std::uint32_t id_en_mensaje) {
+                                 std::uint32_t id_en_mensaje, const std::uint32_t* cabecera) {
   const std::uint32_t id = siguiente_bloque_++;
   const std::string nombre = texto_de(cx_mcserv_nombre_comdat(servicio_.c_str(), id));
   // The block carries the size header in front of the container bytes.
@@ -195,7 +195,7 @@ Respuesta Cliente::comando_bytes(std::uint32_t cmd, const std::vector<std::uint8
   }
   auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
   if (v) {
-    cx_le_pon_u32(v, tam);
+    cx_le_pon_u32(v, cabecera ? *cabecera : tam);
     for (std::uint32_t i = 0; i < tam; ++i) v[cx_shared_TAM_CABECERA + i] = bytes[i];
   }
   Respuesta r = comando_bloque(cmd, id, true, id_en_mensaje);

@@ -69,9 +69,11 @@ class Cliente {
   // Sends a command with these inputs (none: no input block).
   Respuesta comando(std::uint32_t cmd, const std::vector<Valor>& entrada);
   // Sends a command whose input block holds exactly `bytes`.
-  // With `id_en_mensaje` the message names that block number instead.
+  // With `id_en_mensaje` the message names that block number instead; with
+  // `cabecera` the block's size header claims that many bytes (a faulty
+  // peer's block).
   Respuesta comando_bytes(std::uint32_t cmd, const std::vector<std::uint8_t>& bytes,
-                          std::uint32_t id_en_mensaje = 0);
+                          std::uint32_t id_en_mensaje = 0, const std::uint32_t* cabecera = nullptr);
   // Sends a command naming input block `id_entrada` without publishing one
   // (0: no input) and, with `limpia_salida`, after clearing the output word.
   Respuesta comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, bool limpia_salida = true,

@@ -133,6 +133,8 @@ TEST_F(EntradaMala, MalformedContainers) {
       {"count above the values", 207, Bytes().u32(2).u8(3).nombre("p0").u32(1).b,
        {"result_long = L:2"}, kLimites},
       {"truncated count", 207, Bytes().u8(1).u8(0).b, {"result_long = L:3"}, kLimites},
+      {"count of 2^32-1", 207, Bytes().u32(0xFFFFFFFF).u8(3).nombre("p0").u32(1).b,
+       {"result_long = L:2"}, kLimites},
       {"name length 0", 207, Bytes().u32(1).u8(3).u8(0).u32(1).b, {"result_long = L:2"}, nullptr},
       {"name length 255", 207, Bytes().u32(1).u8(3).nombre(nombre_largo).u32(1).b,
        {"result_long = L:2"}, nullptr},
@@ -183,6 +185,16 @@ TEST_F(EntradaMala, MalformedContainers) {
     ASSERT_TRUE(cliente_.servidor_vivo()) << c.que;
   }
   EXPECT_EQ(lineas(cliente_.comando(206, {})), std::vector<std::string>{"result_long = L:2"});
+
+  // A block whose size header claims more bytes than the block has: only
+  // the block's own bytes are read.
+  fs::remove(log_);
+  const std::uint32_t miente = 1u << 30;
+  const bdcc::Respuesta r =
+      cliente_.comando_bytes(207, bdcc::codifica({Valor::Long("p0", 1)}), 0, &miente);
+  EXPECT_EQ(r.resultado, OK);
+  EXPECT_EQ(lineas(r), std::vector<std::string>{"result_long = L:2"});
+  ASSERT_TRUE(cliente_.servidor_vivo());
 }
 
 // Input blocks that are missing or named differently by the message.

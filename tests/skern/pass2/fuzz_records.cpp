@@ -1,12 +1,18 @@
 // Fuzz target: arbitrary bytes as a usage-record file. Loading must end in
 // its messages (an abnormal end is caught through the exit hook) and never
 // crash, hang or grow without bound; what loads is then sorted and shown
-// as the listing would.
+// as the listing would, and, for half of the inputs, streamed as hierarchy
+// events and rebuilt into a graph written as a .hie file (in the
+// temporary directory, under a fixed name).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 
+#include <filesystem>
+#include <string>
+
+#include "hierarchy.h"
 #include "pass2.h"
 #include "skern/diagnostics.h"
 #include "skern/pools.h"
@@ -18,6 +24,13 @@ struct Escaped {};
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
+  static const std::string tmp = std::filesystem::temp_directory_path().string();
+  static bool quiet = [] {
+    // The build's progress goes to standard output, and an ambiguous root
+    // asks on the console: neither may reach the fuzzer's terminal.
+    return std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "r", stdin);
+  }();
+  (void)quiet;
   skern::set_message_streams(sink, sink);
   skern::set_exit_hook(escape);
   skern::set_second_pass(true);
@@ -30,8 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run->symbols.init(61, 4);
   run->output_selection = static_cast<std::uint8_t>(0x06 | (size & 0x10));
   run->restrictions = size ? static_cast<std::uint8_t>(data[0] & 0x7F) : 0;
+  run->settings.global.tmp_dir = tmp;
+  run->opt.hie_file = tmp + "/fuzz_records.hie";
+  auto hierarchy = std::make_unique<skern2::HierarchyBuild>(*run);
+  bool with_hierarchy = size % 2 == 1;
   bool loaded = false;
   try {
+    if (with_hierarchy && hierarchy->open_events()) {
+      run->hierarchy = hierarchy.get();
+      run->output_selection |= 0x10;
+    }
     skern2::load_record_stream(*run, in, "fuzz.xie");
     loaded = true;
   } catch (const Escaped&) {
@@ -44,7 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     } catch (const Escaped&) {
     }
+    if (run->hierarchy && run->symbols.count()) {
+      try {
+        hierarchy->build();
+      } catch (const Escaped&) {
+      }
+    }
   }
+  hierarchy->close_events();
+  std::remove(run->opt.hie_file.c_str());
   skern::release_pools();
   return 0;
 }

@@ -46,8 +46,10 @@ struct Loaded {
   }
 };
 
-Loaded load(const RecordWriter& w, std::uint8_t selection = 0x06, std::uint8_t restrictions = 0) {
+Loaded load(const RecordWriter& w, std::uint8_t selection = 0x06, std::uint8_t restrictions = 0,
+            skern2::HierarchyEvents* hierarchy = nullptr) {
   Loaded l;
+  l.run->hierarchy = hierarchy;
   skern::testing_support::MessageCapture capture;
   skern::set_second_pass(true);
   skern::set_abnormal_end_hook(nullptr);
@@ -345,6 +347,19 @@ TEST(ErrorList, TenDiagnosticsThenTheNoticeAndWarningsStillListed) {
       << l.out;
 }
 
+TEST(ErrorList, WarningsListedAreBounded) {
+  RecordWriter w;
+  w.module(0, "m.c");
+  for (int i = 0; i < 1500; ++i) w.rec(7, 2, 1);
+  Loaded l = load(w);
+  ASSERT_EQ(l.exit_status, -1);
+  EXPECT_EQ(l.run->errors.size(), 1000u);
+  std::size_t shown = 0;
+  for (std::size_t at = 0; (at = l.out.find("interchange error #-26.", at)) != std::string::npos; ++at)
+    ++shown;
+  EXPECT_EQ(shown, 1500u);  // the console shows them all
+}
+
 TEST(ErrorList, DiagnosticTextIsCutTo149AndFileNamesKeepTheirLength) {
   const std::string path = "/usr/include/x86_64-linux-gnu/bits/types/struct_timespec.h";
   RecordWriter w;
@@ -417,6 +432,38 @@ TEST(BadFiles, CtrlBreakDuringLoadingEndsTheRun) {
   EXPECT_EQ(l.exit_status, 1);
   Loaded again = load(w);
   EXPECT_EQ(again.exit_status, -1);
+}
+
+// Records what the hierarchy build is told.
+struct EventLog : skern2::HierarchyEvents {
+  std::vector<std::string> events;
+  void file_entered(const skern2::SourceFile& f) override { events.push_back("file " + f.name); }
+  void use(unsigned kind, const SymbolRecord& s, unsigned line, std::uint32_t function) override {
+    events.push_back("use " + std::to_string(kind) + " " + std::to_string(s.number) + " @" +
+                     std::to_string(line) + " in " + std::to_string(function));
+  }
+  void structure(unsigned kind, std::uint32_t number, unsigned line) override {
+    events.push_back("end " + std::to_string(kind) + " " + std::to_string(number) + " @" +
+                     std::to_string(line));
+  }
+};
+
+TEST(HierarchyEvents, FilesUsesAndStructureReachTheBuild) {
+  RecordWriter w;
+  w.module(0, "m.c")
+      .include(1, 1, "h.h")
+      .rec(16, 2, 1, "f#int#void}")
+      .include_end(3, 1)
+      .rec(18, 4, 1)
+      .rec(32, 5, 2, "loc#int", kLocal)
+      .rec(33, 6, 3, "M#1")
+      .rec(19, 7, 1);
+  EventLog log;
+  Loaded l = load(w, 0x16, skern::kRestrictLocals, &log);
+  ASSERT_EQ(l.exit_status, -1) << l.out;
+  EXPECT_EQ(log.events, (std::vector<std::string>{"file m.c", "file h.h", "use 16 1 @2 in 0",
+                                                  "file m.c", "use 18 1 @4 in 1", "use 33 3 @6 in 1",
+                                                  "end 19 1 @7"}));
 }
 
 TEST(SymbolTable, NameSlotsAndInternalNumbers) {

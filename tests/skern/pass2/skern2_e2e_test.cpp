@@ -456,6 +456,194 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
   }
 }
 
+// A program with a call chain, an uncalled function, a global, a macro and
+// a class with a member.
+RecordWriter call_graph() {
+  RecordWriter w;
+  w.module(0, "main.c")
+      .rec(16, 2, 1, "helper#int#void}")
+      .rec(32, 3, 2, "g#int")
+      .rec(33, 4, 8, "TWICE#<1>*2")
+      .rec(18, 5, 3, "main#int#void}")
+      .rec(20, 6, 1)
+      .rec(81, 7, 2)
+      .rec(112, 7, 8)
+      .rec(19, 8, 3)
+      .rec(18, 10, 1)
+      .rec(80, 11, 2)
+      .rec(20, 12, 4, "leaf#void#void}")
+      .rec(19, 13, 1)
+      .rec(18, 15, 4)
+      .rec(19, 16, 4)
+      .rec(18, 20, 5, "orphan#void#void}")
+      .rec(19, 21, 5)
+      .rec(56, 25, 6, "Widget#")
+      .rec(161, 25, 0)
+      .rec(16, 26, 7, "draw#void#}const")
+      .rec(57, 27, 6);
+  return w;
+}
+
+TEST_F(Skern2Run, HierarchyFileAndViewer) {
+  fs::create_directories(root_ / "tools");
+  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
+                root_ / "tools" / plat::program_file_name("arbro"));
+  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  std::map<std::string, std::optional<std::string>> env = {
+      {"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}, {"TT_ARBRO_STATUS", "7"}};
+  spit(work() / "talmond.how", "hierarchy = yes\n");
+  RunResult r = run_xx(call_graph(), {"-lb", "-lr2"}, env);
+  // The viewer's status is the run's.
+  EXPECT_EQ(r.status, 7) << r.out;
+  EXPECT_NE(r.out.find("Building .hie file.\nD1:no unique root symbol found - will try 'main'\n"
+                       "main.hie has been built\nSKERN complete."),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::exists(work() / "main.lst"));
+  EXPECT_EQ(tmp_files(), std::vector<std::string>{});  // talmond1.tmp is gone
+  EXPECT_EQ(slurp(root_ / "arbro.out"),
+            "arg \"main.hie\"\n"
+            "arg -l$+\n"
+            "arg \"-omain.lst\"\n"
+            "arg -lb\n"
+            "arg -lr2\n"
+            "type_data 1\n"
+            "file 0 main.c [] 0x80\n"
+            "date 12-25-96 09:05PM\n"
+            "root 3\n"
+            "blocks 1 slots 4409 bucket 10\n"
+            "node 1 helper|int|void} flags 0x8 0x0 at 0:10 by [3] refs [2 4]\n"
+            "node 2 g|int flags 0x1 0x0 at 0:3 by [3 1] refs []\n"
+            "node 3 main|int|void} flags 0x8 0x0 at 0:5 by [] refs [1 2 8]\n"
+            "node 4 leaf|void|void} flags 0x8 0x0 at 0:15 by [1] refs []\n"
+            "node 5 orphan|void|void} flags 0x8 0x0 at 0:20 by [] refs []\n"
+            "node 6 Widget|class flags 0x1 0x0 at 0:25 by [] refs [] members [7/8] friends [] "
+            "bases [] derived []\n"
+            "node 7 draw^in class Widget|void|}const flags 0x0 0x0 at 0:26 by [] refs []\n"
+            "node 8 TWICE|macro: <1>*2 flags 0xc1 0x0 at 0:4 by [3] refs []\n"
+            "node -3 No Func|?| flags 0x0 0x0 at -1:0 by [] refs []\n");
+}
+
+TEST_F(Skern2Run, HierarchyRootChoice) {
+  auto fn = [](RecordWriter& w, unsigned line, std::uint32_t n, const char* text) {
+    w.rec(18, line, n, std::string(text)).rec(19, line, n);
+  };
+  RecordWriter single;
+  single.module(0, "m.c");
+  fn(single, 1, 1, "only#void#void}");
+  RecordWriter chain;  // a -> b -> c, d alone: no main
+  chain.module(0, "m.c");
+  chain.rec(18, 1, 1, "a#void#void}").rec(20, 2, 2, "b#void#void}").rec(19, 3, 1);
+  chain.rec(18, 4, 2).rec(20, 5, 3, "c#void#void}").rec(19, 6, 2);
+  fn(chain, 7, 3, "c#void#void}");
+  fn(chain, 8, 4, "d#void#void}");
+  RecordWriter overloads;
+  overloads.module(0, "m.c");
+  fn(overloads, 1, 1, "print#void#char *}");
+  fn(overloads, 2, 2, "print#void#int}");
+  overloads.rec(56, 3, 3, "Widget#").rec(18, 4, 4, "draw#void#}").rec(19, 4, 4).rec(57, 5, 3);
+  overloads.rec(56, 6, 5, "Gadget#").rec(18, 7, 6, "draw#void#}").rec(19, 7, 6).rec(57, 8, 5);
+  struct Case {
+    const char* what;
+    RecordWriter w;
+    std::vector<std::string> options;
+    std::string output;  // expected in the console output
+    std::string root;    // expected "root N" line of the viewer, or a file that must exist
+  } cases[] = {
+      {"one uncalled function", single, {}, "Building .hie file.\nm.hie has been built\n", "root 1"},
+      {"deepest chain without main", chain, {},
+       "D1:no unique root symbol found - will try 'main'\nD2:can't find symbol 'main'\n"
+       "searching for best root symbol - hit Ctrl-Break to shorten search\n"
+       "D3:'a' choosen as default root symbol\n",
+       "root 1"},
+      {"parameters choose an overload", overloads, {"-tfprint(int)"}, "m.hie has been built", "root 2"},
+      {"container chooses a member", overloads, {"-tfWidget::draw"}, "m.hie has been built", "root 4"},
+      {"ambiguous name", overloads, {"-tfdraw"},
+       "The symbol 'draw' is ambiguous. The choices are:\n1: draw() in class Widget, returns void\n", "root 4"},
+      {"hierarchy file name", single, {"-tsout.dat"}, "out.hie has been built", "out.hie"},
+  };
+  fs::create_directories(root_ / "tools");
+  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
+                root_ / "tools" / plat::program_file_name("arbro"));
+  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  spit(work() / "talmond.how", "hierarchy = yes\nxref = no\nname_style = xref = 12\n");
+  for (const Case& c : cases) {
+    std::vector<std::string> options = c.options;
+    options.push_back("-ty");
+    RunResult r = run_xx(c.w, options, {{"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}});
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.output), std::string::npos) << c.what << "\n" << r.out;
+    if (c.root.rfind("root", 0) == 0)
+      EXPECT_NE(slurp(root_ / "arbro.out").find("\n" + c.root + "\n"), std::string::npos)
+          << c.what << "\n" << slurp(root_ / "arbro.out");
+    else
+      EXPECT_TRUE(fs::exists(work() / c.root)) << c.what;
+  }
+  // A -tf symbol that does not exist drops the hierarchy outputs.
+  RunResult r = run_xx(single, {"-tfnothing", "-ty"}, {{"PATH", path}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("D2:can't find symbol 'nothing'\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
+  // Without the viewer on PATH: U7.
+  r = run_xx(single, {"-ty"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("U7:can't find arbro.exe\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
+  fs::create_directories(root_ / "tools");
+  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
+                root_ / "tools" / plat::program_file_name("arbro"));
+  std::map<std::string, std::optional<std::string>> env = {
+      {"PATH", bin_ + plat::list_separator() + (root_ / "tools").string()},
+      {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
+  auto nodes = [&]() {
+    std::string out, all = slurp(root_ / "arbro.out");
+    std::istringstream in(all);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("node ", 0) == 0) out += l.substr(0, l.find(" flags")) + l.substr(l.find(" by")) + "\n";
+    return out;
+  };
+  // Macros left out of the graph.
+  spit(work() / "talmond.how", "hierarchy = yes\nhie_trim = no_macros\n");
+  RunResult r = run_xx(call_graph(), {"-to"}, env);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(nodes().find("TWICE"), std::string::npos) << nodes();
+  EXPECT_NE(nodes().find("node 3 main|int|void} by [] refs [1 2]\n"), std::string::npos) << nodes();
+
+  // The same function defined in two modules: with -lx the second body adds
+  // no edges, and a symbol seen only there is left out of the file.
+  RecordWriter w;
+  w.module(0, "one.c")
+      .rec(18, 1, 1, "f#void#void}")
+      .rec(20, 2, 2, "a#void#void}")
+      .rec(19, 3, 1)
+      .module(1, "two.c")
+      .rec(18, 1, 1)
+      .rec(20, 2, 3, "b#void#void}")
+      .rec(19, 3, 1);
+  spit(work() / "talmond.how", "hierarchy = yes\n");
+  r = run_xx(w, {"-to", "-lx"}, env);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(nodes(), "node 1 f|void|void} by [] refs [2]\nnode 2 a|void|void} by [1] refs []\n"
+                     "node -3 No Func|?| by [] refs []\n");
+  r = run_xx(w, {"-to"}, env);
+  EXPECT_NE(nodes().find("node 1 f|void|void} by [] refs [2 3]\n"), std::string::npos) << nodes();
+
+  // The statistics describe the table as loaded, before the build reused
+  // its memory for the graph.
+  r = run_xx(call_graph(), {"-to", "-.0x80"}, env);
+  EXPECT_NE(r.out.find("     Hash table has 4409 slots, of which 8 were used.\n"
+                       "     Hash table buckets held 8 entries.\n"),
+            std::string::npos)
+      << r.out;
+
+  // Nothing loaded: no .hie file.
+  r = run_xx(RecordWriter(), {"-to"}, env);
+  EXPECT_NE(r.out.find("D4:no functions in source file - .hie file not built\n"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(Skern2Run, DirectStartAndOptionErrors) {
   // skern2 started by hand.
   RunResult r = run("skern2", {"prog.xie"});
@@ -470,6 +658,9 @@ TEST_F(Skern2Run, DirectStartAndOptionErrors) {
   } cases[] = {
       {"-lt40", "U18:numeric value out of range in '-lt40'\n"},
       {"-snone", "U8: option '-snone' is incorrect or incomplete \n"},
+      {"-enone", "U8: option '-enone' is incorrect or incomplete \n"},
+      {"-lo", "U8: option '-lo' is incorrect or incomplete \n"},
+      {"-tq", "U17:unknown option '-tq' in command line\n"},
       {"-lq", "U17:unknown option '-lq' in command line\n"},
       {"-xrq", "U17:unknown option '-xrq' in command line\n"},
   };
