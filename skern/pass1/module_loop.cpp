@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "platform/paths.h"
@@ -54,6 +55,22 @@ std::FILE* open_named_output(const OutputFile& spec, MessageLayer& messages) {
                                                         : plat::OpenMode::WriteText);
   if (!f) messages.issue(76, {spec.name});
   return f;
+}
+
+// The pass-2 program along PATH. A bare name is not looked for in the
+// current directory, so a project folder cannot slip a program of its own
+// in for skern2; a name with a directory part is taken as it stands.
+std::string find_pass2_program(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos || name.find(plat::path_separator()) != std::string::npos)
+    return plat::file_exists(name) ? name : std::string();
+  if (auto path = plat::get_env("PATH")) {
+    for (const std::string& dir : plat::split_path_list(*path)) {
+      std::string candidate = plat::with_trailing_separator(dir) + name;
+      if (plat::file_exists(candidate)) return candidate;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -290,7 +307,7 @@ void Pass1Run::hand_over() {
   plat::remove_interrupt_handler();  // skern2 installs its own
   int error = ENOENT;
   // First through the executable search path, then beside this program.
-  std::string path = plat::find_on_search_path(program);
+  std::string path = find_pass2_program(program);
   if (!path.empty()) {
     plat::SpawnResult r = plat::spawn_program(path, args);
     if (r.started) plat::exit_process(r.exit_status);

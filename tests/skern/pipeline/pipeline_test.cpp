@@ -248,4 +248,17 @@ TEST_F(Pipeline, PostScriptListingRenders) {
   EXPECT_EQ(names_in(tmp()), Names{});
 }
 
+// A program named like the second pass in the project folder is not run:
+// skern1 looks for skern2 along PATH and beside itself only.
+TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
+  copy_hello();
+  fs::path fake = work() / plat::program_file_name("skern2");
+  spit(fake, "#!/bin/sh\necho ran > \"" + (work() / "fake-ran").string() + "\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  RunResult r = skern({"hello.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(work() / "fake-ran"));
+  EXPECT_TRUE(fs::exists(work() / "hello.lst")) << r.out << r.err;
+}
+
 }  // namespace
