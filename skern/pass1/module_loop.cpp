@@ -226,6 +226,7 @@ void Pass1Run::process_module(FileEntry& m) {
   symbols_.end_module();
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();
+  messages_.reset_location();  // the next message prints its location again
   lexer_.preprocess_out = nullptr;
   // The module's line buffer is no longer the text of the position.
   messages_.pos.source_line = {};
