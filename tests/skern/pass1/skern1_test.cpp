@@ -102,6 +102,7 @@ TEST_F(Skern1Test, RefusesDirectUse) {
   // With -qview not first, no option is processed: -os would create its file.
   EXPECT_EQ(run({"-os(" + dir + "out.txt)", qview(), "-zz"}), 0);
   EXPECT_FALSE(plat::file_exists(dir + "out.txt"));
+  EXPECT_FALSE(plat::file_exists(dir + "rec.tmp"));  // no record file either
   // The same options after -qview are processed.
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz"}), 1);
   EXPECT_TRUE(plat::file_exists(dir + "out.txt"));
