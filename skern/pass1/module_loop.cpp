@@ -156,12 +156,13 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
   messages_.pos.file_as_written.clear();
   messages_.pos.line = 0;
   messages_.pos.source_line = {};
+  // At or past the unit-checkout limit the name is passed over untouched.
+  if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
   FileEntry* known = files_.find(name);
   if (known && (known->flags & kFileModule)) return;  // named twice: skipped
   FileEntry& m = known ? *known : files_.enter(name);
   // An entry that exists without the module mark came from an #include.
   if (known) messages_.issue(617, {name});
-  if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
 
   m.flags |= kFileModule;
   if (!annotation.empty()) m.annotation = annotation;

@@ -258,6 +258,8 @@ TEST_F(Skern1Test, WhichModulesAreRead) {
   const std::vector<Case> cases = {
       {"wildcard", {dir + "?.c"}, {dir + "a.c", dir + "b.c"}},
       {"--u", {dir + "x.lnt"}, {dir + "a.c"}},
+      // b.c passed over below the limit is still read, silently, later on.
+      {"--u, then the name again", {"+e617", dir + "x.lnt", dir + "b.c"}, {dir + "a.c", dir + "b.c"}},
       {"-ov stops module reading", {"-ov(" + dir + "log.txt)", dir + "a.c"}, {}},
   };
   for (const Case& c : cases) {
