@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the native tree and runs the cross-reference tool on the bundled
-# example project (examples/hello), from that project's folder.
+# example project (examples/hello), then prints the listing it wrote.
 #
-# skern reads examples/hello/talmond.how, writes the option files of the two
-# passes into $TMP (build/example-tmp unless TMP is set) and starts the
-# first pass skern1; the script then ends with that pass's exit status. In a
-# tree without skern1, skern reports "U31: Couldn't invoke skern1: ..."; the
-# script then says so and ends with status 0. Any other failure ends the
-# script with skern's status.
+# The project is copied to build/example first, so the source tree stays
+# clean. There skern reads the project's talmond.how, writes the option
+# files of the two passes into $TMP (build/example-tmp unless TMP is set)
+# and starts the first pass skern1, which reads hello.c and util.c, writes
+# the usage records and starts skern2; skern2 writes hello.lst and deletes
+# the temporary files. skern ends with skern2's status, which is 1 in every
+# case; the script ends with status 0 once hello.lst is there and printed,
+# and with skern's status otherwise.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
@@ -16,19 +18,18 @@ cmake --build "$ROOT/build/native" -j "${JOBS:-$(nproc)}"
 BIN="$ROOT/build/native/bin"
 export TMP="${TMP:-$ROOT/build/example-tmp}"
 mkdir -p "$TMP"
-cd "$ROOT/examples/hello"
+WORK="$ROOT/build/example"
+rm -rf "$WORK"
+cp -r "$ROOT/examples/hello" "$WORK"
+cd "$WORK"
 export PATH="$BIN:$PATH"
-if [ -x "$BIN/skern1" ]; then
-  exec skern hello.c util.c "$@"
-fi
 
-errors=$(mktemp)
-trap 'rm -f "$errors"' EXIT
 status=0
-skern hello.c util.c "$@" 2> >(tee "$errors" >&2) || status=$?
-wait  # for tee
-if [ "$status" -ne 0 ] && grep -q '^U31: ' "$errors"; then
-  echo "example: the first pass skern1 is not built yet; skern stopped at its start."
-  exit 0
+skern hello.c util.c "$@" || status=$?
+if [ ! -f hello.lst ]; then
+  echo "example: skern ended with status $status and wrote no listing." >&2
+  exit "$status"
 fi
-exit "$status"
+echo
+echo "==== $WORK/hello.lst"
+cat hello.lst

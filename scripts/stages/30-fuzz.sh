@@ -17,6 +17,7 @@ fuzz_stage() {
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
     echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
     if "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+         -artifact_prefix="$dir/$name-" \
          "$work" >"$dir/$name.log" 2>&1; then
       TOTAL_PASSED=$((TOTAL_PASSED + 1))
     else

@@ -10,6 +10,9 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/env.h"
+#include "platform/file.h"
+#include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -42,6 +45,32 @@ void append_macro_options(std::string& out, const std::vector<MacroOption>& macr
     if (m.has_params) out.append("(").append(m.params).append(")");
     if (m.has_value) out.append("=").append(m.value);
   }
+}
+
+// Opens an output file named by an option: the console names give
+// standard output; 76 when it does not open.
+std::FILE* open_named_output(const OutputFile& spec, MessageLayer& messages) {
+  if (spec.name.empty() || plat::is_console_name(spec.name)) return stdout;
+  std::FILE* f = plat::open_file(spec.name, spec.append ? plat::OpenMode::AppendText
+                                                        : plat::OpenMode::WriteText);
+  if (!f) messages.issue(76, {spec.name});
+  return f;
+}
+
+// The pass-2 program along PATH. A bare name is not looked for in the
+// current directory, so a project folder cannot slip a program of its own
+// in for skern2; a name with a directory part is taken as it stands.
+std::string find_pass2_program(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos || name.find(plat::path_separator()) != std::string::npos)
+    return plat::file_exists(name) ? name : std::string();
+  if (auto path = plat::get_env("PATH")) {
+    for (const std::string& dir : plat::split_path_list(*path)) {
+      std::string candidate = plat::with_trailing_separator(dir) + name;
+      if (plat::file_exists(candidate)) return candidate;
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -83,6 +112,10 @@ int Pass1Run::run(const std::vector<std::string>& args) {
     finish(messages_.exit_status());
   }
 
+  // Ctrl-C and Ctrl-Break only raise the flag; the word and token loops
+  // test it and end the run with 317, which deletes the driver's files.
+  plat::install_interrupt_handler();
+
   OptionReader reader(options_, args);
   reader_ = &reader;
   reader.on_module = [this](const std::string& name, const std::string& annotation) {
@@ -117,12 +150,19 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
     std::fputs("Please do not use an extension of '.lob'\n", stdout);
     finish(messages_.exit_status());
   }
+  // A module name ends the previous module's position: messages about the
+  // name itself carry no location.
+  messages_.pos.file.clear();
+  messages_.pos.file_as_written.clear();
+  messages_.pos.line = 0;
+  messages_.pos.source_line = {};
+  // At or past the unit-checkout limit the name is passed over untouched.
+  if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
   FileEntry* known = files_.find(name);
   if (known && (known->flags & kFileModule)) return;  // named twice: skipped
   FileEntry& m = known ? *known : files_.enter(name);
   // An entry that exists without the module mark came from an #include.
   if (known) messages_.issue(617, {name});
-  if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
 
   m.flags |= kFileModule;
   if (!annotation.empty()) m.annotation = annotation;
@@ -134,7 +174,13 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
   process_module(m);
 }
 
+void Pass1Run::check_interrupt() {
+  if (plat::interrupt_requested()) messages_.issue(317);  // fatal: the run ends here
+}
+
 void Pass1Run::process_module(FileEntry& m) {
+  if (on_module_start) on_module_start();
+  check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
   messages_.pos.module = m.name;
   if (!lexer_.start_module(m)) {
@@ -154,13 +200,15 @@ void Pass1Run::process_module(FileEntry& m) {
 
   if (settings_.preprocess_only) {
     preprocess_module();
+    check_interrupt();
   } else {
     // Until declarations are parsed, the module is read token by token to
     // its end: directives, includes, macro expansions, lint comments and
     // the lexer's messages all take effect on the way.
-    for (;;) {
+    for (unsigned count = 0;; ++count) {
       Token& t = lexer_.next_token();
       if (t.kind == TokKind::End) break;
+      if ((count & 255) == 0) check_interrupt();
       FileEntry* f = lexer_.current_file();
       records_.position_file = f;
       records_.position_line = t.line;
@@ -179,22 +227,28 @@ void Pass1Run::process_module(FileEntry& m) {
   symbols_.end_module();
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();
+  messages_.reset_location();  // the next message prints its location again
   lexer_.preprocess_out = nullptr;
+  // The module's line buffer is no longer the text of the position.
+  messages_.pos.source_line = {};
 }
 
 void Pass1Run::preprocess_module() {
+  // -ot(file) sends the text to a file, opened at the first module.
+  if (!pp_channel_.file) {
+    pp_channel_.file = settings_.ot.given ? open_named_output(settings_.ot, messages_) : stdout;
+    if (!pp_channel_.file) pp_channel_.file = stdout;
+    pp_channel_.owned = pp_channel_.file != stdout;
+  }
   int width = settings_.preprocess_width;
   std::string text;
   Channel buffered{nullptr, &text};
-  Channel& out = width > 0 ? buffered : stdout_channel_;
-  out.write("/*lint -e725*/\n");
+  Channel& out = width > 0 ? buffered : pp_channel_;
+  pp_channel_.write("/*lint -e725*/\n");
   lexer_.preprocess_out = &out;
   pp_.write_preprocessed(lexer_, out);
-  if (width > 0) {
-    std::string wrapped = wrap_preprocessed(text, width);
-    std::fwrite(wrapped.data(), 1, wrapped.size(), stdout);
-  }
-  std::fflush(stdout);
+  if (width > 0) pp_channel_.write(wrap_preprocessed(text, width));
+  pp_channel_.flush();
 }
 
 void Pass1Run::global_wrap_up() {
@@ -215,23 +269,25 @@ void Pass1Run::global_wrap_up() {
   if (processed > 0) declaration_output();
   // The checks over the linker and tag tables and the unused macro and
   // header checks run here once the semantic part provides them.
+  // A run without records still hands skern2 a record file: the head alone.
+  if (settings_.has_pass2_argument && !records_.is_open() &&
+      !plat::file_exists(settings_.record_file)) {
+    std::FILE* f = plat::create_file_nofollow(settings_.record_file, plat::OpenMode::WriteBinary);
+    if (f) records_.use_stream(f, settings_.record_file);
+    else messages_.issue(315, {settings_.record_file});
+  }
   records_.set_output(false);
   records_.close();
+  if (pp_channel_.owned && pp_channel_.file) std::fclose(pp_channel_.file);
+  pp_channel_ = {};
 }
 
 void Pass1Run::declaration_output() {
   const OutputFile& spec = settings_.ol.given ? settings_.ol : settings_.od;
   if (!settings_.od.given && !settings_.ol.given) return;
-  std::FILE* f = stdout;
-  bool own = false;
-  if (!spec.name.empty()) {
-    f = std::fopen(spec.name.c_str(), spec.append ? "ab" : "wb");
-    if (!f) {
-      messages_.issue(315, {spec.name});
-      return;
-    }
-    own = true;
-  }
+  std::FILE* f = open_named_output(spec, messages_);
+  if (!f) return;
+  bool own = f != stdout;
   if (settings_.ol.given) {
     std::string head = "/*lint -library";
     append_macro_options(head, settings_.macros);
@@ -250,9 +306,10 @@ void Pass1Run::hand_over() {
   const std::string& program = settings_.pass2_program;
   std::vector<std::string> args = {program, "$", settings_.record_file, settings_.pass2_argument};
   std::fflush(nullptr);
+  plat::remove_interrupt_handler();  // skern2 installs its own
   int error = ENOENT;
   // First through the executable search path, then beside this program.
-  std::string path = plat::find_on_search_path(program);
+  std::string path = find_pass2_program(program);
   if (!path.empty()) {
     plat::SpawnResult r = plat::spawn_program(path, args);
     if (r.started) plat::exit_process(r.exit_status);

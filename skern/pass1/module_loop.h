@@ -3,6 +3,7 @@
 // module bracket, the global wrap-up and the hand-over to skern2.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class Pass1Run {
   // Waits for Enter under the flag fpa, then ends the process.
   [[noreturn]] void finish(int status);
 
+  // Called as each module starts (tests raise the interrupt flag here).
+  std::function<void()> on_module_start;
+
  private:
   // One module name from the word loop.
   void module_name(const std::string& name, const std::string& annotation);
@@ -38,6 +42,8 @@ class Pass1Run {
   void process_module(FileEntry& module);
   // Preprocess-only output of one module (-p, -p(n)).
   void preprocess_module();
+  // 317 once Ctrl-C or Ctrl-Break was pressed.
+  void check_interrupt();
   // Global wrap-up after the word loop.
   void global_wrap_up();
   // Opens the -od/-ol declaration output and writes the -ol head.
@@ -55,7 +61,7 @@ class Pass1Run {
   Lexer lexer_;
   Preprocessor pp_;
   OptionReader* reader_ = nullptr;
-  Channel stdout_channel_{stdout, nullptr};
+  Channel pp_channel_;  // preprocess-only output: stdout or the -ot file
 };
 
 // Breaks preprocessed text so that no line passes column `width`: a blank

@@ -3,6 +3,7 @@
 #include "preprocessor.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/env.h"
 #include "platform/file.h"
@@ -67,6 +68,16 @@ void Preprocessor::define_builtin(std::string_view name, unsigned char marker) {
 }
 
 void Preprocessor::define_text(std::string_view name, std::string_view value, bool predefined) {
+  if (!name.empty() && !pp_ident_start(static_cast<unsigned char>(name[0]))) {
+    // A one-character identifier of -ident1: an object-like macro of its own.
+    Macro& m = macros_.enter(name);
+    if (m.undefined || m.body.empty()) ++visible_;
+    m.body = std::string(value);
+    m.flags = 0;
+    m.undefined = false;
+    m.predefined = predefined;
+    return;
+  }
   std::string text(name);
   text += ' ';
   text += value;
@@ -302,8 +313,12 @@ void Preprocessor::directive(Lexer& lx) {
   }
   switch (d) {
     case Directive::Define: {
+      // The body is only text until it is expanded: its characters are
+      // judged where the expansion is read.
       reading_definition_ = true;
+      lx.quiet_illegal = true;
       std::string text = read_line(lx);
+      lx.quiet_illegal = false;
       reading_definition_ = false;
       do_define(text, false, false);
       return;
@@ -362,8 +377,12 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
     return;
   }
   Macro* existing = macros_.entry(probe.name);
-  if (existing && !from_option && (existing->flags & (kMacroKeptUndefined | kMacroProtected)))
-    return;  // -u keeps it undefined; an option definition stands
+  // -u keeps a name undefined; a function-like -d definition stands
+  // against the module's own.
+  if (existing && !from_option &&
+      ((existing->flags & kMacroKeptUndefined) ||
+       ((existing->flags & kMacroProtected) && existing->predefined && !existing->undefined)))
+    return;
   if (!cpp_ && probe.param_count > 31) messages_.issue(793, {"31", "", "macro parameters"});
   bool was_visible = existing && !existing->undefined;
   Macro& m = macros_.enter(probe.name);
@@ -375,7 +394,8 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   m.param_count = probe.param_count;
   m.variadic = probe.variadic;
   m.flags = static_cast<std::uint8_t>((probe.flags & kMacroFunction) | keep);
-  if (protect || !messages_.emacro_entries(m.name).empty()) m.flags |= kMacroProtected;
+  if (protect || (!messages_.emacro.empty() && !messages_.emacro_entries(m.name).empty()))
+    m.flags |= kMacroProtected;
   m.undefined = false;
   m.builtin = false;
   m.predefined = from_option;
@@ -487,8 +507,11 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     std::size_t open = src.find('<'), close = src.find('>', open == std::string_view::npos ? 0 : open);
     if (expanded.empty() && open != std::string_view::npos && close != std::string_view::npos)
       name = std::string(src.substr(open + 1, close - open - 1));
-    else if (std::size_t c = t.find('>'); c != std::string_view::npos)
-      name = std::string(t.substr(1, c - 1));
+    else if (std::size_t c = t.find('>'); c != std::string_view::npos) {
+      // From tokens: the blanks the expansion put between them go.
+      for (char ch : t.substr(1, c - 1))
+        if (ch != ' ') name += ch;
+    }
   }
   if (name.empty()) {
     messages_.issue(12);
@@ -512,6 +535,8 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     messages_.issue(7, {name});
     return;
   }
+  // One entry per file however the search spelled its path ("./a.h", "a.h").
+  found = std::filesystem::path(found).lexically_normal().string();
   FileEntry& fe = files_.enter(found);
   if (fe.path.empty()) fe.path = found;
   if (included_.count(&fe)) {
@@ -802,11 +827,25 @@ bool Preprocessor::in_pushed_text(const char* position, Lexer& lx) {
 }
 
 bool Preprocessor::expand(Lexer& lx, Token& tok) {
-  if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return false;  // already expanded
+  // A -restore read just before this name (the end of an -emacro
+  // expansion) holds from here on.
+  if (messages_.restore_pending) messages_.restore_saved();
+  // A name of an expansion text is not expanded again; the traditional
+  // non-keywords still apply to it.
+  if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return special_word(lx, tok);
   Macro* m = macros_.find(tok.text);
   if (!m) return special_word(lx, tok);
   std::string name(tok.text);
   bool space = tok.white != 0;
+  if (!pp_ident_start(static_cast<unsigned char>(name[0]))) {
+    // A one-character identifier of -ident1 (the '@' of compiler 23): its
+    // text is read as it stands.
+    record_use(*m);
+    pushed_.push_back(Pushed{" " + m->body + " ", 0});
+    lx.push_text(pushed_.back().text.c_str());
+    pushed_.back().depth = lx.pushed_depth();
+    return true;
+  }
   expander_.spent = 0;
   expander_.budget_reported = false;
   expander_.file_name = messages_.pos.file;
@@ -827,7 +866,8 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   std::string out;
   expander_.expand_text(name, out, true, &source);
   if (out.empty()) return true;  // nothing to read: the next token follows
-  auto entries = messages_.emacro_entries(name);
+  auto entries = messages_.emacro.empty() ? std::vector<const NamedSuppression*>()
+                                           : messages_.emacro_entries(name);
   if (!entries.empty()) {
     // The expansion reads under the listed suppressions, which end with it.
     std::string wrapped = "/*lint -save";
@@ -899,6 +939,11 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   pp_out_ = &out;
   pp_buf_.clear();
   pp_line_ = -1;
+  // Lint comments and library marks the reader writes go into the same
+  // buffer, so they stay in order with the tokens around them.
+  Channel* reader_out = lx.preprocess_out;
+  Channel into_buffer{nullptr, &pp_buf_};
+  if (reader_out) lx.preprocess_out = &into_buffer;
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
   char last = 0;  // the last character written (the buffer may just have gone out)
@@ -933,6 +978,7 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   out.write(pp_buf_);
   pp_buf_.clear();
   pp_out_ = nullptr;
+  lx.preprocess_out = reader_out;
 }
 
 }  // namespace skern1

@@ -335,7 +335,10 @@ druv_imagen* recurso_carga_icono(const uint8_t* bytes, size_t tam) {
       if (desde < 6 + 16 * num || desde > tam || tam_img > tam - desde ||
           !imagen_de_icono(bytes + desde, tam_img, a, h, b))
         return nullptr;
-      if (a * h > ancho * alto) ancho = a, alto = h, bits = b;  // the largest one shows
+      // The largest one shows; areas in 64 bits, since a damaged image can
+      // claim any size.
+      if (static_cast<long long>(a) * h > static_cast<long long>(ancho) * alto)
+        ancho = a, alto = h, bits = b;
     }
   } else if (!imagen_de_icono(bytes, tam, ancho, alto, bits)) {
     return nullptr;

@@ -13,6 +13,8 @@
 
 #include "file_table.h"
 #include "lexer.h"
+#include "platform/env.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "pp_fixture.h"
 #include "preprocessor.h"
@@ -47,7 +49,7 @@ class PpModule : public PpFixture {
     write("m.c", src);
     FileEntry& m = files.enter((dir / "m.c").string());
     if (cpp) m.flags |= kFileCpp;
-    Lexer lexer(settings, messages, files, nullptr, nullptr);
+    Lexer lexer(settings, messages, files, options, nullptr);
     pp.attach(lexer);
     pp.queue_headers(lexer);
     EXPECT_TRUE(lexer.start_module(m));
@@ -55,6 +57,7 @@ class PpModule : public PpFixture {
     pp.start_module(cpp);
     std::string text;
     Channel ch{nullptr, &text};
+    if (options) lexer.preprocess_out = &ch;
     pp.write_preprocessed(lexer, ch);
     pp.end_module();
     messages.module_active = false;
@@ -63,6 +66,7 @@ class PpModule : public PpFixture {
 
   fs::path dir;
   FileTable files;
+  OptionProcessor* options = nullptr;  // lint comments read when set
   Preprocessor pp{settings, messages, files};
 };
 
@@ -232,6 +236,8 @@ TEST_F(PpModule, CompilerEmulationAndOptions) {
   settings.macros.push_back({true, false, "U1", false, "", true, "5"});
   settings.macros.push_back({false, false, "U1", false, "", false, ""});
   EXPECT_EQ(run("D1 D2(3) U1\n#define U1 7\nU1\n"), "1 (3+1) U1\nU1\n");
+  // A function-like -d definition stands against the module's own.
+  EXPECT_EQ(run("#define D2(x) x\n#define D1 9\nD2(3) D1\n"), "(3+1) 9\n");
 }
 
 TEST_F(PpModule, PragmasAndTraditionalWords) {
@@ -395,6 +401,121 @@ TEST_F(PpModule, LimitsOfCModules) {
   shown.numbers.clear();
   EXPECT_EQ(run(src, true), "1029 31\n");  // C++: no such limits
   EXPECT_TRUE(shown.numbers.empty());
+}
+
+
+TEST_F(PpModule, EmacroSuppressionsHoldInsideTheExpansionOnly) {
+  // 'far' is a non-ANSI reserved word (950); -emacro(950, F) keeps it quiet
+  // inside the expansion of F, and only there.
+  OptionProcessor processor(settings, messages);
+  options = &processor;
+  settings.reserved_words = {{true, "far"}};
+  NamedSuppression e;
+  e.kind = NamedSuppression::Kind::Macro;
+  e.pattern = "F";
+  e.numbers.set(950);
+  messages.emacro.push_back(e);
+  shown.numbers.clear();
+  EXPECT_EQ(run("#define F far x\n#define G far y\nF G far\n"), "far x far y far\n");
+  EXPECT_EQ(shown.numbers, (std::vector<int>{950, 950}));
+  // The macro stays an ordinary one of the module: it can be redefined.
+  EXPECT_EQ(run("#define F 1\n#undef F\n#define F 2\nF\n"), "2\n");
+  options = nullptr;
+}
+
+TEST_F(PpModule, TraditionalWordsInsideExpansions) {
+  // The word comes from an expansion; what it drops comes from the source.
+  settings.reserved_words = {{true, "_gobble"}, {true, "_to_semi"}};
+  EXPECT_EQ(run("#define G _gobble\n#define S _to_semi\na G b c S d; e\n"), "a c e\n");
+  settings.compiler = 23;  // '@' and the token after it are dropped
+  EXPECT_EQ(run("x @ y z\n"), "x z\n");
+}
+
+
+TEST_F(PpModule, IncludeEnvironmentPathOrderAndIncludeNameMacros) {
+  write("env/e.h", "FROM_ENV\n");
+  write("q.h", "FROM_MODULE_DIR\n");
+  write("inc/q.h", "FROM_I_DIR\n");
+  settings.include_dirs.push_back((dir / "inc").string());
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  settings.incvar = "PP_TEST_INCLUDE";
+  plat::set_env("PP_TEST_INCLUDE", (dir / "env").string());
+  // -#d: a macro seen only while an include name is read.
+  settings.macros.push_back({true, true, "HDR", false, "", true, "<e.h>"});
+  EXPECT_EQ(run("#include HDR\nHDR\n#include \"q.h\"\n"), "FROM_ENV\nHDR\nFROM_MODULE_DIR\n");
+  // QPATH: 'v' first finds the -i directory before the including file's.
+  plat::set_env("QPATH", std::string("vp"));
+  EXPECT_EQ(run("#include \"q.h\"\n"), "FROM_I_DIR\n");
+  plat::set_env("QPATH", std::nullopt);
+  plat::set_env("PP_TEST_INCLUDE", std::nullopt);
+  // A name longer than 139 characters: 11.
+  shown.numbers.clear();
+  EXPECT_EQ(run("#include \"" + std::string(140, 'n') + ".h\"\nx\n"), "x\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{11});
+}
+
+
+// The records of the preprocessor read by skern2 (skern -xx): every macro
+// with its definition, uses and undefinition, and the files in the heading.
+TEST(PpProgram, ListingShowsMacrosAndIncludes) {
+  const char* bin_env = std::getenv("TT_BIN_DIR");
+  ASSERT_NE(bin_env, nullptr);
+  std::string bin = bin_env;
+  fs::path root = fs::temp_directory_path() / ("pp_listing_" + std::to_string(plat::process_id()));
+  fs::remove_all(root);
+  fs::create_directories(root / "tmp");
+  fs::copy(std::string(SKERN1_FIXTURES) + "pp/project", root / "work", fs::copy_options::recursive);
+  std::string work = (root / "work").string();
+  plat::SpawnResult p = plat::spawn_program(
+      bin + "/skern1_pp", {"skern1_pp", "--out=" + work + "/main.i", "--records=" + work + "/prog.xie",
+                           "-i" + work + "/include", "-i" + work, work + "/main.c"});
+  ASSERT_TRUE(p.started);
+  std::optional<std::string> old_tmp = plat::get_env("TMP");
+  plat::set_env("TMP", (root / "tmp").string());
+  std::string cwd = plat::current_directory();
+  ASSERT_TRUE(plat::set_current_directory(work));
+  plat::SpawnResult r = plat::spawn_program(bin + "/skern", {"skern", "-xxprog"});
+  plat::set_current_directory(cwd);
+  plat::set_env("TMP", old_tmp);
+  ASSERT_TRUE(r.started);
+  std::ifstream in(root / "work" / "main.lst");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string lst = ss.str();
+  // The heading names the three files, config.h once however it was found.
+  std::string heading = lst.substr(0, lst.find("Usage symbols"));
+  for (const char* f : {"/main.c,", "/config.h,", "/include/util.h"})
+    EXPECT_NE(heading.find(work + f), std::string::npos) << f << "\n" << heading;
+  EXPECT_EQ(heading.find("./config.h"), std::string::npos) << heading;
+  EXPECT_NE(lst.find("MAX, macro: ((<1>) > (<2>) ? (<1>) : (<2>))"), std::string::npos) << lst;
+  EXPECT_NE(lst.find("CONFIG_H, macro: (Empty Replacement List)"), std::string::npos) << lst;
+  EXPECT_NE(lst.find("__LINE__, pre-defined"), std::string::npos) << lst;
+  // MAX: defined in util.h line 5, used on line 19, undefined on line 23.
+  std::size_t max = lst.find("MAX, macro:");
+  ASSERT_NE(max, std::string::npos);
+  std::string entry = lst.substr(max, lst.find("\n\n", max) - max);
+  EXPECT_NE(entry.find("5#"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("19     23u"), std::string::npos) << entry;
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+
+TEST_F(PpModule, LintCommentsStayInOrderInThePreprocessedText) {
+  OptionProcessor processor(settings, messages);
+  options = &processor;
+  settings.preprocess_only = true;
+  std::string line;
+  for (int i = 0; i < 9000; ++i) line += "tok" + std::to_string(i % 10) + " ";
+  std::string out = run("a\n/*lint -e714 */ b\n" + line + "\n//lint -e715\nc\n");
+  std::size_t c1 = out.find("/*lint -e714 */"), b = out.find(" b\n"), c2 = out.find("//lint -e715");
+  ASSERT_NE(c1, std::string::npos) << out.substr(0, 200);
+  ASSERT_NE(c2, std::string::npos);
+  EXPECT_LT(out.find("a"), c1);
+  EXPECT_LT(c1, b);
+  EXPECT_LT(out.find("tok9"), c2);  // after a whole output buffer of tokens
+  EXPECT_LT(c2, out.rfind("c"));
+  options = nullptr;
 }
 
 }  // namespace

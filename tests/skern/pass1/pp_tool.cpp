@@ -3,7 +3,10 @@
 // first pass does in preprocess-only mode. Used by the end-to-end tests and
 // the benchmark while skern1's module loop is not there yet.
 //
-//   skern1_pp [--out=file] [option words...] module...
+//   skern1_pp [--out=file] [--records=file] [option words...] module...
+//
+// With --records the macro and include records (and a module record per
+// module) are written to that usage-record file.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "messages.h"
 #include "options.h"
 #include "preprocessor.h"
+#include "records.h"
 
 int main(int argc, char** argv) {
   skern1::MessageLayer messages;
@@ -21,6 +25,7 @@ int main(int argc, char** argv) {
   skern1::apply_builtin_defaults(options);
   std::vector<std::string> modules;
   std::FILE* target = stdout;
+  std::string records_file;
   for (int i = 1; i < argc; ++i) {
     std::string w = argv[i];
     if (w.rfind("--out=", 0) == 0) {
@@ -31,13 +36,22 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (w.rfind("--records=", 0) == 0) {
+      records_file = w.substr(10);
+      continue;
+    }
     if (!w.empty() && (w[0] == '-' || w[0] == '+')) options.process(w);
     else modules.push_back(w);
   }
   settings.preprocess_only = true;
   skern1::FileTable files;
   skern1::Lexer lexer(settings, messages, files, &options);
-  skern1::Preprocessor pp(settings, messages, files);
+  skern1::RecordWriter records(settings, messages);
+  if (!records_file.empty()) {
+    settings.record_output = true;
+    settings.record_file = records_file;
+  }
+  skern1::Preprocessor pp(settings, messages, files, records_file.empty() ? nullptr : &records);
   pp.attach(lexer);
   // -d, -u and -c from lint comments act at once.
   options.apply_macro_now = [&pp](const skern1::MacroOption& m) { pp.apply_macro_option(m); };
@@ -55,6 +69,7 @@ int main(int argc, char** argv) {
       status = 2;
       continue;
     }
+    if (!records_file.empty()) records.write_file_record(m, skern1::FileRecord::Module, 0);
     messages.module_active = true;
     messages.begin_module();
     pp.start_module((m.flags & skern1::kFileCpp) != 0);
@@ -63,6 +78,8 @@ int main(int argc, char** argv) {
     messages.end_module();
     messages.module_active = false;
   }
+  records.set_output(false);
+  records.close();
   std::fflush(stdout);
   if (target != stdout) std::fclose(target);
   return status ? status : messages.exit_status();

@@ -1,7 +1,10 @@
 // skern1 run as a program: the refusal of direct use, the built-in message
-// layout, '?', environment words, the option snapshot and the fatal stop.
+// layout, '?', environment words, the option snapshot, the fatal stop, and
+// the module loop: module records, default extensions, repeated names,
+// preprocess-only output and the hand-over to the second pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +18,52 @@
 
 namespace {
 
-// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
+struct Record {
+  int kind;
+  int line;
+  unsigned number;
+  std::string text;
+};
+
+// The records of a usage-record file (the 0xC0 0xFF head is skipped).
+std::vector<Record> read_records(const std::string& bytes) {
+  std::vector<Record> out;
+  std::size_t i = bytes.size() >= 2 && bytes[0] == '\xC0' && bytes[1] == '\xFF' ? 2 : 0;
+  auto u8 = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  while (i + 8 <= bytes.size()) {
+    unsigned code = u8(i) | u8(i + 1) << 8;
+    Record r{static_cast<int>(code & 0x1FFF), static_cast<int>(u8(i + 2) | u8(i + 3) << 8),
+             u8(i + 4) | u8(i + 5) << 8 | u8(i + 6) << 16 | u8(i + 7) << 24, {}};
+    i += 8;
+    if (code & 0x8000) {
+      std::size_t end = bytes.find('\0', i);
+      if (end == std::string::npos) break;
+      r.text = bytes.substr(i, end - i);
+      i = end + 1;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// The texts of the module-start records (kind 1).
+std::vector<std::string> module_texts(const std::string& bytes) {
+  std::vector<std::string> names;
+  for (const Record& r : read_records(bytes))
+    if (r.kind == 1) names.push_back(r.text);
+  return names;
+}
+
 std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A text file as a text-mode reader sees it: the platform's line ends (CR LF
+// on Windows) read as '\n'. Record files are read whole by read_file.
+std::string read_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
@@ -45,6 +92,16 @@ class Skern1Test : public ::testing::Test {
     return r.exit_status;
   }
   std::string qview() const { return "-qview=" + dir + "rec.tmp"; }
+  std::string run_output(std::vector<std::string> args) {
+    std::string out = dir + "stdout.txt";
+    args.insert(args.begin(), "skern1");
+    plat::ChildProcess c = plat::start_child(program, args, {out, ""});
+    EXPECT_TRUE(c.started);
+    EXPECT_TRUE(plat::wait_child(c, 20000));
+    last_status = c.exit_status;
+    return read_text(out);
+  }
+  int last_status = -1;
 
   std::string program, dir;
 };
@@ -54,6 +111,7 @@ TEST_F(Skern1Test, RefusesDirectUse) {
   // With -qview not first, no option is processed: -os would create its file.
   EXPECT_EQ(run({"-os(" + dir + "out.txt)", qview(), "-zz"}), 0);
   EXPECT_FALSE(plat::file_exists(dir + "out.txt"));
+  EXPECT_FALSE(plat::file_exists(dir + "rec.tmp"));  // no record file either
   // The same options after -qview are processed.
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz"}), 1);
   EXPECT_TRUE(plat::file_exists(dir + "out.txt"));
@@ -61,17 +119,17 @@ TEST_F(Skern1Test, RefusesDirectUse) {
 
 TEST_F(Skern1Test, BuiltInDefaultsGiveTheCodedLayout) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "-e72", "-yy"}), 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
+  EXPECT_EQ(read_text(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(Skern1Test, LintObjectModuleEndsTheRunWithTheCounter) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-zz", "m.LOB", "-yy"}), 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");  // -yy was never read
+  EXPECT_EQ(read_text(dir + "out.txt"), "U38/72: Bad option '-zz'\n");  // -yy was never read
 }
 
 TEST_F(Skern1Test, SummaryIsPrintedAndTheRunGoesOn) {
   EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "?", "-zz"}), 1);
-  std::string out = read_file(dir + "out.txt");
+  std::string out = read_text(dir + "out.txt");
   std::string tail = "---------------- END OF OPTIONS ---------------------\nU38/72: Bad option '-zz'\n";
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -86,25 +144,204 @@ TEST_F(Skern1Test, EnvironmentWordIsExpandedAndReadAgain) {
   int status = run({qview(), "%HOME%\\x.lnt"});
   plat::set_env("HOME", home);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
+  EXPECT_EQ(read_text(dir + "out.txt"), "U38/72: Bad option '-zz'\n");
 }
 
 TEST_F(Skern1Test, SnapshotMatchesGolden) {
   EXPECT_EQ(run({qview(), "-esym(714,alpha)", "-emacro((550),M)", "-sp8", "-os(" + dir + "out.txt)",
                  "-elibsym(1714)", "-wlib(2)", "+vof", "-ov(" + dir + "snap.txt)", "++ov(golden)"}),
             0);
-  EXPECT_EQ(read_file(dir + "snap.txt"), read_file(std::string(SKERN1_FIXTURES) + "snapshot.golden"));
+  EXPECT_EQ(read_text(dir + "snap.txt"), read_text(std::string(SKERN1_FIXTURES) + "snapshot.golden"));
 }
 
 TEST_F(Skern1Test, FatalMessageWritesTheErrorLogAndEndsWithCounterPlusOne) {
   EXPECT_EQ(run({qview(), "-width(0)", "-os(" + dir + "out.txt)", "-ov(" + dir + "log.txt)", "-zz",
                  dir + "missing.lnt", "-yy"}),
             3);
-  EXPECT_EQ(read_file(dir + "log.txt"), "ERROR 307 Can't open indirect file: " + dir + "missing.lnt\n");
-  EXPECT_EQ(read_file(dir + "out.txt"), "U38/72: Bad option '-zz'\nU38/307: Can't open indirect file: " +
+  EXPECT_EQ(read_text(dir + "log.txt"), "ERROR 307 Can't open indirect file: " + dir + "missing.lnt\n");
+  EXPECT_EQ(read_text(dir + "out.txt"), "U38/72: Bad option '-zz'\nU38/307: Can't open indirect file: " +
                                             dir + "missing.lnt\n");
   // -zero: status 0 even after the fatal stop.
   EXPECT_EQ(run({qview(), "-zero", dir + "missing.lnt"}), 0);
+}
+
+TEST_F(Skern1Test, ModulesAreRecordedOnceEachInTheOrderNamed) {
+  std::ofstream(dir + "a.c") << "#define A 1\nint a = A;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  EXPECT_EQ(run({qview(), dir + "a.c", dir + "b.c", dir + "a.c"}), 0);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")),
+            (std::vector<std::string>{dir + "a.c", dir + "b.c"}));
+  // The annotation after the quoted name travels with the module record.
+  EXPECT_EQ(run({qview(), "\"" + dir + "b.c\"note\""}), 0);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), std::vector<std::string>{dir + "b.c#note"});
+}
+
+TEST_F(Skern1Test, NameWithoutExtensionTriesTheDefaults) {
+  struct Case {
+    std::vector<std::string> files;  // created in the directory
+    int status;                      // -zz inside m.lnt counts one message
+    std::string module;              // the module read ("" none)
+  };
+  const std::vector<Case> cases = {
+      {{"m.lnt", "m.c"}, 1, ""},
+      {{"m.cpp", "m.c"}, 0, "m.cpp"},
+      {{"m.cxx", "m.c"}, 0, "m.cxx"},
+      {{"m.c", "m"}, 0, "m.c"},
+      {{"m"}, 0, "m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files[0]);
+    for (const char* f : {"m.lnt", "m.cpp", "m.cxx", "m.c", "m"}) std::filesystem::remove(dir + f);
+    std::filesystem::remove(dir + "rec.tmp");
+    for (const std::string& f : c.files)
+      std::ofstream(dir + f) << (f == "m.lnt" ? "-zz\n" : "int x;\n");
+    EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", dir + "m"}), c.status);
+    std::vector<std::string> expected;
+    if (!c.module.empty()) expected.push_back(dir + c.module);
+    EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), expected);
+  }
+}
+
+TEST_F(Skern1Test, ModuleThatDoesNotOpenIsFatalAndDeletesTheDriverFiles) {
+  for (const char* f : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"}) std::ofstream(dir + f) << "x";
+  std::string q = "-qview(" + dir + "SKERN000.TMP," + dir + "SKERN001.TMP)";
+  std::string out = run_output({q, "-width(0)", dir + "missing.c"});
+  EXPECT_EQ(last_status, 2);  // the fatal message counts, plus one
+  EXPECT_EQ(out, "U38/305: Unable to open module: " + dir + "missing.c\n");
+  for (const char* f : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
+    EXPECT_FALSE(plat::file_exists(dir + f)) << f;
+}
+
+TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
+  // A stand-in second pass that writes its arguments and ends with 7.
+  std::string pass2 = dir + "pass2";
+  std::ofstream(pass2) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << dir << "args.txt\"\nexit 7\n";
+  std::filesystem::permissions(pass2, std::filesystem::perms::owner_all);
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::string rec = dir + "rec.tmp";
+  EXPECT_EQ(run({"-qview(" + rec + ",opts.tmp," + pass2 + ")", dir + "a.c", "-zz"}), 7);
+  EXPECT_EQ(read_text(dir + "args.txt"), pass2 + "\n$\n" + rec + "\nopts.tmp\n");
+  // The record file was complete before the hand-over.
+  EXPECT_EQ(module_texts(read_file(rec)), std::vector<std::string>{dir + "a.c"});
+
+  // A program that cannot be started: 318 with the system error number; the
+  // record file stays.
+  std::string out = run_output({"-qview(" + rec + ",opts.tmp," + dir + "none/pass2)", "-width(0)", dir + "a.c"});
+  EXPECT_EQ(last_status, 2);
+  std::string tail = ": Can't exec, errno = 2\n";
+  EXPECT_NE(out.find("U38/318: "), std::string::npos) << out;
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_TRUE(plat::file_exists(rec));
+}
+
+TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
+  std::ofstream(dir + "p.c") << "#define N 10\nint  table[N] = { 1, 2 };\nchar *s = \"a b c d\";\n";
+  struct Case {
+    std::string option;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"-p", "/*lint -e725*/\nint table[10] = { 1, 2 };\nchar *s = \"a b c d\";\n"},
+      {"-p(12)", "/*lint -e725*/\nint\ntable[10] =\n{ 1, 2 };\nchar *s =\n\"a b c d\";\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(run_output({qview(), c.option, dir + "p.c"}), c.expected);
+    EXPECT_EQ(last_status, 0);
+  }
+}
+
+TEST_F(Skern1Test, WhichModulesAreRead) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  // --u inside x.lnt (depth 1) reads the modules named there, not those of
+  // the file y.lnt it names (depth 2).
+  std::ofstream(dir + "x.lnt") << "--u " << dir << "a.c " << dir << "y.lnt\n";
+  std::ofstream(dir + "y.lnt") << dir << "b.c\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::vector<std::string> modules;
+  };
+  const std::vector<Case> cases = {
+      {"wildcard", {dir + "?.c"}, {dir + "a.c", dir + "b.c"}},
+      {"--u", {dir + "x.lnt"}, {dir + "a.c"}},
+      // b.c passed over below the limit is still read, silently, later on.
+      {"--u, then the name again", {"+e617", dir + "x.lnt", dir + "b.c"}, {dir + "a.c", dir + "b.c"}},
+      {"-ov stops module reading", {"-ov(" + dir + "log.txt)", dir + "a.c"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "rec.tmp");
+    std::vector<std::string> args = {qview()};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    EXPECT_EQ(run(args), 0);
+    std::vector<std::string> got = module_texts(read_file(dir + "rec.tmp"));
+    std::sort(got.begin(), got.end());  // directory order is the system's
+    EXPECT_EQ(got, c.modules);
+  }
+}
+
+TEST_F(Skern1Test, LibraryFlagAppliesToTheNextModuleOnly) {
+  // 7 is shown in the ordinary module only: -elib(7) suppresses it in
+  // library modules.
+  std::ofstream(dir + "a.c") << "#include \"none.h\"\n";
+  std::ofstream(dir + "b.c") << "#include \"none.h\"\n";
+  std::string out = run_output({qview(), "-width(0)", "-hF1", "-elib(7)", "-library", dir + "a.c", dir + "b.c"});
+  EXPECT_EQ(last_status, 1);
+  EXPECT_EQ(out, "Module:  " + dir + "a.c\nModule:  " + dir + "b.c\nU38/7: file " + dir +
+                     "b.c, line 1: Unable to open include file: none.h\n");
+}
+
+TEST_F(Skern1Test, SecondUseAsModuleOfAnIncludeFileIs617) {
+  std::ofstream(dir + "m.h") << "int m;\n";
+  std::ofstream(dir + "a.c") << "#include \"" << dir << "m.h\"\n";
+  std::string out = run_output({qview(), "-width(0)", "+e617", dir + "a.c", dir + "m.h"});
+  EXPECT_EQ(out, "Module:  " + dir + "a.c\nU38/617: " + dir +
+                     "m.h is both a module and an include file\nModule:  " + dir + "m.h\n");
+  EXPECT_EQ(last_status, 1);
+  EXPECT_EQ(module_texts(read_file(dir + "rec.tmp")), (std::vector<std::string>{dir + "a.c", dir + "m.h"}));
+}
+
+TEST_F(Skern1Test, LibraryDeclarationFileHead) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)", "-dFOO=1", "-uBAR", dir + "a.c"}), 0);
+  EXPECT_EQ(read_text(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\n");
+  // Without a module no declaration file is written.
+  std::filesystem::remove(dir + "lib.lnt");
+  EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)"}), 0);
+  EXPECT_FALSE(plat::file_exists(dir + "lib.lnt"));
+}
+
+TEST_F(Skern1Test, PreprocessedTextGoesToTheOtFile) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::ofstream(dir + "b.c") << "int b;\n";
+  EXPECT_EQ(run_output({qview(), "-p", "-ot(" + dir + "pp.txt)", dir + "a.c", dir + "b.c"}), "");
+  EXPECT_EQ(read_text(dir + "pp.txt"), "/*lint -e725*/\nint a;\n/*lint -e725*/\nint b;\n");
+}
+
+TEST_F(Skern1Test, ExitStatus) {
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string tail;  // the end of standard output
+  };
+  std::string log = "-os(" + dir + "msgs.txt)";
+  const std::vector<Case> cases = {
+      {{log, "-zz", "-yy"}, 2, ""},
+      {{log, "-zero", "-zz", "-yy"}, 0, ""},
+      {{log, "-zz", "+fpa"}, 1, "Type any key to terminate:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[1]);
+    std::vector<std::string> args = {qview()};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    std::string out = run_output(args);
+    EXPECT_EQ(last_status, c.status);
+    ASSERT_GE(out.size(), c.tail.size());
+    EXPECT_EQ(out.substr(out.size() - c.tail.size()), c.tail);
+  }
 }
 
 }  // namespace

@@ -214,4 +214,52 @@ TEST_F(Pipeline, FatalFirstPassMessageEndsTheChain) {
   EXPECT_EQ(names_in(tmp()), Names{});
 }
 
+// Without any module the second pass still runs, on a record file that
+// holds the head alone.
+TEST_F(Pipeline, NoModuleStillRunsTheSecondPass) {
+  spit(work() / "opts.lnt", "-e123\n");
+  RunResult r = skern({"opts.lnt"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 0 symbols used."), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Abnormal termination"), std::string::npos) << r.out;
+}
+
+// skern -sps: the example project as a PostScript listing that Ghostscript
+// renders without error.
+TEST_F(Pipeline, PostScriptListingRenders) {
+  std::string gs = plat::find_on_search_path("gs");
+  if (gs.empty()) {
+    for (const char* d : {"/usr/bin/gs", "/usr/local/bin/gs"})
+      if (fs::exists(d)) gs = d;
+  }
+  if (gs.empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  copy_hello();
+  RunResult r = skern({"-sps", "hello.c", "util.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::string lst = slurp(work() / "hello.lst");
+  ASSERT_EQ(lst.rfind("%!", 0), 0u) << lst.substr(0, 200);
+  EXPECT_NE(lst.find("HELLO_H"), std::string::npos);
+  fs::path png = work() / "page.png";
+  plat::SpawnResult g = plat::spawn_program(
+      gs, {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r40",
+           "-sOutputFile=" + png.string(), (work() / "hello.lst").string()});
+  ASSERT_TRUE(g.started);
+  EXPECT_EQ(g.exit_status, 0);
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
+// A program named like the second pass in the project folder is not run:
+// skern1 looks for skern2 along PATH and beside itself only.
+TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
+  copy_hello();
+  fs::path fake = work() / plat::program_file_name("skern2");
+  spit(fake, "#!/bin/sh\necho ran > \"" + (work() / "fake-ran").string() + "\"\n");
+  fs::permissions(fake, fs::perms::owner_all);
+  RunResult r = skern({"hello.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(work() / "fake-ran"));
+  EXPECT_TRUE(fs::exists(work() / "hello.lst")) << r.out << r.err;
+}
+
 }  // namespace
