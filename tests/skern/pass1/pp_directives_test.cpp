@@ -467,14 +467,14 @@ TEST(PpProgram, ListingShowsMacrosAndIncludes) {
   fs::copy(std::string(SKERN1_FIXTURES) + "pp/project", root / "work", fs::copy_options::recursive);
   std::string work = (root / "work").string();
   plat::SpawnResult p = plat::spawn_program(
-      bin + "/skern1_pp", {"skern1_pp", "--out=" + work + "/main.i", "--records=" + work + "/prog.xie",
+      bin + "/" + plat::program_file_name("skern1_pp"), {"skern1_pp", "--out=" + work + "/main.i", "--records=" + work + "/prog.xie",
                            "-i" + work + "/include", "-i" + work, work + "/main.c"});
   ASSERT_TRUE(p.started);
   std::optional<std::string> old_tmp = plat::get_env("TMP");
   plat::set_env("TMP", (root / "tmp").string());
   std::string cwd = plat::current_directory();
   ASSERT_TRUE(plat::set_current_directory(work));
-  plat::SpawnResult r = plat::spawn_program(bin + "/skern", {"skern", "-xxprog"});
+  plat::SpawnResult r = plat::spawn_program(bin + "/" + plat::program_file_name("skern"), {"skern", "-xxprog"});
   plat::set_current_directory(cwd);
   plat::set_env("TMP", old_tmp);
   ASSERT_TRUE(r.started);
@@ -484,9 +484,11 @@ TEST(PpProgram, ListingShowsMacrosAndIncludes) {
   std::string lst = ss.str();
   // The heading names the three files, config.h once however it was found.
   std::string heading = lst.substr(0, lst.find("Usage symbols"));
-  for (const char* f : {"/main.c,", "/config.h,", "/include/util.h"})
-    EXPECT_NE(heading.find(work + f), std::string::npos) << f << "\n" << heading;
-  EXPECT_EQ(heading.find("./config.h"), std::string::npos) << heading;
+  // The module as it was named; the headers as found, with the platform's separator.
+  EXPECT_NE(heading.find(work + "/main.c,"), std::string::npos) << heading;
+  for (const char* f : {"/config.h,", "/include/util.h"})
+    EXPECT_NE(heading.find(plat::normalize_path(work + f)), std::string::npos) << f << "\n" << heading;
+  EXPECT_EQ(heading.find(plat::normalize_path("./config.h")), std::string::npos) << heading;
   EXPECT_NE(lst.find("MAX, macro: ((<1>) > (<2>) ? (<1>) : (<2>))"), std::string::npos) << lst;
   EXPECT_NE(lst.find("CONFIG_H, macro: (Empty Replacement List)"), std::string::npos) << lst;
   EXPECT_NE(lst.find("__LINE__, pre-defined"), std::string::npos) << lst;

@@ -11,12 +11,20 @@
 #include "platform/interrupt.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/env.h"
 
 namespace {
 
 TEST(Skern1Run, InterruptEndsTheRunWith317AndDeletesTheDriverFiles) {
-  std::string dir = ::testing::TempDir() + "skern1_run_interrupt_" +
-                    std::to_string(plat::process_id()) + "/";
+  // A death test's child on Windows runs the test again from its start, in a
+  // process of its own: it finds the folder through the environment.
+  std::string dir;
+  if (auto given = plat::get_env("TT_SKERN1_RUN_DIR")) {
+    dir = *given;
+  } else {
+    dir = ::testing::TempDir() + "skern1_run_interrupt_" + std::to_string(plat::process_id()) + "/";
+    plat::set_env("TT_SKERN1_RUN_DIR", dir);
+  }
   ASSERT_TRUE(plat::make_directory(dir));
   std::ofstream(dir + "a.c") << "int a;\n";
   for (const char* f : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"}) std::ofstream(dir + f) << "x";
@@ -37,6 +45,7 @@ TEST(Skern1Run, InterruptEndsTheRunWith317AndDeletesTheDriverFiles) {
     EXPECT_FALSE(plat::file_exists(dir + f)) << f;
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
+  plat::set_env("TT_SKERN1_RUN_DIR", std::nullopt);
 }
 
 TEST(Skern1Run, PreprocessedLinesBreakBeforeATokenPastTheWidth) {

@@ -213,6 +213,9 @@ TEST_F(Skern1Test, ModuleThatDoesNotOpenIsFatalAndDeletesTheDriverFiles) {
 }
 
 TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the stand-in second pass is a shell script, which Windows cannot start";
+#endif
   // A stand-in second pass that writes its arguments and ends with 7.
   std::string pass2 = dir + "pass2";
   std::ofstream(pass2) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"" << dir << "args.txt\"\nexit 7\n";

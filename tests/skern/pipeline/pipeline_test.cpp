@@ -227,8 +227,9 @@ TEST_F(Pipeline, NoModuleStillRunsTheSecondPass) {
 // skern -sps: the example project as a PostScript listing that Ghostscript
 // renders without error.
 TEST_F(Pipeline, PostScriptListingRenders) {
-  std::string gs = plat::find_on_search_path("gs");
-  if (gs.empty()) {
+  // A Ghostscript of this platform: the POSIX places only hold POSIX programs.
+  std::string gs = plat::find_on_search_path(plat::program_file_name("gs"));
+  if (gs.empty() && plat::program_file_name("gs") == "gs") {
     for (const char* d : {"/usr/bin/gs", "/usr/local/bin/gs"})
       if (fs::exists(d)) gs = d;
   }
