@@ -1,16 +1,36 @@
 // Collects what the diagnostics print, for comparison in tests.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "platform/process.h"
 #include "skern/diagnostics.h"
 
 namespace skern::testing_support {
 
+// A scratch stream that goes away when closed. The Windows run-time's
+// tmpfile() makes its file in the root of the current drive, where programs
+// running side by side pick the same names and a losing one gets no stream;
+// there the file is made in the temporary folder under a name of this
+// process, and removed at closing ("D").
+inline std::FILE* scratch_file() {
+#ifdef _WIN32
+  static std::atomic<unsigned> n{0};
+  std::filesystem::path p = std::filesystem::temp_directory_path() /
+                            ("tt_scratch_" + std::to_string(plat::process_id()) + "_" +
+                             std::to_string(n++) + ".tmp");
+  return std::fopen(p.string().c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 class MessageCapture {
  public:
-  MessageCapture() : out_{std::tmpfile(), 0}, err_{std::tmpfile(), 0} {
+  MessageCapture() : out_{scratch_file(), 0}, err_{scratch_file(), 0} {
     set_message_streams(out_.file, err_.file);
     clear_error_flag();
     clear_location();

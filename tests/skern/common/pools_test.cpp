@@ -123,7 +123,7 @@ TEST(MemoryReport, ShowsBothPools) {
   release_pools();
   general_pool().allocate(4056);  // half of a general block
   data_pool().allocate(1624);     // a tenth of a data block
-  std::FILE* f = std::tmpfile();
+  std::FILE* f = skern::testing_support::scratch_file();
   print_memory_report(f, true);
   print_memory_report(f, false);
   std::rewind(f);

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "optfiles.h"
 #include "skern/diagnostics.h"
 #include "skern/settings.h"
@@ -37,10 +39,27 @@ std::string read_all(std::FILE* f) {
   return out;
 }
 
+// A scratch stream that goes away when closed. The Windows run-time's
+// tmpfile() makes its file in the root of the current drive, where programs
+// running side by side pick the same names and a losing one gets no stream;
+// there the file is made in the temporary folder under a name of this
+// process, and removed at closing ("D").
+std::FILE* scratch_file() {
+#ifdef _WIN32
+  static int n = 0;
+  std::string name = plat::with_trailing_separator(std::filesystem::temp_directory_path().string()) +
+                     "tt_scratch_" + std::to_string(plat::process_id()) + "_" + std::to_string(n++) +
+                     ".tmp";
+  return std::fopen(name.c_str(), "w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 // Points the message streams at temporary files for one test.
 struct MessageCapture {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
+  std::FILE* out = scratch_file();
+  std::FILE* err = scratch_file();
   MessageCapture() {
     skern::set_message_streams(out, err);
     skern::clear_error_flag();
@@ -337,7 +356,7 @@ TEST(DriverPrescan, MasksAndSettingsName) {
 }
 
 TEST(DriverUsage, PagesAfterTheFirstScreenful) {
-  std::FILE* f = std::tmpfile();
+  std::FILE* f = scratch_file();
   int waits = 0;
   drv::print_usage(f, [&] { ++waits; });
   std::string text = read_all(f);
