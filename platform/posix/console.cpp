@@ -24,10 +24,4 @@ bool read_console_line(std::string& line) {
 bool stdout_is_console() { return isatty(STDOUT_FILENO) == 1; }
 bool stdin_is_console() { return isatty(STDIN_FILENO) == 1; }
 
-bool is_console_name(const std::string& name) {
-  if (name.size() != 3 && !(name.size() == 4 && name[3] == ':')) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  return lower(name[0]) == 'c' && lower(name[1]) == 'o' && lower(name[2]) == 'n';
-}
-
 }  // namespace plat

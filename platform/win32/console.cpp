@@ -33,10 +33,4 @@ static bool is_console_handle(DWORD which) {
 bool stdout_is_console() { return is_console_handle(STD_OUTPUT_HANDLE); }
 bool stdin_is_console() { return is_console_handle(STD_INPUT_HANDLE); }
 
-bool is_console_name(const std::string& name) {
-  if (name.size() != 3 && !(name.size() == 4 && name[3] == ':')) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  return lower(name[0]) == 'c' && lower(name[1]) == 'o' && lower(name[2]) == 'n';
-}
-
 }  // namespace plat

@@ -1,39 +1,13 @@
 // Win32 directory search by wildcard: FindFirstFile and FindNextFile.
 #include "platform/dir.h"
 
+#include "../common/wildcard.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
 namespace plat {
-
-bool has_wildcard(const std::string& name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
-
-static char fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-// '*' matches any run, '?' any one character, letters without regard to case.
-// Iterative with one backtrack point, so no pattern can make it slow.
-static bool wildcard_match(const std::string& pat, const std::string& s) {
-  size_t p = 0, i = 0, star = std::string::npos, mark = 0;
-  while (i < s.size()) {
-    if (p < pat.size() && (pat[p] == '?' || fold(pat[p]) == fold(s[i]))) {
-      ++p;
-      ++i;
-    } else if (p < pat.size() && pat[p] == '*') {
-      star = p++;
-      mark = i;
-    } else if (star != std::string::npos) {
-      p = star + 1;
-      i = ++mark;
-    } else {
-      return false;
-    }
-  }
-  while (p < pat.size() && pat[p] == '*') ++p;
-  return p == pat.size();
-}
 
 std::vector<DirEntry> find_files(const std::string& pattern) {
   std::vector<DirEntry> out;
@@ -48,7 +22,7 @@ std::vector<DirEntry> find_files(const std::string& pattern) {
     if (name == "." || name == "..") continue;
     // The system also matches the short 8.3 alias ("*.htm" finds "a.html");
     // only the long name counts.
-    if (!wildcard_match(leaf, name)) continue;
+    if (!detail::wildcard_match(leaf, name, true)) continue;
     DirEntry entry;
     entry.name = name;
     entry.is_directory = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
