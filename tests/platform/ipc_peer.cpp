@@ -13,6 +13,10 @@
 //                           reports "<hwnd> <msg> <pointer bytes>"; ends
 //                           with the code of its quit
 //   message NAME OUT        writes the registered number of NAME to OUT
+//   pingpong NAME READY     answers every odd word at offset 0 of the mapping
+//                           NAME with the next (even) number and a wake,
+//                           until the word is 0xFFFFFFFF
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/futex.h"
 #include "platform/named_mutex.h"
 #include "platform/paths.h"
 #include "platform/shared_memory.h"
@@ -118,6 +123,30 @@ int run_window(const std::string& msgname, const std::string& ready) {
   return static_cast<int>(msg.wparam);
 }
 
+// The far side of a futex ping-pong: the benchmark's floor for a round trip.
+int run_pingpong(const std::string& name, const std::string& ready) {
+  constexpr std::uint32_t kStop = 0xFFFFFFFFu;
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping(name, 8, &st);
+  if (!h) return 2;
+  auto* word = static_cast<std::uint32_t*>(plat::map_view(h));
+  if (!word) return 3;
+  report(ready, "ready");
+  for (;;) {
+    std::uint32_t v = std::atomic_ref<std::uint32_t>(*word).load();
+    if (v == kStop) break;
+    if (v & 1) {
+      std::atomic_ref<std::uint32_t>(*word).store(v + 1);
+      plat::futex_wake(word, 1);
+    } else if (!plat::futex_wait(word, v, 10000)) {
+      break;  // the other side went away
+    }
+  }
+  plat::unmap_view(word);
+  plat::close_file_mapping(h);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +159,7 @@ int main(int argc, char** argv) {
                    false);
   if (mode == "mutex" && argc == 4) return run_mutex(argv[2], argv[3], false);
   if (mode == "mutex-exit" && argc == 4) return run_mutex(argv[2], argv[3], true);
+  if (mode == "pingpong" && argc == 4) return run_pingpong(argv[2], argv[3]);
   if (mode == "window" && argc == 4) return run_window(argv[2], argv[3]);
   if (mode == "message" && argc == 4) {
     report(argv[3], std::to_string(plat::register_window_message(argv[2])));

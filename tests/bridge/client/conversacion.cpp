@@ -13,8 +13,8 @@ bool lee_entero(const std::string& s, std::int32_t* v) {
   std::uint64_t x = 0;
   auto r = std::from_chars(b, e, x);
   if (r.ec != std::errc() || r.ptr != e) return false;
-  if (negativo ? x > 0x80000000ull : x > 0xFFFFFFFFull) return false;
-  *v = static_cast<std::int32_t>(static_cast<std::uint32_t>(negativo ? 0 - x : x));
+  if (negativo ? x > 0x80000000ull : x > 0x7FFFFFFFull) return false;
+  *v = negativo ? static_cast<std::int32_t>(-static_cast<std::int64_t>(x)) : static_cast<std::int32_t>(x);
   return true;
 }
 

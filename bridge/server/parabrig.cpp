@@ -1,6 +1,6 @@
 // parabrig: serves a parametric library as one com32x64 service from a
 // hidden window until the client says stop or its window goes away.
-#include "com32x64.h"
+#include "parabrig.h"
 
 #include <cstring>
 
