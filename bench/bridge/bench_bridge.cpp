@@ -90,8 +90,8 @@ fs::path espacio_propio(const std::string& etiqueta) {
 }
 
 // (a): microseconds per round trip of a futex ping-pong with the peer.
-double ping_pong(const std::string& peer) {
-  const std::string ready = (fs::path(plat::get_env("TT_OBJECT_DIR").value_or("/tmp")) / "pp.ready").string();
+double ping_pong(const std::string& peer, const fs::path& scratch) {
+  const std::string ready = (scratch / "pp.ready").string();
   plat::MappingStatus st;
   plat::FileMappingHandle h = plat::create_file_mapping("bench_pingpong", 8, &st);
   auto* word = h ? static_cast<std::uint32_t*>(plat::map_view(h)) : nullptr;
@@ -211,7 +211,8 @@ int una_pareja(const std::string& parabrig, const std::string& lib, const std::s
   return malos ? 1 : 0;
 }
 
-// (d): total commands per second of `n` pairs at once.
+// (d): total commands per second of `n` pairs at once. `ns` is a scratch
+// folder beside the namespace (which holds named objects only).
 double parejas(const std::string& yo, const std::string& parabrig, const std::string& lib,
                const fs::path& ns, int n, bool* ok) {
   const std::string go = (ns / ("go" + std::to_string(n))).string();
@@ -255,9 +256,11 @@ int main(int argc, char** argv) {
   const std::string parabrig = argv[1], lib = argv[2], peer = argv[3];
   const long total = argc > 4 ? std::atol(argv[4]) : 100000;
   const fs::path ns = espacio_propio("");
+  const fs::path scratch = ns.string() + "_scratch";
+  fs::create_directories(scratch);
   bool ok = true;
 
-  const double a = ping_pong(peer);
+  const double a = ping_pong(peer, scratch);
   std::printf("(a) futex ping-pong, 64-bit <-> 32-bit: %.2f us per round trip\n", a);
   if (a <= 0) ok = false;
 
@@ -281,13 +284,14 @@ int main(int argc, char** argv) {
   double uno = 0;
   std::printf("(d) pairs at once (%u s each):", kPairMs / 1000);
   for (int n : kPairCounts) {
-    const double t = parejas(plat::self_path(), parabrig, lib, ns, n, &ok);
+    const double t = parejas(plat::self_path(), parabrig, lib, scratch, n, &ok);
     if (n == 1) uno = t;
     std::printf(" %d: %.0f/s (x%.2f)", n, t, uno > 0 ? t / uno : 0.0);
     std::fflush(stdout);
   }
   std::printf("\n    cores available: %u\n", std::thread::hardware_concurrency());
   fs::remove_all(ns);
+  fs::remove_all(scratch);
   if (!ok) std::fprintf(stderr, "bench_bridge: a run failed\n");
   return ok ? 0 : 1;
 }

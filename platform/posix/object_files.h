@@ -33,7 +33,9 @@ std::string object_path(const std::string& name);
 // missing (or was stale) and `init` is given, a new one is made: `init(fd)`
 // sizes and fills it before it appears under the name; `*created` tells
 // whether this call made it. Without `init` a missing file is ENOENT.
-int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created);
+// `*size` (when given) receives the size of a file that was opened.
+int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created,
+                   std::uint64_t* size = nullptr);
 
 // Drops the reference of `fd` (from acquire_object) and closes it; the last
 // holder removes the name.

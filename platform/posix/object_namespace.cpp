@@ -168,11 +168,15 @@ bool take_reference(int fd) { return set_lock(fd, F_RDLCK); }
 bool take_sole_reference(int fd) { return set_lock(fd, F_WRLCK); }
 void drop_reference(int fd) { set_lock(fd, F_UNLCK); }
 
-// True while `path` still names the file open as `fd`.
+// True while `path` still names the file whose status is `a`.
+bool still_named(const struct stat& a, const std::string& path) {
+  struct stat b;
+  return stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
 bool still_named(int fd, const std::string& path) {
-  struct stat a, b;
-  return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
-         a.st_dev == b.st_dev;
+  struct stat a;
+  return fstat(fd, &a) == 0 && still_named(a, path);
 }
 
 // Removes the name of a file this process alone holds (its reference made
@@ -182,10 +186,10 @@ void unlink_if_named(int fd, const std::string& path) {
   if (still_named(fd, path)) unlink(path.c_str());
 }
 
-bool ours(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+bool ours(int fd, struct stat* st) {
+  if (fstat(fd, st) != 0) return false;
+  static const uid_t me = geteuid();
+  if (!S_ISREG(st->st_mode) || st->st_uid != me) {
     errno = EACCES;
     return false;
   }
@@ -198,7 +202,8 @@ bool ours(int fd) {
 int create_linked(const std::string& path, const std::function<bool(int)>& init) {
   static std::atomic<unsigned> counter{0};
   std::size_t slash = path.rfind('/');
-  std::string tmp = path.substr(0, slash + 1) + ".t" + std::to_string(getpid()) + "-" +
+  static const pid_t pid = getpid();
+  std::string tmp = path.substr(0, slash + 1) + ".t" + std::to_string(pid) + "-" +
                     std::to_string(counter++);
   int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
@@ -222,7 +227,8 @@ int create_linked(const std::string& path, const std::function<bool(int)>& init)
 
 }  // namespace
 
-int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created) {
+int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created,
+                   std::uint64_t* size) {
   if (created) *created = false;
   if (path.empty()) return -1;
   for (int tries = 0; tries < kAcquireTries; ++tries) {
@@ -238,22 +244,24 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
       if (errno == EEXIST) continue;  // another creator won: open its file
       return -1;
     }
-    if (!ours(fd)) {
+    struct stat st;
+    if (!ours(fd, &st)) {
       ::close(fd);
       return -1;
     }
     // A holder is removing the name (its reference is exclusive), or the
     // name went to another file meanwhile: look again.
-    if (!take_reference(fd) || !still_named(fd, path)) {
+    if (!take_reference(fd) || !still_named(st, path)) {
       ::close(fd);
       continue;
     }
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
     if (others_hold(fd)) return fd;
     // No one else holds it: left by a process that ended. Made exclusive,
     // the reference lets this process remove it; when that fails someone
     // took a reference meanwhile and the object is live after all.
     if (!take_sole_reference(fd)) return fd;
-    unlink_if_named(fd, path);
+    unlink(path.c_str());  // still named: no one could remove it meanwhile
     ::close(fd);
     if (!init) {
       errno = ENOENT;
@@ -266,17 +274,11 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
 
 void release_object(int fd, const std::string& path) {
   if (fd < 0) return;
-  if (!take_sole_reference(fd)) {
-    // Others hold it. Holders that let go at the same moment would each see
-    // the others: without its own reference this process tries once more,
-    // so the last of them to try finds the file free.
-    drop_reference(fd);
-    if (!take_sole_reference(fd)) {
-      ::close(fd);
-      return;
-    }
-  }
-  unlink_if_named(fd, path);
+  // Without its own reference the process asks for the only one: holders
+  // that let go at the same moment cannot all see each other, so the last
+  // of them to ask finds the file free and removes the name.
+  drop_reference(fd);
+  if (take_sole_reference(fd)) unlink_if_named(fd, path);
   ::close(fd);
 }
 
@@ -307,7 +309,8 @@ void sweep_stale_objects() {
     std::string path = dir + n;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;  // not a file of ours (a socket, a folder)
-    if (ours(fd) && take_sole_reference(fd)) unlink_if_named(fd, path);
+    struct stat st;
+    if (ours(fd, &st) && take_sole_reference(fd) && still_named(st, path)) unlink(path.c_str());
     ::close(fd);
   }
   closedir(d);

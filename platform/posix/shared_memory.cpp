@@ -83,24 +83,21 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
     if (status) *status = MappingStatus::AlreadyExists;
     return new FileMappingObject{it->second};
   }
-  if (mutex_named(name)) {
-    errno = EEXIST;
-    return nullptr;
-  }
   auto init = [size](int fd) { return ftruncate(fd, static_cast<off_t>(size)) == 0; };
   bool created = false;
-  int fd = objects::acquire_object(path, create ? std::function<bool(int)>(init) : nullptr, &created);
+  std::uint64_t have = size;
+  int fd = objects::acquire_object(path, create ? std::function<bool(int)>(init) : nullptr, &created,
+                                   &have);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || st.st_size == 0 || st.st_size > 0xFFFFFFFFll) {
+  if (have == 0 || have > 0xFFFFFFFFull || (created && mutex_named(name))) {
     objects::release_object(fd, path);
-    errno = EINVAL;
+    errno = have == 0 || have > 0xFFFFFFFFull ? EINVAL : EEXIST;
     return nullptr;
   }
   auto* m = new OpenMapping;
   m->path = path;
   m->fd = fd;
-  m->size = static_cast<std::uint32_t>(st.st_size);
+  m->size = static_cast<std::uint32_t>(have);
   m->handles = 1;
   by_path()[path] = m;
   if (status) *status = created ? MappingStatus::Created : MappingStatus::AlreadyExists;

@@ -239,19 +239,21 @@ Respuesta Cliente::lee_respuesta(std::int32_t resultado) {
     r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be opened";
     return r;
   }
-  auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
+  // Read from the mapping, not a view: a server that shrinks the block
+  // meanwhile cannot make the client fault.
   const std::uint32_t tam_mapping = plat::file_mapping_size(m);
-  if (!v || tam_mapping < cx_shared_TAM_CABECERA) {
-    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be mapped";
-  } else {
-    const std::uint32_t tam = cx_le_u32(v);
-    if (tam > tam_mapping - cx_shared_TAM_CABECERA)
-      r.error = "output block " + std::to_string(r.bloque_salida) + " claims more bytes than it has";
-    else if (!decodifica(v + cx_shared_TAM_CABECERA, tam, &r.salidas, &r.error))
-      r.error = "output block " + std::to_string(r.bloque_salida) + ": " + r.error;
-  }
-  if (v) plat::unmap_view(v);
+  std::vector<std::uint8_t> bytes(tam_mapping);
+  const std::uint32_t leidos = plat::read_file_mapping(m, 0, bytes.data(), tam_mapping);
   plat::close_file_mapping(m);
+  if (leidos < cx_shared_TAM_CABECERA) {
+    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be read";
+    return r;
+  }
+  const std::uint32_t tam = cx_le_u32(bytes.data());
+  if (tam > leidos - cx_shared_TAM_CABECERA)
+    r.error = "output block " + std::to_string(r.bloque_salida) + " claims more bytes than it has";
+  else if (!decodifica(bytes.data() + cx_shared_TAM_CABECERA, tam, &r.salidas, &r.error))
+    r.error = "output block " + std::to_string(r.bloque_salida) + ": " + r.error;
   return r;
 }
 
