@@ -81,16 +81,20 @@ long futex_pi(MutexState* s, int op) {
 }
 
 // The slow path of a lock: sleeps in the kernel until the mutex is handed
-// over, or takes it over from an owner that ended.
-bool lock_contended(MutexState* s) {
+// over (with `wait`; else answers false at once), or takes it over from an
+// owner that ended.
+bool lock_contended(MutexState* s, bool wait) {
   const std::uint32_t me = this_thread_id();
   for (;;) {
     std::uint32_t v = 0;
     if (owner_word(s).compare_exchange_strong(v, me, std::memory_order_acquire)) return true;
-    if (futex_pi(s, FUTEX_LOCK_PI) == 0) return true;
+    if (futex_pi(s, wait ? FUTEX_LOCK_PI : FUTEX_TRYLOCK_PI) == 0) return true;
     switch (errno) {
       case EINTR:
+        break;
       case EAGAIN:
+      case EBUSY:
+        if (!wait) return false;
         break;
       case ESRCH:
       case EOWNERDEAD:
@@ -163,7 +167,9 @@ NamedMutexHandle create_named_mutex(const std::string& name, bool* already_exist
   return new NamedMutexObject{s};
 }
 
-bool lock_named_mutex(NamedMutexHandle mutex) {
+namespace {
+
+bool take(NamedMutexHandle mutex, bool wait) {
   if (!mutex || !mutex->state) {
     errno = EINVAL;
     return false;
@@ -175,11 +181,17 @@ bool lock_named_mutex(NamedMutexHandle mutex) {
   }
   std::uint32_t v = 0;
   if (!owner_word(s).compare_exchange_strong(v, this_thread_id(), std::memory_order_acquire) &&
-      !lock_contended(s))
+      !lock_contended(s, wait))
     return false;
   s->count = 1;
   return true;
 }
+
+}  // namespace
+
+bool lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, true); }
+
+bool try_lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, false); }
 
 bool unlock_named_mutex(NamedMutexHandle mutex) {
   if (!mutex || !mutex->state) {

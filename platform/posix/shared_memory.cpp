@@ -23,10 +23,9 @@
 
 namespace plat {
 
-namespace {
-
-// One per name this process holds.
-struct OpenMapping {
+// One per name this process holds: every handle to the name is this record,
+// counted.
+struct FileMappingObject {
   std::string path;
   int fd = -1;            // -1 once the last handle closed (views may remain)
   std::uint32_t size = 0;
@@ -34,6 +33,9 @@ struct OpenMapping {
   void* view = nullptr;
   int views = 0;
 };
+using OpenMapping = FileMappingObject;
+
+namespace {
 
 std::mutex g_mutex;  // guards both tables and every OpenMapping
 std::map<std::string, OpenMapping*>& by_path() {
@@ -64,10 +66,6 @@ bool mutex_named(const std::string& name) {
 
 }  // namespace
 
-struct FileMappingObject {
-  OpenMapping* m = nullptr;
-};
-
 namespace {
 
 FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool create,
@@ -81,7 +79,7 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   if (auto it = by_path().find(path); it != by_path().end()) {
     ++it->second->handles;
     if (status) *status = MappingStatus::AlreadyExists;
-    return new FileMappingObject{it->second};
+    return it->second;
   }
   auto init = [size](int fd) { return ftruncate(fd, static_cast<off_t>(size)) == 0; };
   bool created = false;
@@ -101,7 +99,7 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   m->handles = 1;
   by_path()[path] = m;
   if (status) *status = created ? MappingStatus::Created : MappingStatus::AlreadyExists;
-  return new FileMappingObject{m};
+  return m;
 }
 
 void forget_if_unused(OpenMapping* m) {
@@ -125,16 +123,16 @@ FileMappingHandle open_file_mapping(const std::string& name) {
 }
 
 std::uint32_t file_mapping_size(FileMappingHandle mapping) {
-  return mapping && mapping->m ? mapping->m->size : 0;
+  return mapping ? mapping->size : 0;
 }
 
 void* map_view(FileMappingHandle mapping) {
-  if (!mapping || !mapping->m) {
+  if (!mapping || mapping->handles == 0) {
     errno = EINVAL;
     return nullptr;
   }
   std::lock_guard<std::mutex> lk(g_mutex);
-  OpenMapping* m = mapping->m;
+  OpenMapping* m = mapping;
   if (!m->view) {
     if (m->fd < 0) {
       errno = EINVAL;
@@ -166,13 +164,16 @@ bool unmap_view(void* view) {
 }
 
 bool close_file_mapping(FileMappingHandle mapping) {
-  if (!mapping || !mapping->m) {
+  if (!mapping) {
     errno = EINVAL;
     return false;
   }
   std::lock_guard<std::mutex> lk(g_mutex);
-  OpenMapping* m = mapping->m;
-  delete mapping;
+  OpenMapping* m = mapping;
+  if (m->handles <= 0) {
+    errno = EINVAL;
+    return false;
+  }
   if (--m->handles > 0) return true;
   by_path().erase(m->path);
   objects::release_object(m->fd, m->path);
@@ -183,11 +184,11 @@ bool close_file_mapping(FileMappingHandle mapping) {
 
 std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset, void* out,
                                 std::uint32_t size) {
-  if (!mapping || !mapping->m) return 0;
+  if (!mapping) return 0;
   int fd;
   {
     std::lock_guard<std::mutex> lk(g_mutex);
-    fd = mapping->m->fd;
+    fd = mapping->fd;
   }
   std::uint32_t done = 0;
   while (done < size) {

@@ -246,9 +246,12 @@ void encode(unsigned char* buf, std::uint32_t kind, WindowHandle hwnd, std::uint
   put64(buf + 24, static_cast<std::uint64_t>(static_cast<std::int64_t>(l)));
 }
 
-// Sends one request; with `wait_reply` reads the answer. Retries once on a
-// fresh connection when a kept one turns out to be dead.
-bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LResult* result) {
+// Sends one request; with `wait_reply` reads the answer, waiting at most
+// `timeout_ms` (-1: no limit; a connection whose answer is late is given up,
+// so a late answer cannot pass for the next one's). Retries once on a fresh
+// connection when a kept one turns out to be dead.
+bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LResult* result,
+              int timeout_ms = -1) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = connection_to(hwnd, attempt > 0);
     if (fd < 0) return false;
@@ -263,6 +266,18 @@ bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LRes
       continue;
     }
     if (!wait_reply) return true;
+    if (timeout_ms >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      int r;
+      do {
+        r = poll(&p, 1, timeout_ms);
+      } while (r < 0 && errno == EINTR);
+      if (r <= 0) {
+        drop_connection(hwnd);
+        errno = ETIMEDOUT;
+        return false;
+      }
+    }
     unsigned char rep[kReplySize];
     do {
       n = ::recv(fd, rep, sizeof rep, 0);
@@ -746,6 +761,19 @@ LResult send_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LP
   LResult r = 0;
   if (!transmit(hwnd, req, true, &r)) return 0;
   return r;
+}
+
+bool send_message_timeout(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam,
+                          unsigned timeout_ms, LResult* result) {
+  WindowRecord rec;
+  if (local_window(hwnd, &rec) && rec.owner == &t_queue) {
+    *result = call_local(hwnd, message, wparam, lparam);
+    return true;
+  }
+  unsigned char req[kRequestSize];
+  encode(req, kKindSend, hwnd, message, wparam, lparam);
+  *result = 0;
+  return transmit(hwnd, req, true, result, static_cast<int>(timeout_ms));
 }
 
 bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam) {

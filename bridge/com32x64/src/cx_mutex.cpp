@@ -28,6 +28,14 @@ void cx_mutex_bloquea(cx_mutex_t* cx_mutex, int sitio) {
   ++cx_mutex->nivel_bloqueo;
 }
 
+bool cx_mutex_intenta(cx_mutex_t* cx_mutex, int sitio) {
+  if (!cx_mutex || !cx_mutex->mutex || !plat::try_lock_named_mutex(cx_mutex->mutex)) return false;
+  if (cx_assert(cx_mutex->nivel_bloqueo < i_NUM_NIVELES_BLOQUEO))
+    cx_mutex->sitios_bloqueo[cx_mutex->nivel_bloqueo] = sitio;
+  ++cx_mutex->nivel_bloqueo;
+  return true;
+}
+
 void cx_mutex_desbloquea(cx_mutex_t* cx_mutex) {
   if (!cx_assert(cx_mutex != NULL)) return;
   if (!cx_assert(cx_mutex->nivel_bloqueo > 0)) return;

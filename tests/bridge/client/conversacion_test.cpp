@@ -55,6 +55,7 @@ TEST(Conversacion, RejectsMalformedLines) {
       {"lib.so", "svc", "--", "212", "ABPH.1$"},
       {"lib.so", "svc", "--", "212", "$"},
       {"lib.so", "", "--", "204"},
+      {"lib.so", std::string(64, 's'), "--", "204"},
   };
   for (const auto& m : malas) {
     Conversacion c;
