@@ -45,6 +45,11 @@ void prepara() {
                                std::filesystem::perm_options::replace);
   plat::set_env("TT_OBJECT_DIR", dir.string());
   plat::record_message_boxes(true);
+  static const std::filesystem::path s_dir = dir;
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(s_dir, ec);
+  });
 }
 
 // Copies as much of `datos` as fits into the data of `shared`.
