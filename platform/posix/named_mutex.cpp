@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -76,25 +77,43 @@ bool owned_here(MutexState* s) {
   return (owner_word(s).load(std::memory_order_relaxed) & FUTEX_TID_MASK) == this_thread_id();
 }
 
-long futex_pi(MutexState* s, int op) {
-  return syscall(SYS_futex, s->word, op, 0, nullptr, nullptr, 0);
+long futex_pi(MutexState* s, int op, const timespec* limit = nullptr) {
+  return syscall(SYS_futex, s->word, op, 0, limit, nullptr, 0);
 }
 
+// No time limit for a lock.
+constexpr int kNoLimit = -1;
+
 // The slow path of a lock: sleeps in the kernel until the mutex is handed
-// over (with `wait`; else answers false at once), or takes it over from an
-// owner that ended.
-bool lock_contended(MutexState* s, bool wait) {
+// over (at most `wait_ms` when not kNoLimit; 0 answers false at once), or
+// takes it over from an owner that ended.
+bool lock_contended(MutexState* s, int wait_ms) {
   const std::uint32_t me = this_thread_id();
+  // The kernel takes the limit of a wait as a time of the real-time clock.
+  timespec limit{};
+  if (wait_ms > 0) {
+    clock_gettime(CLOCK_REALTIME, &limit);
+    limit.tv_sec += wait_ms / 1000;
+    limit.tv_nsec += static_cast<long>(wait_ms % 1000) * 1000000L;
+    if (limit.tv_nsec >= 1000000000L) {
+      ++limit.tv_sec;
+      limit.tv_nsec -= 1000000000L;
+    }
+  }
   for (;;) {
     std::uint32_t v = 0;
     if (owner_word(s).compare_exchange_strong(v, me, std::memory_order_acquire)) return true;
-    if (futex_pi(s, wait ? FUTEX_LOCK_PI : FUTEX_TRYLOCK_PI) == 0) return true;
+    long r = wait_ms == 0 ? futex_pi(s, FUTEX_TRYLOCK_PI)
+                          : futex_pi(s, FUTEX_LOCK_PI, wait_ms > 0 ? &limit : nullptr);
+    if (r == 0) return true;
     switch (errno) {
       case EINTR:
         break;
+      case ETIMEDOUT:
+        return false;
       case EAGAIN:
       case EBUSY:
-        if (!wait) return false;
+        if (wait_ms == 0) return false;
         break;
       case ESRCH:
       case EOWNERDEAD:
@@ -169,7 +188,7 @@ NamedMutexHandle create_named_mutex(const std::string& name, bool* already_exist
 
 namespace {
 
-bool take(NamedMutexHandle mutex, bool wait) {
+bool take(NamedMutexHandle mutex, int wait_ms) {
   if (!mutex || !mutex->state) {
     errno = EINVAL;
     return false;
@@ -181,7 +200,7 @@ bool take(NamedMutexHandle mutex, bool wait) {
   }
   std::uint32_t v = 0;
   if (!owner_word(s).compare_exchange_strong(v, this_thread_id(), std::memory_order_acquire) &&
-      !lock_contended(s, wait))
+      !lock_contended(s, wait_ms))
     return false;
   s->count = 1;
   return true;
@@ -189,9 +208,13 @@ bool take(NamedMutexHandle mutex, bool wait) {
 
 }  // namespace
 
-bool lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, true); }
+bool lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, kNoLimit); }
 
-bool try_lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, false); }
+bool lock_named_mutex_timeout(NamedMutexHandle mutex, unsigned timeout_ms) {
+  return take(mutex, timeout_ms == 0 ? 1 : static_cast<int>(timeout_ms));
+}
+
+bool try_lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, 0); }
 
 bool unlock_named_mutex(NamedMutexHandle mutex) {
   if (!mutex || !mutex->state) {

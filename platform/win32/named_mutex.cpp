@@ -45,6 +45,10 @@ bool take(NamedMutexHandle mutex, DWORD wait_ms) {
 
 bool lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, INFINITE); }
 
+bool lock_named_mutex_timeout(NamedMutexHandle mutex, unsigned timeout_ms) {
+  return take(mutex, timeout_ms);
+}
+
 bool try_lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, 0); }
 
 bool unlock_named_mutex(NamedMutexHandle mutex) {

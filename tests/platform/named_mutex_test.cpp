@@ -84,13 +84,20 @@ TEST_P(NamedMutexPeer, ExcludesAnotherProcess) {
   ASSERT_EQ(ipc_test::wait_report(ready), "locked");
   plat::NamedMutexHandle m = plat::create_named_mutex("Mutex_Com32x64_S");
   ASSERT_NE(m, nullptr);
+  // Held by the peer: a try and a bounded wait give up.
+  EXPECT_FALSE(plat::try_lock_named_mutex(m));
+  EXPECT_FALSE(plat::lock_named_mutex_timeout(m, 100));
   ipc_test::touch(ready + ".stop");
   // The peer writes ".released" before letting go, so owning the mutex here
   // means that file is there.
-  ASSERT_TRUE(plat::lock_named_mutex(m));
+  ASSERT_TRUE(plat::lock_named_mutex_timeout(m, 10000));
   EXPECT_TRUE(plat::file_exists(ready + ".released"));
+  EXPECT_TRUE(plat::try_lock_named_mutex(m));  // a level more for its owner
+  plat::unlock_named_mutex(m);
   plat::unlock_named_mutex(m);
   EXPECT_EQ(peer.wait(), 0);
+  EXPECT_TRUE(plat::try_lock_named_mutex(m));
+  plat::unlock_named_mutex(m);
   plat::close_named_mutex(m);
 }
 
