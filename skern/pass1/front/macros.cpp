@@ -519,13 +519,22 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
   };
   PpTok t;
   // The operand of `defined` or of a __has_ test on a #if line goes out as
-  // written: one name, or everything up to the matching ')'.
-  auto copy_operand = [&](bool name_only) {
+  // written: one name, or everything up to the matching ')'. A header test
+  // whose operand is not "name" or <name> has it expanded, as an #include
+  // line has.
+  auto copy_operand = [&](bool name_only, bool header) {
     if (peek() != '(') {
       if (name_only && next(t, false)) emit(t.text, t.space_before);
       return;
     }
     int depth = 0;
+    if (header) {
+      next(t, false);
+      emit(t.text, t.space_before);
+      int c = peek();
+      if (c != '<' && c != '"') return;
+      depth = 1;
+    }
     while (next(t, false)) {
       emit(t.text, t.space_before);
       if (t.kind != PpTokKind::Punct) continue;
@@ -537,7 +546,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     Macro* m = nullptr;
     if (if_operators && t.kind == PpTokKind::Ident && is_if_operator(t.text) && !lookup(t.text)) {
       emit(t.text, t.space_before);
-      copy_operand(t.text == "defined");
+      copy_operand(t.text == "defined", t.text.substr(0, 13) == "__has_include");
       continue;
     }
     if (t.kind == PpTokKind::Ident && !t.painted) {
