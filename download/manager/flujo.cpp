@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host.h"
+#include "lista_biblioteca.h"
 #include "marcadores.h"
 #include "platform/fileinfo.h"
 #include "platform/paths.h"
