@@ -20,9 +20,6 @@ constexpr ModifierName kModifiers[] = {
 
 constexpr int kMaxTypeDepth = 64;       // deeper types print what they reached
 constexpr int kMaxTagDepth = 4;         // unnamed tags inside unnamed tags
-constexpr int kErrTooManyArguments = 255;
-constexpr int kErrBadCode = 256;
-constexpr int kErrBadKind = 257;
 
 void append_modifiers(std::string& out, std::uint32_t qual, std::uint32_t mask, bool blank_after) {
   for (const ModifierName& m : kModifiers) {
@@ -67,7 +64,7 @@ std::string TypeText::assemble(std::string_view tmpl, std::initializer_list<std:
       case 's':
       case 'p': {
         if (next == args.end()) {
-          messages_.issue(kErrTooManyArguments);
+          messages_.issue(Msg::TooManyTextArguments);
           break;
         }
         std::string_view a = *next++;
@@ -82,7 +79,7 @@ std::string TypeText::assemble(std::string_view tmpl, std::initializer_list<std:
       case 'M': append_modifiers(out, qual, kQualMemoryGroup, true); break;
       case 'm': append_modifiers(out, qual, kQualMemoryGroup, false); break;
       case 'T': trim = true; break;
-      default: messages_.issue(kErrBadCode); break;
+      default: messages_.issue(Msg::BadTextCode); break;
     }
   }
   if (trim)
@@ -134,7 +131,7 @@ std::string TypeText::type_text(std::int32_t type, std::string_view declarator) 
       case TypeKind::Namespace:
         return assemble("$A$s $M$s$T", {tag_text(type), d}, q);
       default:
-        messages_.issue(kErrBadKind);
+        messages_.issue(Msg::BadTypeKindForText);
         return {};
     }
     carried = 0;

@@ -10,27 +10,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgBadType = 13;
-constexpr int kMsgUselessDeclaration = 19;
-constexpr int kMsgConflictingTypes = 104;
-constexpr int kMsgTooManyStorage = 125;
-constexpr int kMsgStorageAfterType = 618;
-constexpr int kMsgDeclarationExpected = 129;
-constexpr int kMsgInappropriateStorage = 116;
-constexpr int kMsgStorageOutsideBlock = 117;
-constexpr int kMsgBadRegister = 45;
-constexpr int kMsgNotDeclaredStatic = 401;
-constexpr int kMsgStaticFunctionInBlock = 629;
-constexpr int kMsgAnsiLimit = 793;
-constexpr int kMsgStackOverflow = 301;
-constexpr int kMsgExternDefinition = 509;
-constexpr int kMsgReturnDefaultsInt = 939;
-constexpr int kMsgNoExplicitType = 745;
-constexpr int kMsgNoExplicitTypeObject = 601;
-constexpr int kMsgOldStyleDeclaration = 937;
-constexpr int kMsgOldStyleDefinition = 936;
-constexpr int kMsgParamNotDeclared = 938;
-constexpr int kMsgUnexpectedDeclaration = 103;
 constexpr int kAnsiDeclaratorLevels = 12;
 constexpr int kMaxDeclaratorDepth = 50;
 
@@ -92,7 +71,7 @@ bool Parser::starts_declaration() {
 std::int32_t Parser::combine_base(int base_kind, int signs, int unsigneds, int shorts, int longs,
                                   std::int32_t named_type) {
   if (named_type) {
-    if (base_kind || signs || unsigneds || shorts || longs) messages_.issue(kMsgConflictingTypes);
+    if (base_kind || signs || unsigneds || shorts || longs) messages_.issue(Msg::ConflictingTypes);
     return named_type;
   }
   int k = base_kind ? base_kind : static_cast<int>(TypeKind::Int);
@@ -100,12 +79,12 @@ std::int32_t Parser::combine_base(int base_kind, int signs, int unsigneds, int s
   if (unsigneds) {
     if (plain_char) k = 6;
     else if (kind_attributes(k) & kAttrSigned) k = k + 1;
-    else if (!(kind_attributes(k) & kAttrUnsigned)) messages_.issue(kMsgBadType);
+    else if (!(kind_attributes(k) & kAttrUnsigned)) messages_.issue(Msg::BadType13);
   }
   if (signs) {
     if (plain_char) k = 5;
     else if (k <= 16 && (kind_attributes(k) & kAttrUnsigned) && !unsigneds) k = k - 1;
-    else if (k > 16) messages_.issue(kMsgBadType);
+    else if (k > 16) messages_.issue(Msg::BadType13);
   }
   if (longs) {
     if (k == 18) k = 19;
@@ -114,11 +93,11 @@ std::int32_t Parser::combine_base(int base_kind, int signs, int unsigneds, int s
       if (longs > 1 && (kind_attributes(k) & kAttrLongForm)) k += 2;
     } else if (settings_.on(Flag::flc) && k <= 4) k += 4;
     else if (settings_.on(Flag::flc) && k <= 6) k += 2;
-    else messages_.issue(kMsgBadType);
+    else messages_.issue(Msg::BadType13);
   }
   if (shorts) {
     if (kind_attributes(k) & kAttrShortForm) k -= 2;
-    else messages_.issue(kMsgBadType);
+    else messages_.issue(Msg::BadType13);
   }
   return types_.basic(static_cast<TypeKind>(k));
 }
@@ -149,7 +128,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
   std::int32_t named = 0;
   std::uint32_t qual = 0;
   auto set_base = [&](int k) {
-    if (base || named) messages_.issue(kMsgConflictingTypes);
+    if (base || named) messages_.issue(Msg::ConflictingTypes);
     base = k;
     ds.type_given = true;
   };
@@ -172,8 +151,8 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
     if (!is_specifier_keyword(kw)) break;
     ds.any = true;
     if (is_storage_keyword(kw)) {
-      if (ds.storage != Kw::None) messages_.issue(kMsgTooManyStorage);
-      else if (ds.type_given && kw != Kw::Typedef) messages_.issue(kMsgStorageAfterType);
+      if (ds.storage != Kw::None) messages_.issue(Msg::TooManyStorageClassSpecifiers);
+      else if (ds.type_given && kw != Kw::Typedef) messages_.issue(Msg::StorageClassSpecifiedAfterType);
       ds.storage = kw;
       advance();
       continue;
@@ -197,7 +176,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
         advance();
         if (at(TokKind::LParen)) {  // _Atomic(type-name)
           advance();
-          if (base || named) messages_.issue(kMsgConflictingTypes);
+          if (base || named) messages_.issue(Msg::ConflictingTypes);
           named = type_name();
           ds.type_given = true;
           expect(TokKind::RParen, "')'");
@@ -221,20 +200,20 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       case Kw::Short: ++shorts; ds.type_given = true; advance(); break;
       case Kw::Long: ++longs; ds.type_given = true; advance(); break;
       case Kw::VaList: {
-        if (base || named) messages_.issue(kMsgConflictingTypes);
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
         named = types_.typedef_copy(types_.pointer_to(types_.plain_char()), "__builtin_va_list");
         ds.type_given = true;
         advance();
         break;
       }
       case Kw::Struct: case Kw::Union: case Kw::Class: case Kw::Enum: {
-        if (base || named) messages_.issue(kMsgConflictingTypes);
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
         named = kw == Kw::Enum ? enum_specifier(ds) : struct_specifier(ds, ctx);
         ds.type_given = true;
         break;
       }
       case Kw::Typeof:
-        if (base || named) messages_.issue(kMsgConflictingTypes);
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
         named = typeof_specifier();
         ds.type_given = true;
         break;
@@ -276,7 +255,7 @@ void Parser::pointer_part(DeclOp* ops, int& nops) {
 
 void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   if (depth > kMaxDeclaratorDepth) {
-    messages_.issue(kMsgStackOverflow);
+    messages_.fatal(Msg::StackOverflow301);
     return;
   }
   DeclOp ptrs[kMaxDeclOps];
@@ -316,7 +295,7 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   for (int i = nptrs - 1; i >= 0; --i)
     if (d.nops < kMaxDeclOps) d.ops[d.nops++] = ptrs[i];
   if (d.nops >= kAnsiDeclaratorLevels && !cpp_ && depth == 0)
-    messages_.issue(kMsgAnsiLimit, {"12", "", "declarator levels"});
+    messages_.issue(Msg::AnsiLimitExceeded, {"12", "", "declarator levels"});
   skip_attributes(&d);
 }
 
@@ -457,12 +436,12 @@ void Parser::declaration(DeclContext ctx) {
         ds.type = types_.basic(TypeKind::Int);
         ds.implicit_int = true;
         std::string name(cur().name());
-        messages_.issue(kMsgReturnDefaultsInt, {name});
-        if (name != "main") messages_.issue(kMsgNoExplicitType, {name});
+        messages_.issue(Msg::ReturnTypeDefaultsIntFunction, {name});
+        if (name != "main") messages_.issue(Msg::FunctionHasNoExplicitTypeClass, {name});
         init_declarators(ds, ctx, true);
         return;
       }
-      messages_.issue(kMsgDeclarationExpected, {cur().name()});
+      messages_.issue(Msg::DeclarationExpectedIdentifierIgnored, {cur().name()});
       ++counts.syntax_errors;
       resync_declaration();
       return;
@@ -472,7 +451,7 @@ void Parser::declaration(DeclContext ctx) {
     return;
   }
   if (accept(TokKind::Semicolon)) {
-    if (!ds.tag) messages_.issue(kMsgUselessDeclaration);
+    if (!ds.tag) messages_.issue(Msg::UselessDeclaration);
     return;
   }
   init_declarators(ds, ctx, ctx == DeclContext::File);
@@ -502,8 +481,8 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       return;
     }
     if (function && d.old_style && d.params_end > d.params_begin)
-      messages_.issue(kMsgOldStyleDeclaration, {d.text()});
-    if (ds.implicit_int && !function) messages_.issue(kMsgNoExplicitTypeObject, {d.text()});
+      messages_.issue(Msg::OldStyleFunctionDeclarationFunction, {d.text()});
+    if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
     bool init = at(TokKind::Assign) && cur().op == Op::None;
     Symbol* s = declare(ds, d, ctx, init, init);
     if (s) declaration_event(*s, ds, init, d.line);
@@ -525,28 +504,28 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
   bool param = ctx == DeclContext::Parameter || ctx == DeclContext::OldStyleParameter;
   switch (ds.storage) {
     case Kw::Typedef:
-      if (param) messages_.issue(kMsgInappropriateStorage);
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
       return SymbolKind::Type;
     case Kw::Auto:
-      if (param) messages_.issue(kMsgInappropriateStorage);
-      else if (!block) messages_.issue(kMsgStorageOutsideBlock);
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      else if (!block) messages_.issue(Msg::InappropriateStorageClass117);
       return SymbolKind::Auto;
     case Kw::Register:
-      if (!block && !param) messages_.issue(kMsgStorageOutsideBlock);
-      if (fn) messages_.issue(kMsgBadRegister);
+      if (!block && !param) messages_.issue(Msg::InappropriateStorageClass117);
+      if (fn) messages_.issue(Msg::BadUseRegister);
       sym.decl_flags |= kDeclRegister;
       return fn ? SymbolKind::Function : SymbolKind::Auto;
     case Kw::Static:
       if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block)
-        messages_.issue(kMsgNotDeclaredStatic, {sym.name, location_of(sym)});
+        messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
       sym.decl_flags |= kDeclStatic;
       if (block) {
-        if (fn) messages_.issue(kMsgStaticFunctionInBlock, {sym.name});
+        if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
         else sym.decl_flags |= kDeclLocalStatic;
       }
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     case Kw::Extern:
-      if (param) messages_.issue(kMsgInappropriateStorage);
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     default:
       if (fn) return SymbolKind::Function;
@@ -572,7 +551,7 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     set_kind(*sym, kind);
     merge_type(*sym, d.type, definition);
   }
-  if (ds.storage == Kw::Extern && has_initializer) messages_.issue(kMsgExternDefinition);
+  if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
   if (definition && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
@@ -613,7 +592,7 @@ void Parser::declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initial
 void Parser::function_definition(DeclSpec& ds, Declarator& d) {
   ++counts.functions;
   if (d.old_style) {
-    messages_.issue(kMsgOldStyleDefinition, {d.text()});
+    messages_.issue(Msg::OldStyleFunctionDefinitionFunction, {d.text()});
     old_style_parameters(d);
   }
   Symbol* fn = declare(ds, d, DeclContext::File, true, false);
@@ -651,12 +630,11 @@ void Parser::old_style_parameters(Declarator& d) {
           found = true;
         }
       }
-      if (!found && pd.name_len) messages_.issue(kMsgUnexpectedDeclaration);
+      if (!found && pd.name_len) messages_.issue(Msg::UnexpectedDeclaration);
       if (!accept(TokKind::Comma)) break;
     }
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
   }
-  (void)kMsgParamNotDeclared;
 }
 
 void Parser::initializer(Symbol* target, std::int32_t type) {

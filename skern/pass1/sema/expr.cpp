@@ -10,11 +10,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgExpectedExpression = 26;
-constexpr int kMsgUndeclared = 40;
-constexpr int kMsgTypedefInExpression = 78;
-constexpr int kMsgImplicitFunction = 718;
-constexpr int kMsgImplicitFunctionCpp = 1055;
 
 struct BinaryInfo {
   Op op;
@@ -590,7 +585,7 @@ ExprNode* Parser::primary_expression() {
     default: break;
   }
   ++counts.syntax_errors;
-  messages_.issue(kMsgExpectedExpression, {t.kind == TokKind::End ? std::string_view("end of file") : t.name()});
+  messages_.issue(Msg::ExpectedExpressionFound26, {t.kind == TokKind::End ? std::string_view("end of file") : t.name()});
   switch (t.kind) {
     case TokKind::Semicolon: case TokKind::RBrace: case TokKind::RParen: case TokKind::RBracket:
     case TokKind::Comma: case TokKind::End: case TokKind::LBrace:
@@ -624,7 +619,7 @@ ExprNode* Parser::name_expression() {
   advance();
   if (!s) return constant(0, types_.basic(TypeKind::Int));
   if (s->kind == SymbolKind::Type) {
-    messages_.issue(kMsgTypedefInExpression, {s->name, location_of(*s)});
+    messages_.issue(Msg::SymbolTypedefedUsedExpression, {s->name, location_of(*s)});
     return constant(0, s->type);
   }
   ExprNode* n = node(kOpName, s->type);
@@ -674,8 +669,10 @@ Symbol* Parser::builtin_function(std::string_view name) {
 // declaration record.
 Symbol* Parser::implicit_function(std::string_view name, long line) {
   bool builtin = builtin_prefix(name);
-  if (!builtin || reported_builtins_.insert(std::string(name)).second)
-    messages_.issue(cpp_ ? kMsgImplicitFunctionCpp : kMsgImplicitFunction, {name});
+  if (!builtin || reported_builtins_.insert(std::string(name)).second) {
+    if (cpp_) messages_.issue(Msg::UndeclaredAssumedReturnInt1055, {name});
+    else messages_.issue(Msg::UndeclaredAssumedReturnInt718, {name});
+  }
   Symbol* s = symbols_.find(symbols_.file_ordinary, name, LookupMode::FindOrCreate);
   if (!s) return nullptr;
   s->kind = SymbolKind::Function;
@@ -692,7 +689,7 @@ Symbol* Parser::implicit_function(std::string_view name, long line) {
 }
 
 Symbol* Parser::undeclared_identifier(std::string_view name, long line) {
-  messages_.issue(kMsgUndeclared, {name});
+  messages_.issue(Msg::UndeclaredIdentifier, {name});
   Symbol* s = symbols_.find(symbols_.current_ordinary, name, LookupMode::FindOrCreate);
   if (!s) return nullptr;
   s->kind = SymbolKind::Auto;

@@ -7,12 +7,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgRedeclaredAcross = 15;
-constexpr int kMsgRedeclared = 18;
-constexpr int kMsgStorageRedefined = 36;
-constexpr int kMsgTypedefRedeclared = 624;
-constexpr int kMsgInconsistentTagAcross = 781;
-constexpr int kMsgQualifiers = 667;
 
 // Differences that make two declarations of one name incompatible.
 constexpr std::uint32_t kIncompatible = kDiffBasic | kDiffSize | kDiffSigned | kDiffVoid |
@@ -37,11 +31,11 @@ std::string Parser::location_of(const Symbol& sym) const {
 void Parser::set_kind(Symbol& sym, SymbolKind kind) {
   if (sym.kind == kind) {
     if (kind == SymbolKind::Auto && symbols_.block_depth() > 0)
-      messages_.issue(kMsgRedeclared, {sym.name, "auto vs. auto", location_of(sym)});
+      messages_.issue(Msg::Redeclared18, {sym.name, "auto vs. auto", location_of(sym)});
     return;
   }
   if (sym.kind != SymbolKind::None)
-    messages_.issue(kMsgStorageRedefined,
+    messages_.issue(Msg::RedefiningStorageClassSymbol36,
                     {sym.name, location_of(sym), symbol_kinds_text(kind, sym.kind)});
   sym.kind = kind;
 }
@@ -51,12 +45,12 @@ void Parser::merge_type(Symbol& sym, std::int32_t type, bool definition) {
   bool below = false;
   std::uint32_t d = types_.compare(sym.type, type, &below);
   if (d & kIncompatible) {
-    messages_.issue(kMsgRedeclared, {sym.name, difference_text(d, below), location_of(sym)});
+    messages_.issue(Msg::Redeclared18, {sym.name, difference_text(d, below), location_of(sym)});
     if (definition) sym.type = type;
     return;
   }
   if (d & kDiffQualification)
-    messages_.issue(kMsgQualifiers, {sym.name, text_.type_text(sym.type), location_of(sym)});
+    messages_.issue(Msg::InconsistentUseQualifiersType, {sym.name, text_.type_text(sym.type), location_of(sym)});
   sym.type = types_.composite(sym.type, type);
 }
 
@@ -85,8 +79,9 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
     bool below = false;
     std::uint32_t d = types_.compare(x->type, local.type, &below);
     if (d & kIncompatible) {
-      messages_.issue(typedef_name ? kMsgTypedefRedeclared : kMsgRedeclaredAcross,
-                      {local.name, location_of(*x), difference_text(d, below)});
+      std::string where = location_of(*x), diff = difference_text(d, below);
+      if (typedef_name) messages_.issue(Msg::TypedefRedeclared, {local.name, where, diff});
+      else messages_.issue(Msg::Redeclared15, {local.name, where, diff});
     } else if (!typedef_name) {
       x->type = types_.composite(x->type, local.type);
     }
@@ -108,7 +103,7 @@ void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
   Scope* xt = symbols_.xtag;
   Symbol* x = xt ? symbols_.find(xt, local.name, LookupMode::LookupOnly) : nullptr;
   if (x && types_.kind(x->type) != kind) {
-    messages_.issue(kMsgInconsistentTagAcross, {type_kind_name(static_cast<int>(kind)), local.name});
+    messages_.issue(Msg::InconsistentUseTag781, {type_kind_name(static_cast<int>(kind)), local.name});
     x = nullptr;
     xt = nullptr;  // this module's tag stays on its own
   }

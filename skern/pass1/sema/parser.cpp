@@ -12,7 +12,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgExpecting = 10;      // "Expecting %s"
 constexpr unsigned kTickEvery = 256;   // tokens between interrupt tests
 
 enum KeywordWhere : int { kBoth = 1, kCppOnly = 2, kCppOrBool = 3, kCOnly = 4 };
@@ -137,7 +136,7 @@ bool Parser::expect(TokKind k, const char* spelling) {
 
 void Parser::syntax_error(const char* expected) {
   ++counts.syntax_errors;
-  messages_.issue(kMsgExpecting, {expected});
+  messages_.issue(Msg::Expecting, {expected});
 }
 
 // From an opening bracket to past its partner.

@@ -7,7 +7,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgExpectedStatement = 42;
 
 }  // namespace
 
@@ -134,7 +133,7 @@ void Parser::statement() {
     skip_attributes();
     if (!at(TokKind::RBrace)) statement();
   } else if (t.kind == TokKind::RBrace || t.kind == TokKind::End) {
-    messages_.issue(kMsgExpectedStatement);
+    messages_.issue(Msg::ExpectedStatement);
     ++counts.syntax_errors;
   } else {
     full_expression(0);

@@ -8,15 +8,6 @@ namespace skern1 {
 
 namespace {
 
-constexpr int kMsgUselessDeclaration = 19;
-constexpr int kMsgFieldTypeInt = 46;
-constexpr int kMsgFieldSizeZero = 32;
-constexpr int kMsgFieldTooLarge = 531;
-constexpr int kMsgMemberRedeclared = 148;
-constexpr int kMsgTagNotSeen = 565;
-constexpr int kMsgInconsistentTag = 407;
-constexpr int kMsgAnsiLimit = 793;
-constexpr int kMsgExtraComma = 726;
 constexpr int kAnsiStructNesting = 15;
 constexpr int kAnsiMembers = 127;
 constexpr std::size_t kMaxAnonymousName = 80;
@@ -103,7 +94,7 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
   } else {
     local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
     if (!local && function_) {
-      messages_.issue(kMsgTagNotSeen, {name});
+      messages_.issue(Msg::TagNotPreviouslySeenAssumedFile, {name});
       where = symbols_.file_tag;
     } else if (!local && struct_depth_ == 0 && symbols_.block_depth() > 0) {
       where = symbols_.file_tag;
@@ -111,7 +102,7 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
   }
   if (local) {
     if (types_.kind(local->type) != kind && types_.kind(local->type) != TypeKind::None)
-      messages_.issue(kMsgInconsistentTag, {type_kind_name(static_cast<int>(kind)), name});
+      messages_.issue(Msg::InconsistentUseTag407, {type_kind_name(static_cast<int>(kind)), name});
     else
       return local;
   }
@@ -192,7 +183,7 @@ void Parser::struct_body(Symbol& tag, TypeKind kind) {
   r.decl_line = static_cast<std::int32_t>(cur().line);
   r.decl_flags |= kDeclValueFixed;
   if (++struct_depth_ == kAnsiStructNesting + 1 && !cpp_)
-    messages_.issue(kMsgAnsiLimit, {"15", "", "levels of nested structures"});
+    messages_.issue(Msg::AnsiLimitExceeded, {"15", "", "levels of nested structures"});
   advance();  // '{'
   Layout layout;
   layout.kind = kind;
@@ -229,7 +220,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       Symbol* p = symbols_.add_anonymous_member(members, inner, ds.type);
       if (p) p->value = static_cast<std::int32_t>(layout.ordinary(types_.size_of(ds.type), types_.align_of(ds.type)));
     } else {
-      messages_.issue(kMsgUselessDeclaration);
+      messages_.issue(Msg::UselessDeclaration);
     }
     return;
   }
@@ -246,11 +237,11 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       if (width < 0) width = 0;
       TypeKind bk = types_.skind(type);
       if (!is_integral_kind(static_cast<int>(bk)) && bk != TypeKind::Enum)
-        messages_.issue(kMsgFieldTypeInt);
+        messages_.issue(Msg::FieldTypeShouldInt);
       std::uint32_t unit = types_.size_of(type);
       if (width > static_cast<std::int64_t>(unit * layout.bits_per_byte) && unit)
-        messages_.issue(kMsgFieldTooLarge, {d.text()});
-      if (width == 0 && d.name_len) messages_.issue(kMsgFieldSizeZero, {d.text()});
+        messages_.issue(Msg::FieldSizeTooLarge, {d.text()});
+      if (width == 0 && d.name_len) messages_.issue(Msg::FieldSizeMemberShouldNotZero, {d.text()});
       offset = layout.bit_field(unit, static_cast<std::uint32_t>(width), types_.align_of(type));
       type = types_.bit_field(type, static_cast<std::uint32_t>(width));
     } else {
@@ -260,7 +251,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
     if (d.name_len) {
       Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
       if (m) {
-        messages_.issue(kMsgMemberRedeclared, {d.text(), location_of(*m)});
+        messages_.issue(Msg::MemberPreviouslyDeclared, {d.text(), location_of(*m)});
       } else {
         symbols_.position_line = static_cast<std::int32_t>(d.line);
         m = symbols_.find(members, d.text(), LookupMode::FindOrCreate);
@@ -272,7 +263,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
           m->decl_flags |= kDeclValueFixed;
           symbols_.append_member(members, m);
           if (members->count == kAnsiMembers + 1 && !cpp_)
-            messages_.issue(kMsgAnsiLimit, {"127", "", "structure members"});
+            messages_.issue(Msg::AnsiLimitExceeded, {"127", "", "structure members"});
         }
       }
     }
@@ -353,7 +344,7 @@ void Parser::enum_body(Symbol& tag) {
     enter_enumerator(members, name, static_cast<std::int32_t>(value), tag.type, line);
     ++value;
     if (!accept(TokKind::Comma)) break;
-    if (at(TokKind::RBrace)) messages_.issue(kMsgExtraComma);
+    if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
   }
   types_.complete_aggregate(tag.type, static_cast<std::uint32_t>(settings_.size(Size::i)),
                             static_cast<std::uint8_t>(settings_.size(Size::i)));

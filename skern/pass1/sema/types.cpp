@@ -159,7 +159,7 @@ std::int32_t TypeTable::pointer_to(std::int32_t base, std::uint32_t qual) {
 std::int32_t TypeTable::array_of(std::int32_t element, std::uint32_t dimension) {
   if (dimension == 0 && skind(element) == TypeKind::Array && target(strip(element)) &&
       at(strip(element))->extra == 0)
-    messages_.issue(780);
+    messages_.issue(Msg::VacuousArrayElement);
   std::uint32_t size = size_of(element) * dimension;
   return derive(TypeKind::Array, element, size, align_of(element), 0,
                 static_cast<std::int32_t>(dimension));
