@@ -205,9 +205,11 @@ void Pass1Run::process_module(FileEntry& m) {
     // Until declarations are parsed, the module is read token by token to
     // its end: directives, includes, macro expansions, lint comments and
     // the lexer's messages all take effect on the way.
+    temporary_scopes_.reset();
     for (unsigned count = 0;; ++count) {
       Token& t = lexer_.next_token();
       if (t.kind == TokKind::End) break;
+      temporary_scopes_.token(t);
       if ((count & 255) == 0) check_interrupt();
       FileEntry* f = lexer_.current_file();
       records_.position_file = f;

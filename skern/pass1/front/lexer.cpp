@@ -1158,9 +1158,9 @@ void Lexer::traditional_keyword() {
     settings_.flags[static_cast<int>(Flag::fva)] = 1;
     if (count >= 0) settings_.vararg_count = static_cast<int>(count);
   } else if (w == "LINTED") {
-    MessageSet all;
-    all.fill(true);
-    messages_.push_temporary(TempStack::Statement, all);
+    // Every message, for the rest of this line only: the per-line set.
+    messages_.line.fill(true);
+    messages_.line_active = true;
   } else if (w == "LINTORIGIN") {
     // Accepted; it carries nothing this pass uses.
   } else {

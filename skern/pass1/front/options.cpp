@@ -1282,15 +1282,17 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
       continue;
     // Collect the words of the comment; stop at the first non-option word.
     // Plain numbers or patterns right after a !e word are more numbers for it.
+    // The line end of a // comment is white space like the blanks.
+    auto white = [](char w) { return w == ' ' || w == '\t' || w == '\r' || w == '\n'; };
     std::size_t k = 4;
     bool after_bang_e = false;
     while (k < body.size()) {
-      while (k < body.size() && (body[k] == ' ' || body[k] == '\t')) ++k;
+      while (k < body.size() && white(body[k])) ++k;
       if (k >= body.size()) break;
       std::size_t start = k;
       int depth = 0;
       bool quoted = false;
-      while (k < body.size() && (quoted || depth > 0 || (body[k] != ' ' && body[k] != '\t'))) {
+      while (k < body.size() && (quoted || depth > 0 || !white(body[k]))) {
         if (body[k] == '"') quoted = !quoted;
         else if (!quoted && body[k] == '(') ++depth;
         else if (!quoted && body[k] == ')' && depth > 0) --depth;

@@ -544,6 +544,11 @@ TEST_F(OptionsTest, SingleLineSuppressionsFromLintComments) {
   EXPECT_TRUE(m.enabled(550));
   EXPECT_FALSE(m.enabled(4) || m.enabled(8) || m.enabled(95));
   EXPECT_TRUE(m.enabled(10));  // after the first word that is no option or number
+  // The last word of a // comment ends at the line end, LF or CR LF.
+  for (const char* ln : {"int b @; //lint !e27\n", "int b @; //lint !e27\r\n", "//lint !e26 27\n"}) {
+    p.scan_line_suppressions(ln);
+    EXPECT_FALSE(m.enabled(27)) << ln;
+  }
   // The tokenizer reaching the comment clears the set; 791 and 72 for odd words.
   p.begin_comment();
   p.process_from_comment("!e4");

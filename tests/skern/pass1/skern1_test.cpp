@@ -324,6 +324,37 @@ TEST_F(Skern1Test, PreprocessedTextGoesToTheOtFile) {
   EXPECT_EQ(read_text(dir + "pp.txt"), "/*lint -e725*/\nint a;\n/*lint -e725*/\nint b;\n");
 }
 
+// The messages a module raises, as "number@line" words from the kind-5
+// records, for a source and a few options.
+TEST_F(Skern1Test, MessagesOfAModule) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"//lint !e27, LF", "int a @; //lint !e27\nint b @;\n", {}, "27@2"},
+      {"//lint !e27, CR LF", "int a @; //lint !e27\r\nint b @;\r\n", {}, "27@2"},
+      {"LINTED covers its line", "/* LINTED */ @\nint b;\n@\n", {}, "27@3"},
+      {"-e( ends with its expression", "int x;\n/*lint -e(27) */ @;\nint y;\n@\n", {}, "27@4"},
+      {"-e{ ends with its block", "/*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "rec.tmp");
+    std::ofstream(dir + "m.c", std::ios::binary) << c.source;
+    std::vector<std::string> args = {qview(), "-os(" + dir + "out.txt)"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir + "m.c");
+    run(args);
+    std::string got;
+    for (const Record& r : read_records(read_file(dir + "rec.tmp")))
+      if (r.kind == 5) got += (got.empty() ? "" : " ") + std::to_string(r.number) + "@" + std::to_string(r.line);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST_F(Skern1Test, ExitStatus) {
   struct Case {
     std::vector<std::string> words;
