@@ -83,6 +83,9 @@ Pass1Run::Pass1Run()
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
+  // -d, -u and -c given inside a module (a lint comment) act at once.
+  options_.apply_macro_now = [this](const MacroOption& m) { pp_.apply_macro_option(m); };
+  options_.apply_compiler_now = [this] { pp_.apply_compiler(); };
   messages_.terminate = [this](int status) { finish(status); };
   // Every shown message is also a kind 5 usage record; a fatal message
   // closes the record file and deletes the driver's temporary files.

@@ -641,6 +641,7 @@ Token& Lexer::next_raw() {
       case kClsIllegal:
         if (!quiet_illegal) messages_.issue(27, {static_cast<unsigned>(c)});
         next();
+        white |= kWsBlank;  // the dropped character still parts its neighbours
         continue;
       default: break;
     }

@@ -41,6 +41,7 @@ constexpr CompilerCode kCompilers[] = {
     {"wc", 14},   {"wh", 23},
 };
 static_assert(sizeof kCompilers / sizeof kCompilers[0] == 26, "26 compiler codes");
+constexpr int kCompilerIcb = 21;  // its #error does not end the run
 
 // The named options, sorted for binary search.
 enum class Named {
@@ -1165,6 +1166,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
         if (code == c.code) {
           settings.compiler = c.number;
           settings.compiler_code = code;
+          messages.fatal_309 = c.number != kCompilerIcb;  // #error goes on under icb
           if (messages.module_active && apply_compiler_now) apply_compiler_now();
           return;
         }

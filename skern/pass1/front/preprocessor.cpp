@@ -313,12 +313,8 @@ void Preprocessor::directive(Lexer& lx) {
   }
   switch (d) {
     case Directive::Define: {
-      // The body is only text until it is expanded: its characters are
-      // judged where the expansion is read.
       reading_definition_ = true;
-      lx.quiet_illegal = true;
       std::string text = read_line(lx);
-      lx.quiet_illegal = false;
       reading_definition_ = false;
       do_define(text, false, false);
       return;
@@ -353,7 +349,11 @@ void Preprocessor::directive(Lexer& lx) {
       return;
     case Directive::Else: return do_else(read_line(lx));
     case Directive::Endif: return do_endif(read_line(lx));
-    case Directive::Error: return do_error(read_line(lx));
+    case Directive::Error: {
+      long first_line = t.line;
+      std::string text = read_line(lx);
+      return do_error(text, lx.current_line() != first_line);
+    }
     case Directive::Assert: return do_assert(read_line(lx), true);
     case Directive::Unassert: return do_assert(read_line(lx), false);
     case Directive::Pragma: return do_pragma(read_line(lx));
@@ -741,8 +741,10 @@ void Preprocessor::do_endif(std::string_view rest) {
 
 // ---------------------------------------------------- #error #assert #pragma
 
-void Preprocessor::do_error(std::string_view text) {
-  std::string line(trim(messages_.pos.source_line));
+// The message is the directive's line as written; a line continued by
+// splices is given whole, from its tokens.
+void Preprocessor::do_error(std::string_view text, bool spliced) {
+  std::string line(spliced ? std::string_view() : trim(messages_.pos.source_line));
   if (line.empty()) line = "#error " + std::string(text);
   if (messages_.enabled(309)) {
     messages_.issue(309, {line});

@@ -105,7 +105,7 @@ class Preprocessor final : public LexerHooks {
   void do_ifdef(std::string_view text, bool want_defined);
   void do_else(std::string_view rest);
   void do_endif(std::string_view rest);
-  void do_error(std::string_view text);
+  void do_error(std::string_view text, bool spliced);
   void do_assert(std::string_view text, bool add);
   void do_pragma(std::string_view text);
   void push_level(bool cond, Lexer& lx);

@@ -238,6 +238,14 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
+TEST_F(Skern1Test, LintCommentDefinesAndEmulationActAtOnce) {
+  std::ofstream(dir + "d.c") << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */\nXX\n";
+  std::string out = run_output({qview(), "-p", dir + "d.c"});
+  EXPECT_NE(out.find("\n5"), std::string::npos) << out;
+  EXPECT_EQ(out.find("M_I86"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 3), "XX\n") << out;
+}
+
 TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
   std::ofstream(dir + "p.c") << "#define N 10\nint  table[N] = { 1, 2 };\nchar *s = \"a b c d\";\n";
   struct Case {
@@ -339,6 +347,11 @@ TEST_F(Skern1Test, MessagesOfAModule) {
       {"LINTED covers its line", "/* LINTED */ @\nint b;\n@\n", {}, "27@3"},
       {"-e( ends with its expression", "int x;\n/*lint -e(27) */ @;\nint y;\n@\n", {}, "27@4"},
       {"-e{ ends with its block", "/*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
+      {"#error ends the run", "#error stop\nint @;\n", {}, "309@1"},
+      {"#error goes on under icb", "#error stop\nint @;\n", {"-cicb"}, "309@1 27@2"},
+      {"#error goes on under a lint comment's icb", "/*lint -cicb */\n#error stop\nint @;\n", {},
+       "309@2 27@3"},
+      {"illegal character in a #define", "#define AT x@y\n#if 0\n#define B @\n#endif\n", {}, "27@1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
