@@ -949,6 +949,14 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
   char last = 0;  // the last character written (the buffer may just have gone out)
+  auto line_start = [&] { return pp_buf_.empty() ? last == '\n' || pp_line_ < 0 : pp_buf_.back() == '\n'; };
+  // A lint comment goes on the line it stood on; the flb marks on a line
+  // of their own.
+  lx.before_preprocess_text = [&](long line) {
+    if (pp_line_ >= 0 && !line_start())
+      pp_buf_ += line == Lexer::kOwnLine || line != pp_line_ ? '\n' : ' ';
+    if (line != Lexer::kOwnLine) pp_line_ = line;
+  };
   for (;;) {
     Token& t = lx.next_token();
     if (t.kind == TokKind::End) break;
@@ -962,7 +970,8 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
                 (t.text.empty() || t.text[0] != 'L');
     char first = wide ? 'L' : (t.text.empty() ? ' ' : t.text[0]);
     if (pp_line_ >= 0 && (line != pp_line_ || f != file)) {
-      pp_buf_ += '\n';
+      if (!line_start()) pp_buf_ += '\n';
+    } else if (line_start()) {
     } else if (pp_line_ >= 0 && (t.white || pp_would_paste(last, first))) {
       pp_buf_ += ' ';
     }
@@ -970,17 +979,18 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
     file = f;
     if (wide) pp_buf_ += 'L';
     pp_buf_.append(t.text);
-    if (!t.text.empty()) last = t.text.back();
+    if (!pp_buf_.empty()) last = pp_buf_.back();
     if (pp_buf_.size() > (1u << 16)) {
       out.write(pp_buf_);
       pp_buf_.clear();
     }
   }
-  if (pp_line_ >= 0) pp_buf_ += '\n';
+  if (pp_line_ >= 0 && !line_start()) pp_buf_ += '\n';
   out.write(pp_buf_);
   pp_buf_.clear();
   pp_out_ = nullptr;
   lx.preprocess_out = reader_out;
+  lx.before_preprocess_text = nullptr;
 }
 
 }  // namespace skern1

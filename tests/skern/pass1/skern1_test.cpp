@@ -238,12 +238,14 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
-TEST_F(Skern1Test, LintCommentDefinesAndEmulationActAtOnce) {
-  std::ofstream(dir + "d.c") << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */\nXX\n";
-  std::string out = run_output({qview(), "-p", dir + "d.c"});
-  EXPECT_NE(out.find("\n5"), std::string::npos) << out;
-  EXPECT_EQ(out.find("M_I86"), std::string::npos) << out;
-  EXPECT_EQ(out.substr(out.size() - 3), "XX\n") << out;
+// Preprocessed text: lint comments on the lines they stood on, and their
+// -d, -u and -c acting at once.
+TEST_F(Skern1Test, PreprocessedLintComments) {
+  std::ofstream(dir + "d.c") << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */ XX\n"
+                                "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n";
+  EXPECT_EQ(run_output({qview(), "-p", dir + "d.c"}),
+            "/*lint -e725*/\nint x;\n/*lint -dXX=5 */\n5\n/*lint -cmsc */\n1\n/*lint -uXX */ XX\n"
+            "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n");
 }
 
 TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
