@@ -280,6 +280,13 @@ OptionProcessor::OptionProcessor(Pass1Settings& s, MessageLayer& m) : settings(s
 
 void OptionProcessor::bad() { messages.issue(72, {current_}); }
 
+// -A: __STDC__ is defined and the non-ANSI words and constructs are reported.
+void OptionProcessor::ansi_mode() {
+  settings.ansi = true;
+  settings.extensions = false;
+  messages.main.clear(950);
+}
+
 int OptionProcessor::process(std::string_view word, int mode) {
   if (mode == 0) {
     current_ = unquote_option(word);
@@ -579,6 +586,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     bad();
     return false;
   };
+  if (!opt) return fail();  // a name the table lacks, such as "width[]" from -w[]
   switch (opt->code) {
     case Named::cpp: extension_list(settings.cpp_extensions, a, prefix); break;
     case Named::ext: {
@@ -1108,13 +1116,16 @@ void OptionProcessor::include_option(std::string_view t) {
     settings.include_dirs.clear();
     return;
   }
+  // Blanks are removed only from a list of directories (fim on); with fim
+  // off the word names one directory, blanks and all.
+  bool list = settings.on(Flag::fim);
   auto add = [&](std::string_view d) {
     std::string dir;
     for (char c : d)
-      if (c != ' ' && c != '\t') dir.push_back(c);
+      if (!list || (c != ' ' && c != '\t')) dir.push_back(c);
     if (!dir.empty()) settings.include_dirs.push_back(plat::with_trailing_separator(plat::normalize_path(dir)));
   };
-  if (!settings.on(Flag::fim)) {
+  if (!list) {
     add(t);
     return;
   }
@@ -1150,10 +1161,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;
     case 'a':
     case 'A':
-      if (rest.empty()) {
-        settings.ansi = true;
-        return;
-      }
+      if (rest.empty()) return ansi_mode();
       if (rest[0] != '#' || rest.size() < 2) return bad();
       settings.assertions.push_back(std::string(rest.substr(1)));
       return;
@@ -1191,7 +1199,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return include_option(rest);
     case 'l':
     case 'w':
-      if (l == 'w' && !rest.empty() && (rest[0] == '(' || rest[0] == '[')) {
+      if (l == 'w' && !rest.empty() && (rest[0] == '(' || (rest[0] == '[' && rest.substr(0, 2) != "[]"))) {
         // The old form of -width.
         messages.issue(654, {current_});
         std::string width = "width";
@@ -1240,10 +1248,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'v': return verbosity_option(rest, prefix);
     case 'z':
     case 'Z':
-      if (rest == "a" || rest == "A") {
-        settings.ansi = true;
-        return;
-      }
+      if (rest == "a" || rest == "A") return ansi_mode();
       if (rest == "e") {
         settings.extensions = true;
         messages.main.set(950);

@@ -353,6 +353,8 @@ TEST_F(Skern1Test, MessagesOfAModule) {
       {"#error goes on under icb", "#error stop\nint @;\n", {"-cicb"}, "309@1 27@2"},
       {"#error goes on under a lint comment's icb", "/*lint -cicb */\n#error stop\nint @;\n", {},
        "309@2 27@3"},
+      {"-A reports non-ANSI constructs", "int a; // note\n", {"-A"}, "950@1"},
+      {"-w[] in a lint comment", "int x;\n/*lint -w[] */\nint @;\n", {}, "72@2 27@3"},
       {"illegal character in a #define", "#define AT x@y\n#if 0\n#define B @\n#endif\n", {}, "27@1"},
   };
   for (const Case& c : cases) {
