@@ -238,6 +238,15 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
+TEST_F(Skern1Test, MemoryVerbosityReportsTheMemoryInUse) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::string out = run_output({qview(), "-vsm", dir + "a.c"});
+  std::string head = "Module:  " + dir + "a.c, consumed ";
+  ASSERT_EQ(out.compare(0, head.size(), head), 0) << out;
+  long bytes = std::atol(out.c_str() + head.size());
+  EXPECT_GT(bytes, 0) << out;
+}
+
 // Preprocessed text: lint comments on the lines they stood on, and their
 // -d, -u and -c acting at once.
 TEST_F(Skern1Test, PreprocessedLintComments) {
