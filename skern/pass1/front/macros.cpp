@@ -311,9 +311,9 @@ bool MacroExpander::check_count(const Macro& m, std::vector<std::string>& args,
       args[want - 1] = std::move(rest);
     }
   }
-  if (c_module && args.size() > 31) messages_.issue(793, {"31", "", "macro arguments"});
+  if (c_module && args.size() > 31) messages_.issue(Msg::AnsiLimitExceeded, {"31", "", "macro arguments"});
   if (args.size() != want) {
-    messages_.issue(131, {m.name, std::string(where)});
+    messages_.issue(Msg::MacroCallSyntaxError, {m.name, std::string(where)});
     return false;
   }
   return true;
@@ -361,9 +361,9 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
           done[idx] = true;
           if (m.uses.size() > static_cast<std::size_t>(idx)) {
             if (m.bare[idx] && argument_is_expression(args[idx]))
-              messages_.issue(665, {m.params[idx], m.name});
+              messages_.issue(Msg::UnparenthesizedParameterGetsExpression, {m.params[idx], m.name});
             if (m.uses[idx] > 1 && argument_has_side_effects(args[idx]))
-              messages_.issue(666, {m.params[idx], m.name});
+              messages_.issue(Msg::SideEffectsToRepeatedParameter, {m.params[idx], m.name});
           }
         }
         piece = expanded[idx];
@@ -415,17 +415,9 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
     else pp_append_separated(out, piece);
     join = false;
     guard = true;
-    if (out.size() > max_text) {
-      messages_.issue(303);
-      out.clear();
-      return false;
-    }
+    if (out.size() > max_text) messages_.fatal(Msg::StringTooLong);
   }
-  if (out.size() > max_text) {
-    messages_.issue(303);
-    out.clear();
-    return false;
-  }
+  if (out.size() > max_text) messages_.fatal(Msg::StringTooLong);
   if (wrap) wrap(m, out);
   return true;
 }
@@ -448,7 +440,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
   if (++depth_ > 200) {  // calls nested in arguments beyond reason: the rest stays as written
     if (!budget_reported) {
       budget_reported = true;
-      messages_.issue(11);
+      messages_.issue(Msg::ExcessiveSize);
     }
     spent = budget + 1;
   }
@@ -531,7 +523,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       if (peek() != '(') {
         if (warn_no_call) {
           std::string where = m->file + " line " + std::to_string(m->line);
-          messages_.issue(123, {m->name, where});
+          messages_.issue(Msg::MacroDefinedWithArguments, {m->name, where});
         }
         emit(name, space);
         continue;
@@ -562,7 +554,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       }
       std::string where = file_name + " line " + std::to_string(line);
       if (!closed) {
-        messages_.issue(131, {name, where});
+        messages_.issue(Msg::MacroCallSyntaxError, {name, where});
         emit(name, space);
         emit("(", false);
         emit(inside, false);
@@ -598,7 +590,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     }
     if (spent > budget && !budget_reported && t.kind == PpTokKind::Ident) {
       budget_reported = true;
-      messages_.issue(11);
+      messages_.issue(Msg::ExcessiveSize);
     }
     emit(t.text, t.space_before);
   }

@@ -190,7 +190,7 @@ void Preprocessor::queue_headers(Lexer& lexer) {
 }
 
 void Preprocessor::end_module() {
-  for (const CondLevel& c : conds_) messages_.issue(8, {location(c)});
+  for (const CondLevel& c : conds_) messages_.issue(Msg::UnclosedIf, {location(c)});
   conds_.clear();
 }
 
@@ -293,12 +293,12 @@ void Preprocessor::directive(Lexer& lx) {
       std::string rest = read_line(lx);
       do_line(lx, text + " " + rest, true);
     } else {
-      messages_.issue(16);
+      messages_.issue(Msg::UnrecognizedName);
     }
     return;
   }
   if (t.kind != TokKind::Identifier) {
-    if (active) messages_.issue(16);
+    if (active) messages_.issue(Msg::UnrecognizedName);
     return;
   }
   Directive d = directives_.find(t.text);
@@ -322,7 +322,7 @@ void Preprocessor::directive(Lexer& lx) {
     case Directive::Undef: {
       std::string text = read_line(lx);
       std::string_view name = first_word(text);
-      if (name.empty()) messages_.issue(136);
+      if (name.empty()) messages_.issue(Msg::IllegalMacroName);
       else do_undef(name, false);
       return;
     }
@@ -359,7 +359,7 @@ void Preprocessor::directive(Lexer& lx) {
     case Directive::Pragma: return do_pragma(read_line(lx));
     case Directive::Asm: asm_region_ = true; return;
     case Directive::Ignored: return;
-    case Directive::None: messages_.issue(16); return;
+    case Directive::None: messages_.issue(Msg::UnrecognizedName); return;
   }
 }
 
@@ -367,13 +367,13 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   Macro probe;
   DefineProblems problems;
   bool ok = parse_definition(text, probe, problems, settings_.on(Flag::fps));
-  for (const std::string& p : problems.params_in_strings) messages_.issue(607, {p});
+  for (const std::string& p : problems.params_in_strings) messages_.issue(Msg::ParameterSubstitutionWithinString, {p});
   if (problems.illegal_name || problems.no_name) {
-    messages_.issue(136);
+    messages_.issue(Msg::IllegalMacroName);
     return;
   }
   if (problems.bad_params || !ok) {
-    messages_.issue(10, {"')'"});
+    messages_.issue(Msg::Expecting, {"')'"});
     return;
   }
   Macro* existing = macros_.entry(probe.name);
@@ -383,7 +383,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
       ((existing->flags & kMacroKeptUndefined) ||
        ((existing->flags & kMacroProtected) && existing->predefined && !existing->undefined)))
     return;
-  if (!cpp_ && probe.param_count > 31) messages_.issue(793, {"31", "", "macro parameters"});
+  if (!cpp_ && probe.param_count > 31) messages_.issue(Msg::AnsiLimitExceeded, {"31", "", "macro parameters"});
   bool was_visible = existing && !existing->undefined;
   Macro& m = macros_.enter(probe.name);
   std::uint8_t keep = static_cast<std::uint8_t>(m.flags & (kMacroProtected | kMacroKeptUndefined));
@@ -406,7 +406,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
     ++visible_;
     if (!cpp_ && visible_ > 1024 && !macro_limit_reported_) {
       macro_limit_reported_ = true;
-      messages_.issue(793, {"1024", "", "macros in module"});
+      messages_.issue(Msg::AnsiLimitExceeded, {"1024", "", "macros in module"});
     }
   }
   if (!from_option) record_define(m);
@@ -514,25 +514,25 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     }
   }
   if (name.empty()) {
-    messages_.issue(12);
+    messages_.issue(Msg::NeedAngleOrQuote);
     return;
   }
   if (name.size() > kMaxWord) {
-    messages_.issue(11);
+    messages_.issue(Msg::ExcessiveSize);
     return;
   }
   if (settings_.on(Flag::fdh) && !has_extension(name)) name += ".h";
   name = plat::normalize_path(name);
   if (static_cast<int>(include_stack_.size()) >= include_depth_limit) {
-    messages_.issue(322, {name});
-    messages_.issue(7, {name});
+    messages_.issue_or_stop(Msg::UnableOpenIncludeFatal, {name});
+    messages_.issue(Msg::UnableOpenInclude, {name});
     return;
   }
   std::string found, dir;
   std::FILE* f = open_include(name, angle, found, dir);
   if (!f) {
-    messages_.issue(322, {name});
-    messages_.issue(7, {name});
+    messages_.issue_or_stop(Msg::UnableOpenIncludeFatal, {name});
+    messages_.issue(Msg::UnableOpenInclude, {name});
     return;
   }
   // One entry per file however the search spelled its path ("./a.h", "a.h").
@@ -544,7 +544,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
       std::fclose(f);
       return;
     }
-    messages_.issue(537, {name});
+    messages_.issue(Msg::RepeatedIncludeFile, {name});
   }
   included_.insert(&fe);
   HeaderOrigin origin;
@@ -554,7 +554,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
   lx.classify_header(fe, origin);
   include_stack_.push_back(lx.current_file());
   ++file_changes_;
-  if (!cpp_ && include_stack_.size() == 9) messages_.issue(793, {"8", "", "#include levels"});
+  if (!cpp_ && include_stack_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "#include levels"});
   if (records_) records_->write_file_record(fe, FileRecord::Include, lx.current_line());
   lx.push_file(fe, f);
   messages_.verbose_include(0, FileTable::printed_name(fe, settings_.on(Flag::ffn)), fe.number,
@@ -589,7 +589,7 @@ void Preprocessor::do_line(Lexer& lx, std::string_view text, bool marker) {
     value = value * 10 + (c - '0');
   }
   if (!ok) {
-    if (!marker) messages_.issue(16);
+    if (!marker) messages_.issue(Msg::UnrecognizedName);
     return;
   }
   PpTok f = pp_scan(p, end);
@@ -614,7 +614,7 @@ void Preprocessor::push_level(bool cond, Lexer& lx) {
   if (!region_active()) c.bits = kCondTaken;  // nothing inside a skipped region is read
   else c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);
-  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+  if (!cpp_ && conds_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "conditional inclusion levels"});
 }
 
 bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
@@ -628,7 +628,7 @@ bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
   };
   for (PpTok t = pp_scan(p, end); t.kind != PpTokKind::End; t = pp_scan(p, end)) {
     if (t.kind == PpTokKind::Ident && t.text == "defined") {
-      if (settings_.on(Flag::fkp)) messages_.issue(517);
+      if (settings_.on(Flag::fkp)) messages_.issue(Msg::DefinedNotKR);
       PpTok n = pp_scan(p, end);
       bool paren = n.kind == PpTokKind::Punct && n.text == "(";
       if (paren) n = pp_scan(p, end);
@@ -681,13 +681,13 @@ void Preprocessor::do_if(Lexer& lx, std::string_view text, bool elif) {
     return;
   }
   if (conds_.empty()) {
-    messages_.issue(3);
+    messages_.issue(Msg::ElseWithoutIf);
     return;
   }
-  if (settings_.on(Flag::fkp)) messages_.issue(555);
+  if (settings_.on(Flag::fkp)) messages_.issue(Msg::ElifNotKR);
   CondLevel& c = conds_.back();
   if (c.bits & kCondElse) {
-    messages_.issue(9, {location(c)});
+    messages_.issue(Msg::TooManyElseIf, {location(c)});
     c.bits &= static_cast<std::uint8_t>(~kCondActive);
     return;
   }
@@ -702,7 +702,7 @@ void Preprocessor::do_ifdef(std::string_view text, bool want_defined) {
   std::string_view rest;
   std::string_view name = first_word(text, &rest);
   bool defined = false;
-  if (name.empty() || !trim(rest).empty()) messages_.issue(87);
+  if (name.empty() || !trim(rest).empty()) messages_.issue(Msg::IfdefExpressionTooComplicated);
   if (!name.empty()) defined = macros_.find(name) != nullptr;
   CondLevel c;
   c.line = lexer_ ? lexer_->current_line() : 0;
@@ -710,18 +710,18 @@ void Preprocessor::do_ifdef(std::string_view text, bool want_defined) {
   bool cond = !name.empty() && defined == want_defined;
   c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);
-  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+  if (!cpp_ && conds_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "conditional inclusion levels"});
 }
 
 void Preprocessor::do_else(std::string_view rest) {
   if (conds_.empty()) {
-    messages_.issue(3);
+    messages_.issue(Msg::ElseWithoutIf);
     return;
   }
   CondLevel& c = conds_.back();
-  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  if (!trim(rest).empty() && parent_active()) messages_.issue(Msg::EndifElseNotFollowedEOL);
   if (c.bits & kCondElse) {
-    messages_.issue(9, {location(c)});
+    messages_.issue(Msg::TooManyElseIf, {location(c)});
     c.bits &= static_cast<std::uint8_t>(~kCondActive);
     return;
   }
@@ -732,10 +732,10 @@ void Preprocessor::do_else(std::string_view rest) {
 
 void Preprocessor::do_endif(std::string_view rest) {
   if (conds_.empty()) {
-    messages_.issue(5);
+    messages_.issue(Msg::TooManyEndif);
     return;
   }
-  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  if (!trim(rest).empty() && parent_active()) messages_.issue(Msg::EndifElseNotFollowedEOL);
   conds_.pop_back();
 }
 
@@ -746,8 +746,8 @@ void Preprocessor::do_endif(std::string_view rest) {
 void Preprocessor::do_error(std::string_view text, bool spliced) {
   std::string line(spliced ? std::string_view() : trim(messages_.pos.source_line));
   if (line.empty()) line = "#error " + std::string(text);
-  if (messages_.enabled(309)) {
-    messages_.issue(309, {line});
+  if (messages_.enabled(msg_number(Msg::ErrorDirective))) {
+    messages_.issue_or_stop(Msg::ErrorDirective, {line});
   } else {
     line += '\n';
     messages_.out.write(line);
@@ -799,12 +799,12 @@ void Preprocessor::do_pragma(std::string_view text) {
     std::string_view arg = first_word(rest);
     if (arg == "nest") settings_.flags[static_cast<int>(Flag::fnc)] = 1;
     else if (arg == "nonest") settings_.flags[static_cast<int>(Flag::fnc)] = 0;
-    else messages_.issue(498);
+    else messages_.issue(Msg::ExpectedNestNonest);
   } else if (word == "talmond_scan") {
     std::string_view arg = first_word(rest);
     if (arg == "off") scan_off_ = true;
     else if (arg == "on") scan_off_ = false;
-    else messages_.issue(499);
+    else messages_.issue(Msg::ExpectedOnOrOff);
   }
   if (pp_out_ && settings_.preprocess_only) {
     if (pp_line_ >= 0) pp_buf_ += '\n';
@@ -891,7 +891,7 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
 bool Preprocessor::special_word(Lexer& lx, Token& tok) {
   std::uint16_t code = words_.find(tok.text);
   if (code == kRwNone || code == kRwKeyword) return false;
-  if (code & kRwNonAnsi) messages_.issue(950, {std::string(tok.text)});
+  if (code & kRwNonAnsi) messages_.issue(Msg::NonAnsiReservedWord, {std::string(tok.text)});
   auto opening = [](TokKind k) {
     return k == TokKind::LParen || k == TokKind::LBracket || k == TokKind::LBrace;
   };

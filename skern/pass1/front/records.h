@@ -174,7 +174,7 @@ class RecordWriter final : public MessageRecordSink {
  private:
   bool open();
   bool start_file();
-  void fail(int message);
+  void fail(FatalMsg message);
   bool filtered(int kind, bool has_text, long line) const;
   static void macro_text(std::string& out, int kind, std::string_view name,
                          std::string_view stored_replacement);

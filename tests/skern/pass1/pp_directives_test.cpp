@@ -260,7 +260,7 @@ TEST_F(PpModule, PragmasAndTraditionalWords) {
 }
 
 TEST_F(PpModule, ErrorDirective) {
-  run("#error stop here\n");
+  EXPECT_THROW(run("#error stop here\n"), FatalStop);
   ASSERT_EQ(shown.numbers, std::vector<int>{309});
   EXPECT_EQ(shown.texts[0], "#error stop here");
   messages.main.set(309);
