@@ -272,7 +272,7 @@ TEST_F(PpModule, ErrorDirective) {
   // A line continued by a splice is given whole.
   messages.main.clear(309);
   shown.texts.clear();
-  run("#error \"first part\" \\\n  \"second part\"\n");
+  EXPECT_THROW(run("#error \"first part\" \\\n  \"second part\"\n"), FatalStop);
   ASSERT_EQ(shown.texts.size(), 1u);
   EXPECT_EQ(shown.texts[0], "#error \"first part\" \"second part\"");
 }
