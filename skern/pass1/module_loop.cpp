@@ -197,6 +197,8 @@ void Pass1Run::process_module(FileEntry& m) {
   messages_.begin_module();
   messages_.module_active = true;
   pp_.start_module(cpp);
+  // -header(file): an include of the file stands before the module's first line.
+  pp_.queue_headers(lexer_);
 
   if (settings_.preprocess_only) {
     preprocess_module();

@@ -47,7 +47,7 @@ constexpr int kCompilerIcb = 21;  // its #error does not end the run
 enum class Named {
   cpp, default_ext, efile, efunc, elib, elibsym, emacro, esym, etd, ext, father, format,
   format4a, format4b, function, header, ident, ident1, idlen, incvar, index, libclass, libdir,
-  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppw, printf, qview,
+  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppintmax, ppw, printf, qview,
   restore, restore_, rw, save, scanf, sem, split, strong, template_, unreachable, width, wlib,
   zero
 };
@@ -73,6 +73,7 @@ constexpr NamedOption kNamed[] = {
     {"lnt", Named::lnt, true},           {"lobbase", Named::lobbase, true},
     {"macros", Named::macros, false},    {"overload", Named::overload, true},
     {"parent", Named::parent, true},     {"plus", Named::plus, true},
+    {"ppintmax", Named::ppintmax, false},
     {"ppw", Named::ppw, true},           {"printf", Named::printf, true},
     {"qview", Named::qview, true},       {"restore", Named::restore, false},
     {"restore_", Named::restore_, false},{"rw", Named::rw, true},
@@ -82,7 +83,9 @@ constexpr NamedOption kNamed[] = {
     {"unreachable", Named::unreachable, false}, {"width", Named::width, true},
     {"wlib", Named::wlib, true},         {"zero", Named::zero, false},
 };
-static_assert(sizeof kNamed / sizeof kNamed[0] == 48, "48 named options");
+// The 48 options of the lint language and ppintmax (#if arithmetic in the
+// widest integer type, as C99 compilers do it).
+static_assert(sizeof kNamed / sizeof kNamed[0] == 49, "49 named options");
 
 // Both tables are searched by binary search: they must stay sorted.
 template <typename T, std::size_t N>
@@ -764,6 +767,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       if (a.size() != 1 || a[0].size() != 1 || a[0][0] == '-' || a[0][0] == ' ') return fail();
       settings.alternate_option = a[0][0];
       break;
+    case Named::ppintmax: settings.pp_intmax = prefix > 0; break;
     case Named::ppw: list_change(settings.ppw, a, prefix); break;
     case Named::rw: list_change(settings.reserved_words, a, prefix); break;
     case Named::printf:
