@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "wide.h"
+
 namespace plat {
 
 struct ConfinedDir::Impl {
@@ -21,12 +23,7 @@ struct ConfinedDir::Impl {
 
 namespace {
 
-std::wstring widen(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-  return w;
-}
+using win32::widen;
 
 // The components of a relative path; empty when one is empty, "." or ".."
 // or holds a character that would name something else on Windows.
@@ -119,6 +116,20 @@ std::FILE* plain_file_stream(HANDLE h, bool truncate, int crt_flags, const char*
 
 const DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// The plain file at `relative`, opened for reading or created (or emptied)
+// for writing, the reparse point itself opened and refused, never its target.
+std::FILE* open_plain_file(const ConfinedDir::Impl& d, const std::string& relative, bool write) {
+  HeldFolders held;
+  std::wstring path = checked_path(d, relative, held);
+  if (path.empty()) return nullptr;
+  HANDLE h = CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, kShareAll, nullptr,
+                         write ? OPEN_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  return write ? plain_file_stream(h, true, _O_WRONLY | _O_BINARY, "wb")
+               : plain_file_stream(h, false, _O_RDONLY | _O_BINARY, "rb");
+}
+
 }  // namespace
 
 ConfinedDir::ConfinedDir(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -148,24 +159,12 @@ bool ConfinedDir::make_dirs(const std::string& relative) {
 }
 
 std::FILE* ConfinedDir::open_read(const std::string& relative) {
-  HeldFolders held;
-  std::wstring path = checked_path(*impl_, relative, held);
-  if (path.empty()) return nullptr;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return plain_file_stream(h, false, _O_RDONLY | _O_BINARY, "rb");
+  return open_plain_file(*impl_, relative, false);
 }
 
 std::FILE* ConfinedDir::create_write(const std::string& relative, bool) {
   // Being a program is a matter of the file's name on Windows.
-  HeldFolders held;
-  std::wstring path = checked_path(*impl_, relative, held);
-  if (path.empty()) return nullptr;
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  return plain_file_stream(h, true, _O_WRONLY | _O_BINARY, "wb");
+  return open_plain_file(*impl_, relative, true);
 }
 
 bool ConfinedDir::rename(const std::string& from, const std::string& to) {
