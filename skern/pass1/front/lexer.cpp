@@ -175,6 +175,7 @@ void Lexer::open_source(Source s, bool module) {
     cpp_ = (s.entry->flags & kFileCpp) != 0;
     apply_char_options();
   } else if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
+    if (before_preprocess_text) before_preprocess_text(kOwnLine);
     preprocess_out->write("/*lint ++flb*/\n");
   }
   s.file = s.entry;
@@ -494,8 +495,10 @@ void Lexer::leave_file() {
     settings_.flags[static_cast<int>(Flag::flb)] = s.saved_flb;
     messages_.library_flag = s.saved_flb > 0;
   }
-  if (preprocess_out && settings_.preprocess_only && f.library_header)
+  if (preprocess_out && settings_.preprocess_only && f.library_header) {
+    if (before_preprocess_text) before_preprocess_text(kOwnLine);
     preprocess_out->write("/*lint --flb*/\n");
+  }
   s.close();
   files_.pop_back();
   sync_position();
@@ -598,6 +601,17 @@ Token& Lexer::next_token() {
   }
 }
 
+// The encoding prefix of a literal that starts at the current character
+// `c` (p_ is the character after it), or None for an identifier.
+Lexer::LiteralPrefix Lexer::literal_prefix(int c) const {
+  auto quote = [](char q) { return q == '"' || q == '\''; };
+  if (c == 'L' && quote(*p_)) return LiteralPrefix::Wide;
+  if (c == 'U' && quote(*p_)) return LiteralPrefix::Utf32;
+  if (c == 'u' && quote(*p_)) return LiteralPrefix::Utf16;
+  if (c == 'u' && p_[0] == '8' && p_[1] == '"') return LiteralPrefix::Utf8;
+  return LiteralPrefix::None;
+}
+
 Token& Lexer::next_raw() {
   std::uint8_t white = 0;
   for (;;) {
@@ -615,11 +629,12 @@ Token& Lexer::next_raw() {
     if (cls & kClsIdentBit) {
       begin_token();
       if (cls == kClsDigit) return number(white, false);
-      if (c == 'L' && (*p_ == '"' || *p_ == '\'')) {
-        next();
+      if (LiteralPrefix prefix = literal_prefix(c); prefix != LiteralPrefix::None) {
+        // L"..", u"..", U"..", u8"..": the prefix letters, then the quote.
+        for (std::size_t n = prefix == LiteralPrefix::Utf8 ? 2 : 1; n > 0; --n) next();
         int quote = ch_;
         next();
-        return literal(white, quote, true);
+        return literal(white, quote, prefix);
       }
       return identifier(white);
     }
@@ -641,6 +656,7 @@ Token& Lexer::next_raw() {
       case kClsIllegal:
         if (!quiet_illegal) messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>(c)});
         next();
+        white |= kWsBlank;  // the dropped character still parts its neighbours
         continue;
       default: break;
     }
@@ -671,7 +687,7 @@ Token& Lexer::next_raw() {
         return finish(TokKind::Hash, white);
       case '\\': spelled("\\"); return finish(TokKind::Backslash, white);
       case '"': case '\'':
-        return literal(white, c, false);
+        return literal(white, c, LiteralPrefix::None);
       case '%':
         if (check_next('=')) { spelled("%="); return op_token(white, Op::Mod, TokKind::Assign); }
         spelled("%"); return op_token(white, Op::Mod);
@@ -853,13 +869,25 @@ int Lexer::escape(bool wide) {
 // A string or character literal; the current character is the one after
 // its opening quote. The token carries the spelling and the bytes after escapes (wide
 // literals: each unit as wchar_t-sized little-endian bytes).
-Token& Lexer::literal(std::uint8_t white, int quote, bool wide) {
+Token& Lexer::literal(std::uint8_t white, int quote, LiteralPrefix prefix) {
   spelling_.clear();
   value_.clear();
-  if (wide) spell('L');
+  // u8 strings hold plain bytes; L, u and U literals wide units (wchar_t,
+  // 16 and 32 bits).
+  bool wide = prefix != LiteralPrefix::None && prefix != LiteralPrefix::Utf8;
+  switch (prefix) {
+    case LiteralPrefix::None: break;
+    case LiteralPrefix::Wide: spell('L'); break;
+    case LiteralPrefix::Utf16: spell('u'); break;
+    case LiteralPrefix::Utf32: spell('U'); break;
+    case LiteralPrefix::Utf8: spell('u'); spell('8'); break;
+  }
   spell(quote);  // already consumed
   int byte_bits = settings_.size(Size::b) > 0 ? settings_.size(Size::b) : 8;
-  int unit_bytes = wide ? std::max(1, settings_.size(Size::w)) : 1;
+  int unit_bytes = prefix == LiteralPrefix::Utf16   ? 2
+                   : prefix == LiteralPrefix::Utf32 ? 4
+                   : wide                           ? std::max(1, settings_.size(Size::w))
+                                                    : 1;
   int bits = std::min(byte_bits * unit_bytes, 32);
   std::uint64_t limit = (std::uint64_t(1) << bits) - 1;
   std::uint64_t cval = 0;
@@ -1102,10 +1130,12 @@ void Lexer::line_comment() {
 // A lint comment: its option words go to the option processor, up to the
 // first word that is not an option.
 void Lexer::lint_comment(bool block) {
+  long line = current_line();
   for (int i = 0; i < 4; ++i) next();  // "lint"
   lint_.clear();
   comment_body(block, &lint_);
   if (preprocess_out && settings_.preprocess_only) {
+    if (before_preprocess_text) before_preprocess_text(line);
     preprocess_out->write(block ? "/*lint" : "//lint");
     preprocess_out->write(lint_);
     preprocess_out->write(block ? "*/" : "\n");
@@ -1158,9 +1188,9 @@ void Lexer::traditional_keyword() {
     settings_.flags[static_cast<int>(Flag::fva)] = 1;
     if (count >= 0) settings_.vararg_count = static_cast<int>(count);
   } else if (w == "LINTED") {
-    MessageSet all;
-    all.fill(true);
-    messages_.push_temporary(TempStack::Statement, all);
+    // Every message, for the rest of this line only: the per-line set.
+    messages_.line.fill(true);
+    messages_.line_active = true;
   } else if (w == "LINTORIGIN") {
     // Accepted; it carries nothing this pass uses.
   } else {

@@ -321,6 +321,17 @@ bool MacroExpander::check_count(const Macro& m, std::vector<std::string>& args,
 
 // ---------------------------------------------------------------- building
 
+bool is_if_operator(std::string_view name) {
+  static constexpr std::string_view kOperators[] = {
+      "defined", "__has_include", "__has_include_next", "__has_attribute",
+      "__has_c_attribute", "__has_cpp_attribute", "__has_declspec_attribute",
+      "__has_builtin", "__has_feature", "__has_extension", "__has_warning",
+  };
+  for (std::string_view op : kOperators)
+    if (op == name) return true;
+  return false;
+}
+
 Macro* MacroExpander::lookup(std::string_view name) {
   if (first_table)
     if (Macro* m = first_table->find(name)) return m;
@@ -499,8 +510,37 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     pp_append_separated(out, piece);
   };
   PpTok t;
+  // The operand of `defined` or of a __has_ test on a #if line goes out as
+  // written: one name, or everything up to the matching ')'. A header test
+  // whose operand is not "name" or <name> has it expanded, as an #include
+  // line has.
+  auto copy_operand = [&](bool name_only, bool header) {
+    if (peek() != '(') {
+      if (name_only && next(t, false)) emit(t.text, t.space_before);
+      return;
+    }
+    int depth = 0;
+    if (header) {
+      next(t, false);
+      emit(t.text, t.space_before);
+      int c = peek();
+      if (c != '<' && c != '"') return;
+      depth = 1;
+    }
+    while (next(t, false)) {
+      emit(t.text, t.space_before);
+      if (t.kind != PpTokKind::Punct) continue;
+      if (t.text == "(") ++depth;
+      else if (t.text == ")" && --depth == 0) break;
+    }
+  };
   while (next(t, false)) {
     Macro* m = nullptr;
+    if (if_operators && t.kind == PpTokKind::Ident && is_if_operator(t.text) && !lookup(t.text)) {
+      emit(t.text, t.space_before);
+      copy_operand(t.text == "defined", t.text.substr(0, 13) == "__has_include");
+      continue;
+    }
     if (t.kind == PpTokKind::Ident && !t.painted) {
       m = spent <= budget ? lookup(t.text) : nullptr;
       if (!m) {

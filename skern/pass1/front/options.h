@@ -133,6 +133,7 @@ struct Pass1Settings {
   unsigned overload_flags = 0;      // -overload(X)
   unsigned template_flags = 0;      // -template(X)
   int max_macro_size = 4096;        // -macros / +macros
+  bool pp_intmax = false;           // +ppintmax: #if works in the widest integer type
   int vararg_count = -1;            // +fva<n>
   bool sizeof_type_stale = false;   // fzl/fzu changed: size_t to recompute
   bool ptrdiff_type_stale = false;  // fdl changed
@@ -262,6 +263,7 @@ class OptionProcessor {
   bool named(const OptionElements& el, std::string_view text, int prefix);
   void letter(std::string_view text, int prefix);
   void bad();
+  void ansi_mode();
   void flag_option(std::string_view text, int prefix);
   void suppression(std::string_view text, int prefix);
   bool number_list(const std::string& pattern, MessageSet& set, bool on);

@@ -21,6 +21,9 @@ PpIntWidths pp_int_widths(const Pass1Settings& s, bool cpp) {
   w.llong_bits = bits(Size::ll, 64);
   if (w.long_bits < w.int_bits) w.long_bits = w.int_bits;
   if (w.llong_bits < w.long_bits) w.llong_bits = w.long_bits;
+  // +ppintmax: every integer of a #if line has the widest type (intmax_t
+  // or uintmax_t), so (1<<31) is positive where long long has 64 bits.
+  if (s.pp_intmax) w.int_bits = w.long_bits = w.llong_bits;
   w.char_unsigned = s.on(Flag::fcu);
   w.cpp = cpp;
   return w;

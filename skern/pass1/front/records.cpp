@@ -195,7 +195,10 @@ int RecordWriter::remap_kind(int kind, TagKind tag, bool class_tag) {
   else if (class_tag) col = 2;
   else return kind;
   static const int kMap[4][4] = {
-      {52, 54, 144, 56}, {53, 55, 145, 57}, {64, 66, 68, 71}, {65, 67, 69, 72}};
+      {kRecStructBegin, kRecUnionBegin, kRecEnumBegin, kRecClassBegin},
+      {kRecStructEnd, kRecUnionEnd, kRecEnumEnd, kRecClassEnd},
+      {kRecStructDeclared, kRecUnionDeclared, kRecEnumDeclared, kRecClassDeclared},
+      {kRecStructUsed, kRecUnionUsed, kRecEnumUsed, kRecClassUsed}};
   for (const auto& row : kMap)
     if (row[0] == kind) return row[col + 1];
   return kind;
