@@ -86,6 +86,9 @@ Pass1Run::Pass1Run()
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
+  // -d, -u and -c given inside a module (a lint comment) act at once.
+  options_.apply_macro_now = [this](const MacroOption& m) { pp_.apply_macro_option(m); };
+  options_.apply_compiler_now = [this] { pp_.apply_compiler(); };
   messages_.terminate = [this](int status) { finish(status); };
   // Every shown message is also a kind 5 usage record; a fatal message
   // closes the record file and deletes the driver's temporary files.
@@ -93,6 +96,9 @@ Pass1Run::Pass1Run()
   parser_.files = &files_;
   parser_.tick = [](void* run) { static_cast<Pass1Run*>(run)->check_interrupt(); };
   parser_.tick_data = this;
+  parser_.on_token = [](void* run, const Token& t) {
+    static_cast<Pass1Run*>(run)->temporary_scopes_.token(t);
+  };
   install_text_hooks();
 }
 
@@ -226,7 +232,8 @@ void Pass1Run::process_module(FileEntry& m) {
   } else {
     // The parser reads the module through the preprocessor to its end:
     // directives, includes, macro expansions and lint comments take effect
-    // on the way.
+    // on the way; every token also goes to the temporary suppressions.
+    temporary_scopes_.reset();
     parser_.parse_module(lexer_, cpp);
   }
 

@@ -39,6 +39,10 @@ bool is_specifier_keyword(Kw k) {
   }
 }
 
+// The extended floating types: keywords of some compilers, typedef names
+// that headers declare for the others. After a type they are a name.
+bool is_soft_keyword(Kw k) { return k == Kw::Float32 || k == Kw::Float64 || k == Kw::Float128; }
+
 bool is_storage_keyword(Kw k) {
   return k == Kw::Typedef || k == Kw::Extern || k == Kw::Static || k == Kw::Auto ||
          k == Kw::Register;
@@ -149,6 +153,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       continue;
     }
     if (!is_specifier_keyword(kw)) break;
+    if (is_soft_keyword(kw) && (ds.type_given || base || named)) break;
     ds.any = true;
     if (is_storage_keyword(kw)) {
       if (ds.storage != Kw::None) messages_.issue(Msg::TooManyStorageClassSpecifiers);
@@ -275,7 +280,7 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
     }
-  } else if (at(TokKind::Identifier) && cur().kw == Kw::None) {
+  } else if (at(TokKind::Identifier) && (cur().kw == Kw::None || is_soft_keyword(cur().kw))) {
     std::string_view n = cur().name();
     std::memcpy(d.name, n.data(), n.size());
     d.name[n.size()] = 0;

@@ -61,6 +61,7 @@ Kw Parser::keyword(std::string_view name) const {
 // Copies the lexer's next token.
 void Parser::fill(ParseToken& t) {
   Token& lt = lexer_->next_token();
+  if (on_token) on_token(tick_data, lt);
   t.kind = lt.kind;
   t.op = lt.op;
   t.num_type = lt.num_type;

@@ -202,6 +202,8 @@ class Parser {
   // Called every 256 tokens (the interrupt test of the run).
   void (*tick)(void*) = nullptr;
   void* tick_data = nullptr;
+  // Called with every token the lexer hands over, in order.
+  void (*on_token)(void*, const Token&) = nullptr;
 
   ParseCounts counts;
   // Names files in message texts (the file of a symbol's declaration).
