@@ -53,7 +53,7 @@ std::FILE* open_named_output(const OutputFile& spec, MessageLayer& messages) {
   if (spec.name.empty() || plat::is_console_name(spec.name)) return stdout;
   std::FILE* f = plat::open_file(spec.name, spec.append ? plat::OpenMode::AppendText
                                                         : plat::OpenMode::WriteText);
-  if (!f) messages.issue(76, {spec.name});
+  if (!f) messages.issue(Msg::CantOpenFile, {spec.name});
   return f;
 }
 
@@ -137,7 +137,7 @@ int Pass1Run::run(const std::vector<std::string>& args) {
 
   // No pass 2 (or -qview=file): report and end with the counter.
   int produced = messages_.counter;
-  messages_.issue(900, {produced});
+  messages_.issue(Msg::SuccessfulCompletion, {produced});
   messages_.counter = produced;
   return messages_.exit_status();
 }
@@ -162,7 +162,7 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
   if (known && (known->flags & kFileModule)) return;  // named twice: skipped
   FileEntry& m = known ? *known : files_.enter(name);
   // An entry that exists without the module mark came from an #include.
-  if (known) messages_.issue(617, {name});
+  if (known) messages_.issue(Msg::IsBothModuleIncludeFile, {name});
 
   m.flags |= kFileModule;
   if (!annotation.empty()) m.annotation = annotation;
@@ -175,7 +175,7 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
 }
 
 void Pass1Run::check_interrupt() {
-  if (plat::interrupt_requested()) messages_.issue(317);  // fatal: the run ends here
+  if (plat::interrupt_requested()) messages_.fatal(Msg::ProgramInterrupt);
 }
 
 void Pass1Run::process_module(FileEntry& m) {
@@ -183,10 +183,7 @@ void Pass1Run::process_module(FileEntry& m) {
   check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
   messages_.pos.module = m.name;
-  if (!lexer_.start_module(m)) {
-    messages_.issue(305, {m.name});  // fatal: the run ends here
-    return;
-  }
+  if (!lexer_.start_module(m)) messages_.fatal(Msg::UnableOpenModule, {m.name});
   messages_.verbose_module(FileTable::printed_name(m, settings_.on(Flag::ffn)), m.number);
   settings_.module_seen = true;
   symbols_.cpp = cpp;
@@ -197,6 +194,8 @@ void Pass1Run::process_module(FileEntry& m) {
   messages_.begin_module();
   messages_.module_active = true;
   pp_.start_module(cpp);
+  // -header(file): an include of the file stands before the module's first line.
+  pp_.queue_headers(lexer_);
 
   if (settings_.preprocess_only) {
     preprocess_module();
@@ -274,7 +273,7 @@ void Pass1Run::global_wrap_up() {
       !plat::file_exists(settings_.record_file)) {
     std::FILE* f = plat::create_file_nofollow(settings_.record_file, plat::OpenMode::WriteBinary);
     if (f) records_.use_stream(f, settings_.record_file);
-    else messages_.issue(315, {settings_.record_file});
+    else messages_.fatal(Msg::CantOpenFileOutput, {settings_.record_file});
   }
   records_.set_output(false);
   records_.close();
@@ -324,7 +323,7 @@ void Pass1Run::hand_over() {
       error = r.error;
     }
   }
-  messages_.issue(318, {error});
+  messages_.fatal(Msg::CantExec, {error});
 }
 
 std::string wrap_preprocessed(std::string_view text, int width) {

@@ -45,8 +45,24 @@ enum UsageCode : std::uint8_t {
   kNoUsageCode = 0xFF,
 };
 
+// Record kinds of the usage-record file, by their numbers: kRecModule, ...
+enum RecordKind : unsigned {
+#define SK_RECORD(kind, name, fields, number, usage) kRec##name = kind,
+#include "skern/record_kinds.def"
+#undef SK_RECORD
+};
+
+// What the catalogue says of a kind number.
+struct KindInfo {
+  bool valid = false;         // a kind of the catalogue
+  std::uint8_t fields = 0;    // '#' of the text that are field separators
+  bool symbol_number = false; // the number field is a symbol number
+  UsageCode usage = kNoUsageCode;
+};
+const KindInfo& kind_info(unsigned kind);
+
 // The usage code of a record kind; kNoUsageCode for kinds that carry none.
-UsageCode usage_code_of_kind(unsigned kind);
+inline UsageCode usage_code_of_kind(unsigned kind) { return kind_info(kind).usage; }
 
 // Five uses of one symbol in one file.
 struct UsageNode {

@@ -251,7 +251,9 @@ class Lexer {
   void begin_token();
   Token& identifier(std::uint8_t white);
   Token& number(std::uint8_t white, bool leading_dot);
-  Token& literal(std::uint8_t white, int quote, bool wide);
+  enum class LiteralPrefix : std::uint8_t { None, Wide, Utf16, Utf32, Utf8 };
+  LiteralPrefix literal_prefix(int c) const;
+  Token& literal(std::uint8_t white, int quote, LiteralPrefix prefix);
   int escape(bool wide);
   void block_comment();
   void line_comment();

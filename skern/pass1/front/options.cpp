@@ -46,7 +46,7 @@ static_assert(sizeof kCompilers / sizeof kCompilers[0] == 26, "26 compiler codes
 enum class Named {
   cpp, default_ext, efile, efunc, elib, elibsym, emacro, esym, etd, ext, father, format,
   format4a, format4b, function, header, ident, ident1, idlen, incvar, index, libclass, libdir,
-  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppw, printf, qview,
+  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppintmax, ppw, printf, qview,
   restore, restore_, rw, save, scanf, sem, split, strong, template_, unreachable, width, wlib,
   zero
 };
@@ -72,6 +72,7 @@ constexpr NamedOption kNamed[] = {
     {"lnt", Named::lnt, true},           {"lobbase", Named::lobbase, true},
     {"macros", Named::macros, false},    {"overload", Named::overload, true},
     {"parent", Named::parent, true},     {"plus", Named::plus, true},
+    {"ppintmax", Named::ppintmax, false},
     {"ppw", Named::ppw, true},           {"printf", Named::printf, true},
     {"qview", Named::qview, true},       {"restore", Named::restore, false},
     {"restore_", Named::restore_, false},{"rw", Named::rw, true},
@@ -81,7 +82,9 @@ constexpr NamedOption kNamed[] = {
     {"unreachable", Named::unreachable, false}, {"width", Named::width, true},
     {"wlib", Named::wlib, true},         {"zero", Named::zero, false},
 };
-static_assert(sizeof kNamed / sizeof kNamed[0] == 48, "48 named options");
+// The 48 options of the lint language and ppintmax (#if arithmetic in the
+// widest integer type, as C99 compilers do it).
+static_assert(sizeof kNamed / sizeof kNamed[0] == 49, "49 named options");
 
 // Both tables are searched by binary search: they must stay sorted.
 template <typename T, std::size_t N>
@@ -103,8 +106,15 @@ const NamedOption* find_named(std::string_view name) {
 constexpr std::string_view kLetters = "zwvutspomlihfedcbaZIA:$#";
 
 // The messages -u suppresses (unit checkout).
-constexpr int kUnitCheckout[] = {526, 552, 628, 714, 729, 755, 756, 757, 758, 759, 765,
-                                 768, 769, 1526, 1527, 1711, 1714, 1715, 1749, 1755};
+constexpr Msg kUnitCheckout[] = {
+    Msg::NotDefined, Msg::NotAccessed552, Msg::NoArgumentInformationProvidedFunction,
+    Msg::NotReferenced714, Msg::NotExplicitlyInitialized729, Msg::GlobalMacroNotReferenced,
+    Msg::GlobalTypedefNotReferenced, Msg::GlobalDeclaratorNotReferenced, Msg::GlobalNotReferenced,
+    Msg::HeaderDeclarationCouldMovedFromHeader, Msg::ExternalCouldMadeStatic,
+    Msg::GlobalStructMemberNotReferenced, Msg::GlobalEnumerationConstantNotReferenced,
+    Msg::MemberFunctionNotDefined, Msg::StaticMemberNotDefined,
+    Msg::ClassHasVirtualFunctionButNot, Msg::MemberFunctionNotReferenced,
+    Msg::StaticMemberNotReferenced, Msg{1749}, Msg::GlobalTemplateNotReferenced};
 
 bool parse_decimal(std::string_view s, long& v) {
   if (s.empty() || s.size() > 9) return false;
@@ -277,7 +287,7 @@ OptionElements cut_elements(std::string_view text, bool comma_bang) {
 
 OptionProcessor::OptionProcessor(Pass1Settings& s, MessageLayer& m) : settings(s), messages(m) {}
 
-void OptionProcessor::bad() { messages.issue(72, {current_}); }
+void OptionProcessor::bad() { messages.issue(Msg::BadOption, {current_}); }
 
 int OptionProcessor::process(std::string_view word, int mode) {
   if (mode == 0) {
@@ -335,7 +345,7 @@ int OptionProcessor::process_from_comment(std::string_view word) {
     // after another option word is unusual, any other '!' word is bad.
     current_ = unquote_option(word);
     if (comment_had_option_ && current_.size() > 1 && (current_[1] == 'e' || current_[1] == 'E'))
-      messages.issue(791);
+      messages.issue(Msg::UnusualOptionSequence);
     else if (current_.size() < 2 || (current_[1] != 'e' && current_[1] != 'E'))
       bad();
     messages.clear_line_set();
@@ -360,7 +370,7 @@ int OptionProcessor::dispatch(std::string_view text, int prefix) {
     return 0;
   }
   if (opt) {
-    if (el.too_many) messages.issue(141, {current_});
+    if (el.too_many) messages.issue(Msg::OptionHasTooManyElements, {current_});
     if (el.unbalanced || !el.trailing.empty()) {
       bad();
       return 0;
@@ -423,7 +433,7 @@ void OptionProcessor::suppression(std::string_view t, int prefix) {
   // t is the text after the letter 'e'.
   if (!t.empty() && (t[0] == '(' || t[0] == '{')) {
     OptionElements el = cut_elements(std::string("e").append(t));
-    if (el.too_many) messages.issue(141, {current_});
+    if (el.too_many) messages.issue(Msg::OptionHasTooManyElements, {current_});
     if (el.unbalanced || !el.trailing.empty() || el.args.empty()) return bad();
     MessageSet set;
     for (const auto& a : el.args)
@@ -497,7 +507,7 @@ bool OptionProcessor::named_suppression(const OptionElements& el, int prefix,
     } else {
       auto it = std::find_if(list.begin(), list.end(), same);
       if (it == list.end()) {
-        messages.issue(660, {current_});
+        messages.issue(Msg::RemovingExtentNotListed, {current_});
         continue;
       }
       for (int i = 0; i < kMessageSetBytes; ++i)
@@ -525,7 +535,7 @@ void OptionProcessor::extension_list(std::vector<std::string>& list,
     if (prefix > 0) {
       if (it == list.end()) list.push_back(e);
     } else if (it == list.end()) {
-      messages.issue(660, {current_});
+      messages.issue(Msg::RemovingExtentNotListed, {current_});
     } else {
       list.erase(it);
     }
@@ -594,7 +604,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     }
     case Named::default_ext:
       if (a.empty() || dotted(a[0]).empty()) return fail();
-      if (a.size() > 1) messages.issue(660, {current_});
+      if (a.size() > 1) messages.issue(Msg::RemovingExtentNotListed, {current_});
       if (settings.default_extensions.size() > 1) settings.default_extensions[1] = dotted(a[0]);
       else settings.default_extensions.push_back(dotted(a[0]));
       break;
@@ -731,7 +741,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     case Named::lobbase: return fail();
     case Named::macros:
       if (settings.module_seen) {
-        messages.issue(75, {current_});
+        messages.issue(Msg::TooLateChangeSizesOption, {current_});
         break;
       }
       if (prefix > 0) settings.max_macro_size = std::min(settings.max_macro_size * 2, 1 << 24);
@@ -748,6 +758,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       if (a.size() != 1 || a[0].size() != 1 || a[0][0] == '-' || a[0][0] == ' ') return fail();
       settings.alternate_option = a[0][0];
       break;
+    case Named::ppintmax: settings.pp_intmax = prefix > 0; break;
     case Named::ppw: list_change(settings.ppw, a, prefix); break;
     case Named::rw: list_change(settings.reserved_words, a, prefix); break;
     case Named::printf:
@@ -990,7 +1001,7 @@ void OptionProcessor::size_option(std::string_view t) {
   for (const auto& c : kCodes) {
     if (code != c.code) continue;
     if (settings.module_seen) {
-      messages.issue(75, {current_});
+      messages.issue(Msg::TooLateChangeSizesOption, {current_});
       return;
     }
     for (Size s : c.sizes) settings.sizes[static_cast<int>(s)] = static_cast<int>(value);
@@ -1009,7 +1020,7 @@ bool OptionProcessor::open_output(OutputFile& f, std::string_view name, bool app
     } else {
       file = plat::open_file(path, append ? plat::OpenMode::AppendText : plat::OpenMode::WriteText);
       if (!file) {
-        messages.issue(76, {path});
+        messages.issue(Msg::CantOpenFile, {path});
         bad();
         return false;
       }
@@ -1095,7 +1106,7 @@ void OptionProcessor::macro_option(std::string_view t, bool define, bool include
     m.value = std::string(t.substr(i + 1));
   }
   if (define && m.name == "throw" && m.has_value && m.value == "_to_brackets") {
-    messages.issue(581, {current_});
+    messages.issue(Msg::ObsoleteOption, {current_});
     return;
   }
   settings.macros.push_back(m);
@@ -1175,7 +1186,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'u':
       if (rest.empty()) {
         settings.unit_checkout = true;
-        for (int m : kUnitCheckout) messages.main.set(m);
+        for (Msg m : kUnitCheckout) messages.main.set(msg_number(m));
         if (prefix == 2 || prefix == -2) settings.unit_checkout_limit = settings.source_depth + 1;
         return;
       }
@@ -1191,7 +1202,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'w':
       if (l == 'w' && !rest.empty() && (rest[0] == '(' || rest[0] == '[')) {
         // The old form of -width.
-        messages.issue(654, {current_});
+        messages.issue(Msg::OptionObsoleteUseWidthWI, {current_});
         std::string width = "width";
         width.append(rest);
         OptionElements el = cut_elements(width);
@@ -1205,13 +1216,13 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;
     case 'm':
       if (rest == "g") {
-        messages.issue(10, {""});
+        messages.issue(Msg::Expecting, {""});
         return;
       }
       if (rest.size() != 1 || std::string_view("sdlp").find(rest[0]) == std::string_view::npos)
         return bad();
       if (settings.module_seen && settings.memory_model != std::toupper(rest[0])) {
-        messages.issue(577, {current_});
+        messages.issue(Msg::MixedMemoryModelOption, {current_});
         return;
       }
       settings.memory_model = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
@@ -1244,7 +1255,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       }
       if (rest == "e") {
         settings.extensions = true;
-        messages.main.set(950);
+        messages.main.set(msg_number(Msg::NonAnsiReservedWord));
         return;
       }
       return bad();

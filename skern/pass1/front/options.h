@@ -133,6 +133,7 @@ struct Pass1Settings {
   unsigned overload_flags = 0;      // -overload(X)
   unsigned template_flags = 0;      // -template(X)
   int max_macro_size = 4096;        // -macros / +macros
+  bool pp_intmax = false;           // +ppintmax: #if works in the widest integer type
   int vararg_count = -1;            // +fva<n>
   bool sizeof_type_stale = false;   // fzl/fzu changed: size_t to recompute
   bool ptrdiff_type_stale = false;  // fdl changed

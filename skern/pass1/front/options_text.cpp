@@ -223,6 +223,7 @@ constexpr const char* kSummary[] = {
     "-ze  extensions allowed",
     "-$  $ in identifiers",
     "-macros  +macros",
+    "+ppintmax  #if in widest type",
     ".n4",
     ".C Compiler-dependency Keywords",
     "+rw(word...)  -rw(word...)",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "messages.h"
 #include "options.h"
 #include "platform/paths.h"
@@ -24,7 +25,7 @@ class OptionsTest : public ::testing::Test {
     m.height = 1;
     m.format_normal = "%n %m";
     m.width = 0;  // no wrapping: messages compare as one line
-    m.terminate = [](int) {};
+    stop_by_throwing(m);
   }
   // Processes words; returns what the message channel received.
   std::string run(std::initializer_list<const char*> words) {

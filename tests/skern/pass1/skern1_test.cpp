@@ -255,6 +255,21 @@ TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
   }
 }
 
+TEST_F(Skern1Test, HeaderOptionIsTheFirstIncludeOfEachModule) {
+  std::ofstream(dir + "hd.h") << "#define HDR 42\n";
+  std::ofstream(dir + "a.c") << "int a = HDR;\n";
+  std::ofstream(dir + "b.c") << "int b = HDR;\n";
+  std::string header = "-header(" + dir + "hd.h)";
+  EXPECT_EQ(run_output({qview(), "-p", header, dir + "a.c", dir + "b.c"}),
+            "/*lint -e725*/\nint a = 42;\n/*lint -e725*/\nint b = 42;\n");
+  EXPECT_EQ(last_status, 0);
+  // A header that does not open: 7 in each module, and the module is read.
+  std::string out = run_output({qview(), "-p", "-header(" + dir + "none.h)", dir + "a.c"});
+  EXPECT_NE(out.find("U38/7:"), std::string::npos) << out;
+  EXPECT_NE(out.find("int a = HDR;"), std::string::npos) << out;
+  EXPECT_EQ(last_status, 1);
+}
+
 TEST_F(Skern1Test, WhichModulesAreRead) {
   std::ofstream(dir + "a.c") << "int a;\n";
   std::ofstream(dir + "b.c") << "int b;\n";
