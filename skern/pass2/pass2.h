@@ -268,6 +268,9 @@ class PageWriter {
  private:
   void write_raw(std::string_view s);
   void flush_buffer(bool line_end);
+  // B4 once: the abnormal end that follows still writes the closing
+  // sequences and closes the stream, which must not report again.
+  void write_error();
   void physical_newline();
   void start_page();
 
@@ -279,6 +282,7 @@ class PageWriter {
   bool append_ = false;
   bool started_ = false;
   bool finished_ = false;
+  bool write_failed_ = false;  // B4 was issued: the rest of the output is dropped
   bool margin_written_ = false;
   bool in_page_ = false;
   std::string buffer_;

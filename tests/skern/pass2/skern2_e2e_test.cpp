@@ -443,7 +443,9 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
       {"wrong signature", RecordWriter(false).raw("PK\x03\x04"),
        "\nU10: 'prog.xie' is not a compatible data file\n"},
       {"random bytes", RecordWriter().raw(noise), "Abnormal termination"},
-      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"), "U4:can't read prog.xie\n"},
+      // The message starts a line of its own after the progress text.
+      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"),
+       "Merging usage records.\nU4:can't read prog.xie\n"},
   };
   for (const Case& c : cases) {
     fs::remove(work() / "m.lst");
@@ -456,6 +458,19 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
     EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.what;
     EXPECT_TRUE(fs::exists(work() / "prog.xie")) << c.what;  // kept: named with -xx
   }
+}
+
+TEST_F(Skern2Run, WriteErrorIsReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that fails every write";
+  RecordWriter w;
+  w.module(0, "m.c");
+  for (unsigned i = 1; i <= 400; ++i) w.rec(33, i, i, "MACRO_" + std::to_string(i) + "#" + std::to_string(i));
+  RunResult r = run_xx(w, {"-o/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  std::size_t first = r.out.find("B4:error while writing to output device\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("B4:", first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Abnormal termination"), std::string::npos) << r.out;
 }
 
 // A program with a call chain, an uncalled function, a global, a macro and
