@@ -223,11 +223,21 @@ void PageWriter::start_page() {
   for (int i = 0; i < setup_->top_margin; ++i) physical_newline();
   count_ = 1;
   if (heading) heading(*run_);
+  body_start_ = count_;
 }
 
 void PageWriter::before_line() {
   if (!file_output_) return;
-  if (!in_page_ || count_ > setup_->lines) start_page();
+  if (in_page_ && count_ <= setup_->lines) return;
+  start_page();
+  if (!continuation_.empty()) {
+    text(continuation_);
+    newline();
+  }
+}
+
+bool PageWriter::at_page_top() const {
+  return file_output_ && (!in_page_ || count_ > setup_->lines || count_ == body_start_);
 }
 
 void PageWriter::end_page() {
