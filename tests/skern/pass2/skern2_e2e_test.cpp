@@ -534,7 +534,7 @@ TEST_F(Skern2Run, HierarchyFileAndViewer) {
   fs::create_directories(root_ / "tools");
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
   std::map<std::string, std::optional<std::string>> env = {
       {"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}, {"TT_ARBRO_STATUS", "7"}};
   spit(work() / "talmond.how", "hierarchy = yes\n");
@@ -611,7 +611,7 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   fs::create_directories(root_ / "tools");
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
   spit(work() / "talmond.how", "hierarchy = yes\nxref = no\nname_style = xref = 12\n");
   for (const Case& c : cases) {
     std::vector<std::string> options = c.options;
@@ -630,8 +630,9 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("D2:can't find symbol 'nothing'\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
-  // Without the viewer on PATH: U7.
-  r = run_xx(single, {"-ty"});
+  // Without the viewer on PATH: U7 (skern finds skern2 beside itself).
+  fs::create_directories(root_ / "empty");
+  r = run_xx(single, {"-ty"}, {{"PATH", (root_ / "empty").string()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("U7:can't find arbro.exe\n"), std::string::npos) << r.out;
 }
@@ -641,7 +642,7 @@ TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
   std::map<std::string, std::optional<std::string>> env = {
-      {"PATH", bin_ + plat::list_separator() + (root_ / "tools").string()},
+      {"PATH", (root_ / "tools").string() + plat::list_separator() + bin_},
       {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
   auto nodes = [&]() {
     std::string out, all = slurp(root_ / "arbro.out");
