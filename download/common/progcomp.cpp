@@ -1,6 +1,7 @@
-// The configuration block, the languages and the message tables.
+// The languages and the message tables.
 #include "progcomp.h"
 
+#include <initializer_list>
 
 namespace druv {
 

@@ -90,11 +90,7 @@ const char16_t* programa_descripcion(const programa* programa);
 // Releases a record and clears the pointer.
 void programa_destruye(programa** programa);
 
-// The download manager's own record with the given file-list block, and
-// with the launcher's copy of the file list (dates filled in) or the
-// library's.
+// The download manager's own record with the given file-list block.
 programa* progcomp_crea_programa_gestor(Bloque lista_ficheros);
-programa* progcomp_crea_programa_lanzador();
-programa* progcomp_crea_programa_biblioteca();
 
 }  // namespace druv

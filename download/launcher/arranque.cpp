@@ -1,7 +1,9 @@
 // druvget's start-up.
 #include "arranque.h"
 
+#include "configuracion.h"
 #include "host.h"
+#include "lista_lanzador.h"
 #include "platform/paths.h"
 #include "platform/startup.h"
 #include "programa.h"

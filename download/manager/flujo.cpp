@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "host.h"
+#include "lista_biblioteca.h"
 #include "marcadores.h"
 #include "platform/fileinfo.h"
 #include "platform/paths.h"
@@ -135,15 +136,16 @@ bool elige_idioma(druv_ventana* padre, const char16_t* url_remota_descarga) {
   }
 
   // The host reads text files, so the list goes through a temporary file.
+  // The fetched copy is released before the file is read back as lines, so
+  // the list is never held twice.
   druv_arr_cadenas_u* lineas = nullptr;
   TextoHost temporal(h.druvdir_creaFicheroTemporalConExt(u"txt"));
-  if (DRUV_COMPRUEBA_TEXTO(temporal.p != nullptr, "(fichero_temporal) != NULL")) {
-    if (DRUV_COMPRUEBA_TEXTO(h.fichmem_graba_unicode(fichero, temporal.p) == CIERTO,
-                             "fichmem_graba_unicode(fichmem, fichero_temporal) == CIERTO"))
-      lineas = h.lc_LeeFicheroTxt_u(temporal.p);
-    h.cdir_borra_fichero_UNICODE(temporal.p);
-  }
+  bool grabado = DRUV_COMPRUEBA_TEXTO(temporal.p != nullptr, "(fichero_temporal) != NULL") &&
+                 DRUV_COMPRUEBA_TEXTO(h.fichmem_graba_unicode(fichero, temporal.p) == CIERTO,
+                                      "fichmem_graba_unicode(fichmem, fichero_temporal) == CIERTO");
   h.fichmem_destruye(&fichero);
+  if (grabado) lineas = h.lc_LeeFicheroTxt_u(temporal.p);
+  if (temporal.p) h.cdir_borra_fichero_UNICODE(temporal.p);
 
   std::vector<druv_idioma> idiomas = idiomas_de_lineas(lineas);
   h.arrcadu_destruye(&lineas);
@@ -214,14 +216,15 @@ bool inicia_instalador(druv_ventana* padre, const char16_t* directorio_local_des
   const char16_t* edicion = h.textomsgu_obtener_mensaje(&tabla_54002, idioma);
   TextoHost nombre(h.prinstal_nombre_programa_instalar_u(edicion, idioma));
   TextoHost ruta(h.cdir_concatena_directorios_UNICODE(ruta_sub.p, nombre.p));
+  // Not the installer the download left, or one the host would not start:
+  // the user is told the download is not complete.
   if (comprueba_instalador(directorio_local_descarga, sub.p, nombre.p, ruta.p) !=
-      Instalador::fiable) {
-    // Not the installer the download left: tell the user the download is
-    // not complete rather than start it.
+          Instalador::fiable ||
+      h.sincro_EjecutaAplicacion_u(ruta.p, ruta_sub.p) != CIERTO) {
     h.dlgavis_aviso_u(padre, h.nousar_msglocal_original_u(&tabla_123229));
     return false;
   }
-  return h.sincro_EjecutaAplicacion_u(ruta.p, ruta_sub.p) == CIERTO;
+  return true;
 }
 
 void funcion_principal(druv_ventana* padre, const druv_imagen* imagen_programa) {

@@ -53,8 +53,8 @@ Instalador comprueba_instalador(const char16_t* directorio_local_descarga,
                                 const char16_t* subdirectorio, const char16_t* nombre,
                                 const char16_t* ruta);
 
-// Starts the downloaded installer (after the check); false when it was not
-// started.
+// Starts the downloaded installer (after the check); false, with the
+// 123229 warning shown, when it was not started.
 bool inicia_instalador(druv_ventana* padre, const char16_t* directorio_local_descarga);
 
 // The whole run, as the host shell's call of the entry point.

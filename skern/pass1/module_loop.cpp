@@ -53,7 +53,7 @@ std::FILE* open_named_output(const OutputFile& spec, MessageLayer& messages) {
   if (spec.name.empty() || plat::is_console_name(spec.name)) return stdout;
   std::FILE* f = plat::open_file(spec.name, spec.append ? plat::OpenMode::AppendText
                                                         : plat::OpenMode::WriteText);
-  if (!f) messages.issue(76, {spec.name});
+  if (!f) messages.issue(Msg::CantOpenFile, {spec.name});
   return f;
 }
 
@@ -79,14 +79,43 @@ Pass1Run::Pass1Run()
     : options_(settings_, messages_),
       symbols_(messages_),
       records_(settings_, messages_),
+      types_(settings_, messages_),
+      type_text_(types_, symbols_, messages_),
+      parser_(settings_, messages_, symbols_, records_, types_, type_text_),
       lexer_(settings_, messages_, files_, &options_),
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
+  // -d, -u and -c given inside a module (a lint comment) act at once.
+  options_.apply_macro_now = [this](const MacroOption& m) { pp_.apply_macro_option(m); };
+  options_.apply_compiler_now = [this] { pp_.apply_compiler(); };
   messages_.terminate = [this](int status) { finish(status); };
   // Every shown message is also a kind 5 usage record; a fatal message
   // closes the record file and deletes the driver's temporary files.
   messages_.sink = &records_;
+  parser_.files = &files_;
+  parser_.tick = [](void* run) { static_cast<Pass1Run*>(run)->check_interrupt(); };
+  parser_.tick_data = this;
+  parser_.on_token = [](void* run, const Token& t) {
+    static_cast<Pass1Run*>(run)->temporary_scopes_.token(t);
+  };
+  install_text_hooks();
+}
+
+void Pass1Run::install_text_hooks() {
+  records_.hooks.type_text = [this](std::string& out, std::int32_t type) {
+    out.append(type_text_.type_text(type));
+  };
+  records_.hooks.anonymous_type = [this](std::int32_t type) {
+    const Scope* s = symbols_.class_scope(types_.member_scope_slot(type));
+    return s && (s->flags & kScopeAnonymous);
+  };
+  records_.hooks.return_text = [this](std::string& out, const Symbol& fn) {
+    out.append(type_text_.type_text(types_.target(types_.strip(fn.type))));
+  };
+  records_.hooks.parameter_text = [this](std::string& out, const Symbol& fn) {
+    out.append(type_text_.parameter_list_text(fn.type));
+  };
 }
 
 void Pass1Run::finish(int status) {
@@ -137,7 +166,7 @@ int Pass1Run::run(const std::vector<std::string>& args) {
 
   // No pass 2 (or -qview=file): report and end with the counter.
   int produced = messages_.counter;
-  messages_.issue(900, {produced});
+  messages_.issue(Msg::SuccessfulCompletion, {produced});
   messages_.counter = produced;
   return messages_.exit_status();
 }
@@ -162,7 +191,7 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
   if (known && (known->flags & kFileModule)) return;  // named twice: skipped
   FileEntry& m = known ? *known : files_.enter(name);
   // An entry that exists without the module mark came from an #include.
-  if (known) messages_.issue(617, {name});
+  if (known) messages_.issue(Msg::IsBothModuleIncludeFile, {name});
 
   m.flags |= kFileModule;
   if (!annotation.empty()) m.annotation = annotation;
@@ -175,7 +204,7 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
 }
 
 void Pass1Run::check_interrupt() {
-  if (plat::interrupt_requested()) messages_.issue(317);  // fatal: the run ends here
+  if (plat::interrupt_requested()) messages_.fatal(Msg::ProgramInterrupt);
 }
 
 void Pass1Run::process_module(FileEntry& m) {
@@ -183,10 +212,7 @@ void Pass1Run::process_module(FileEntry& m) {
   check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
   messages_.pos.module = m.name;
-  if (!lexer_.start_module(m)) {
-    messages_.issue(305, {m.name});  // fatal: the run ends here
-    return;
-  }
+  if (!lexer_.start_module(m)) messages_.fatal(Msg::UnableOpenModule, {m.name});
   messages_.verbose_module(FileTable::printed_name(m, settings_.on(Flag::ffn)), m.number);
   settings_.module_seen = true;
   symbols_.cpp = cpp;
@@ -197,24 +223,18 @@ void Pass1Run::process_module(FileEntry& m) {
   messages_.begin_module();
   messages_.module_active = true;
   pp_.start_module(cpp);
+  // -header(file): an include of the file stands before the module's first line.
+  pp_.queue_headers(lexer_);
 
   if (settings_.preprocess_only) {
     preprocess_module();
     check_interrupt();
   } else {
-    // Until declarations are parsed, the module is read token by token to
-    // its end: directives, includes, macro expansions, lint comments and
-    // the lexer's messages all take effect on the way.
-    for (unsigned count = 0;; ++count) {
-      Token& t = lexer_.next_token();
-      if (t.kind == TokKind::End) break;
-      if ((count & 255) == 0) check_interrupt();
-      FileEntry* f = lexer_.current_file();
-      records_.position_file = f;
-      records_.position_line = t.line;
-      symbols_.position_file = f ? f->number : -1;
-      symbols_.position_line = static_cast<std::int32_t>(t.line);
-    }
+    // The parser reads the module through the preprocessor to its end:
+    // directives, includes, macro expansions and lint comments take effect
+    // on the way; every token also goes to the temporary suppressions.
+    temporary_scopes_.reset();
+    parser_.parse_module(lexer_, cpp);
   }
 
   pp_.end_module();
@@ -222,8 +242,8 @@ void Pass1Run::process_module(FileEntry& m) {
   WrapUpContext before = messages_.context;
   std::string before_name = messages_.context_name;
   if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
-  // The module wrap-up of the semantic part goes here once declarations
-  // are parsed; the module's symbol tables are dropped now.
+  // The module's symbol tables are dropped; the linker scope, the external
+  // tag scope and the types stay for the run.
   symbols_.end_module();
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();
@@ -274,7 +294,7 @@ void Pass1Run::global_wrap_up() {
       !plat::file_exists(settings_.record_file)) {
     std::FILE* f = plat::create_file_nofollow(settings_.record_file, plat::OpenMode::WriteBinary);
     if (f) records_.use_stream(f, settings_.record_file);
-    else messages_.issue(315, {settings_.record_file});
+    else messages_.fatal(Msg::CantOpenFileOutput, {settings_.record_file});
   }
   records_.set_output(false);
   records_.close();
@@ -324,7 +344,7 @@ void Pass1Run::hand_over() {
       error = r.error;
     }
   }
-  messages_.issue(318, {error});
+  messages_.fatal(Msg::CantExec, {error});
 }
 
 std::string wrap_preprocessed(std::string_view text, int width) {

@@ -30,11 +30,6 @@ constexpr std::uint16_t kQualStatic = 0x2000;
 constexpr std::uint16_t kQualLocal = 0x4000;
 constexpr std::uint16_t kHasText = 0x8000;
 
-// Per-kind byte: low two bits the number of '#' that become separators,
-// 0x04 the number is a symbol number, 0x08 the kind is invalid.
-constexpr std::uint8_t kKindSymbol = 0x04;
-constexpr std::uint8_t kKindInvalid = 0x08;
-
 constexpr std::size_t kMaxName = 49;        // symbol names
 constexpr std::size_t kMaxFileText = 599;   // file names and message texts
 constexpr std::size_t kMaxRest = 380;   // after the first separator
@@ -45,19 +40,6 @@ constexpr std::size_t kMaxBlockDepth = 40;
 constexpr std::size_t kChainArea = 320;
 constexpr std::size_t kMaxErrorText = 149;
 constexpr int kMaxListedWarnings = 1000;
-
-std::uint8_t kind_byte(unsigned kind) {
-  auto in = [&](unsigned lo, unsigned hi) { return kind >= lo && kind <= hi; };
-  if (in(2, 5)) return 0x00;
-  if (kind == 1 || kind == 6 || in(161, 163) || kind == 165) return 0x01;
-  if (kind == 164) return 0x02;
-  if (in(32, 36) || kind == 49 || kind == 50 || in(52, 57) || in(64, 72) || in(80, 86) ||
-      kind == 96 || kind == 97 || kind == 112 || kind == 128 || kind == 129 || kind == 144 ||
-      kind == 145 || in(177, 179))
-    return 0x05;
-  if (in(16, 21) || in(192, 194)) return 0x06;
-  return kKindInvalid;
-}
 
 std::uint16_t le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -130,7 +112,7 @@ void underflow(Loader& ld, int number, const char* what) {
 // (1 to 6) are file names and message texts, which keep up to 599
 // characters so that long paths and messages survive.
 void read_text(Loader& ld, unsigned budget) {
-  const std::size_t max_name = ld.kind < 16 ? kMaxFileText : kMaxName;
+  const std::size_t max_name = ld.kind < kRecFunctionDecl ? kMaxFileText : kMaxName;
   std::string name, rest;
   unsigned seps = 0;
   for (;;) {
@@ -335,8 +317,12 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
   }
 }
 
-bool is_tag_body_kind(unsigned k) { return k == 52 || k == 54 || k == 56 || k == 144; }
-bool is_macro_kind(unsigned k) { return k == 33 || k == 36 || k == 112; }
+bool is_tag_body_kind(unsigned k) {
+  return k == kRecStructBegin || k == kRecUnionBegin || k == kRecClassBegin || k == kRecEnumBegin;
+}
+bool is_macro_kind(unsigned k) {
+  return k == kRecMacroDef || k == kRecMacroUndef || k == kRecMacroUsed;
+}
 
 // Finds or creates the symbol of the record (number, or with 0 the text
 // within `container`).
@@ -362,7 +348,7 @@ SymbolRecord* symbol_of(Loader& ld, std::uint32_t number, const std::string* tex
   std::uint32_t owner = container;
   const SymbolRecord* tag = nullptr;
   if (!run.tag_stack.empty() && !is_tag_body_kind(ld.kind) && !is_macro_kind(ld.kind) &&
-      ld.kind != 128 && ld.kind != 129 && !container) {
+      ld.kind != kRecLabelDef && ld.kind != kRecLabelUsed && !container) {
     tag = run.tag_stack.back().symbol;
     owner = tag->number;
   }
@@ -381,7 +367,8 @@ SymbolRecord* symbol_of(Loader& ld, std::uint32_t number, const std::string* tex
       t.insert(sep, qual);
   }
   s = run.symbols.add(number, t, owner);
-  if (tag && run.tag_stack.back().kind == 144) s->flags |= kSymMacro;  // enumeration member
+  if (tag && run.tag_stack.back().kind == kRecEnumBegin)
+    s->flags |= kSymMacro;  // enumeration member
   return s;
 }
 
@@ -456,32 +443,33 @@ void compose_chain(Loader& ld, unsigned kind) {
 void edit_text(Loader& ld) {
   std::string& t = ld.text;
   switch (ld.kind) {
-    case 33: {
+    case kRecMacroDef: {
       std::string type = type_part(t);
       if (type.empty()) type = "(Empty Replacement List)";
       if (t.size() + type.size() + 7 < 600) type = "macro: " + type;
       set_type(t, type);
       break;
     }
-    case 34:
+    case kRecTypedef:
       set_type(t, "typedef " + type_part(t));
       break;
-    case 52: case 53: case 64: case 65:
-      if (ld.kind == 52 || ld.kind == 64 || ld.kind == 65) append_type_word(t, "struct");
+    case kRecStructBegin: case kRecStructEnd: case kRecStructDeclared: case kRecStructUsed:
+      if (ld.kind == kRecStructBegin || ld.kind == kRecStructDeclared || ld.kind == kRecStructUsed)
+        append_type_word(t, "struct");
       break;
-    case 54: case 66: case 67:
+    case kRecUnionBegin: case kRecUnionDeclared: case kRecUnionUsed:
       append_type_word(t, "union");
       break;
-    case 144: case 68: case 69:
+    case kRecEnumBegin: case kRecEnumDeclared: case kRecEnumUsed:
       append_type_word(t, "enum");
       break;
-    case 56:
+    case kRecClassBegin:
       if (type_part(t).rfind("template", 0) != 0) append_type_word(t, "class");
       break;
-    case 71: case 72:
+    case kRecClassDeclared: case kRecClassUsed:
       append_type_word(t, "class");
       break;
-    case 128: case 129:
+    case kRecLabelDef: case kRecLabelUsed:
       if (type_part(t).empty()) set_type(t, "Label");
       break;
     default:
@@ -491,9 +479,29 @@ void edit_text(Loader& ld) {
 
 bool composes_first(unsigned k) {
   switch (k) {
-    case 16: case 17: case 20: case 21: case 32: case 33: case 35: case 49:
-    case 52: case 53: case 54: case 55: case 56: case 57: case 64: case 66:
-    case 68: case 71: case 128: case 129: case 144: case 145: case 193:
+    case kRecFunctionDecl:
+    case kRecFunctionAddress:
+    case kRecCall:
+    case kRecImplicit:
+    case kRecObjectDef:
+    case kRecMacroDef:
+    case kRecDeclarationOther:
+    case kRecObjectDecl:
+    case kRecStructBegin:
+    case kRecStructEnd:
+    case kRecUnionBegin:
+    case kRecUnionEnd:
+    case kRecClassBegin:
+    case kRecClassEnd:
+    case kRecStructDeclared:
+    case kRecUnionDeclared:
+    case kRecEnumDeclared:
+    case kRecClassDeclared:
+    case kRecLabelDef:
+    case kRecLabelUsed:
+    case kRecEnumBegin:
+    case kRecEnumEnd:
+    case kRecTemplateDecl:
       return true;
     default:
       return false;
@@ -524,11 +532,12 @@ void act(Loader& ld) {
   const std::string* text = ld.has_text ? &ld.text : nullptr;
   bool local = (ld.code & kQualLocal) != 0;
   unsigned k = ld.kind;
-  if (composes_first(k)) compose_chain(ld, 80);
-  if (run.hierarchy && (k == 19 || k == 53 || k == 57 || (k >= 161 && k <= 163)))
+  if (composes_first(k)) compose_chain(ld, kRecRead);
+  if (run.hierarchy && (k == kRecFunctionEnd || k == kRecStructEnd || k == kRecClassEnd ||
+                        (k >= kRecPublic && k <= kRecProtected)))
     run.hierarchy->structure(k, ld.number, ld.line);
-  switch (k) {
-    case 1: {
+  switch (static_cast<RecordKind>(k)) {
+    case kRecModule: {
       std::fputc('.', skern::message_out());
       std::fflush(skern::message_out());
       std::string_view name = text ? name_part(*text) : std::string_view();
@@ -544,16 +553,16 @@ void act(Loader& ld) {
       set_current_file(ld, add_file(ld, *text));
       break;
     }
-    case 2:
-    case 4: {
+    case kRecInclude:
+    case kRecLibraryInclude: {
       if (run.include_stack.size() >= kMaxIncludeDepth) skern::issue(skern::Msg::C11);
       int f = enter_file(ld);
-      if (k == 4) run.files[f].library = true;
+      if (k == kRecLibraryInclude) run.files[f].library = true;
       run.include_stack.push_back(run.current_file);
       set_current_file(ld, f);
       break;
     }
-    case 3:
+    case kRecIncludeEnd:
       if (!run.include_stack.empty()) {
         int back = run.include_stack.back();
         run.include_stack.pop_back();
@@ -563,10 +572,10 @@ void act(Loader& ld) {
           run.current_file = -1;
       }
       break;
-    case 5:
+    case kRecMessage:
       add_diagnostic(ld);
       break;
-    case 6: {
+    case kRecLineFile: {
       SourceFile previous;
       if (run.current_file >= 0) previous = run.files[run.current_file];
       int f = enter_file(ld);
@@ -577,26 +586,40 @@ void act(Loader& ld) {
       set_current_file(ld, f);
       break;
     }
-    case 16: case 17: case 20: case 21: case 193:
-    case 34: case 64: case 66: case 68: case 71:
-    case 33: case 70: case 164: case 165: case 177: case 178: case 179:
-      record_use(ld, k, ld.number, text, 0, local && k != 33);
+    case kRecFunctionDecl:
+    case kRecFunctionAddress:
+    case kRecCall:
+    case kRecImplicit:
+    case kRecTemplateDecl:
+    case kRecTypedef:
+    case kRecStructDeclared:
+    case kRecUnionDeclared:
+    case kRecEnumDeclared:
+    case kRecClassDeclared:
+    case kRecMacroDef:
+    case kRecTypedefUsed:
+    case kRecFriendFunction:
+    case kRecFriendClass:
+    case kRecBasePublic:
+    case kRecBaseProtected:
+    case kRecBasePrivate:
+      record_use(ld, k, ld.number, text, 0, local && k != kRecMacroDef);
       break;
-    case 18: case 192: case 194: {
+    case kRecFunctionDef: case kRecTemplateFunctionDef: case kRecFunctionDefOther: {
       SymbolRecord* s = symbol_of(ld, ld.number, text, 0);
       run.current_function = s->number;
       record_use_of(ld, k, s, local);
       break;
     }
-    case 19:
+    case kRecFunctionEnd:
       run.current_function = 0;
       break;
-    case 32: case 35: case 49: {
+    case kRecObjectDef: case kRecDeclarationOther: case kRecObjectDecl: {
       SymbolRecord* s = record_use(ld, k, ld.number, text, 0, local);
       run.current_declaration = s->number;
       break;
     }
-    case 52: case 54: case 56: case 144: {
+    case kRecStructBegin: case kRecUnionBegin: case kRecClassBegin: case kRecEnumBegin: {
       if (!ld.number) {
         underflow(ld, -29, "push_stack (symno == 0).\n");
         break;
@@ -607,40 +630,48 @@ void act(Loader& ld) {
       run.tag_stack.push_back({s, k});
       break;
     }
-    case 53: case 55: case 57: case 145:
+    case kRecStructEnd: case kRecUnionEnd: case kRecClassEnd: case kRecEnumEnd:
       if (run.tag_stack.empty()) {
         static const struct {
           unsigned kind;
           int number;
           const char* what;
-        } ends[] = {{53, -22, "SDEF.\n"}, {55, -23, "UDEF.\n"}, {57, -25, "CDEF.\n"},
-                    {145, -24, "ENUM.\n"}};
+        } ends[] = {{kRecStructEnd, -22, "SDEF.\n"}, {kRecUnionEnd, -23, "UDEF.\n"},
+                    {kRecClassEnd, -25, "CDEF.\n"}, {kRecEnumEnd, -24, "ENUM.\n"}};
         for (const auto& e : ends)
           if (e.kind == k) underflow(ld, e.number, e.what);
       } else {
         run.tag_stack.pop_back();
       }
       break;
-    case 85: {
+    case kRecMemberObject: {
       SymbolRecord* s = record_use(ld, k, ld.number, text, 0, local);
       chain_append(ld, s);
       break;
     }
-    case 36: case 80: case 81: case 82: case 83: case 84: case 86: case 112:
-    case 65: case 67: case 69: case 72: {
-      unsigned as = k == 86 ? run.block_stack.back().access : k;
-      SymbolRecord* s = record_use(ld, as, ld.number, text, 0, local && k != 36 && k != 112);
+    case kRecMacroUndef:
+    case kRecRead:
+    case kRecAssigned:
+    case kRecAddress:
+    case kRecModified:
+    case kRecReadModified:
+    case kRecArrayDeref:
+    case kRecMacroUsed:
+    case kRecStructUsed: case kRecUnionUsed: case kRecEnumUsed: case kRecClassUsed: {
+      unsigned as = k == kRecArrayDeref ? run.block_stack.back().access : k;
+      SymbolRecord* s = record_use(ld, as, ld.number, text, 0,
+                                   local && k != kRecMacroUndef && k != kRecMacroUsed);
       if (run.chain.size() > chain_start(run)) {
         chain_append(ld, s);
         compose_chain(ld, as);
       }
       break;
     }
-    case 96:
+    case kRecDerefBegin:
       if (run.block_stack.size() > kMaxBlockDepth) stack_overflow(ld, 27);
-      run.block_stack.push_back({ld.number ? ld.number : 80u, run.chain.size()});
+      run.block_stack.push_back({ld.number ? ld.number : unsigned{kRecRead}, run.chain.size()});
       break;
-    case 97:
+    case kRecDerefEnd:
       if (run.block_stack.size() <= 1) {
         underflow(ld, -28, "push_stack.\n");
       } else {
@@ -648,20 +679,17 @@ void act(Loader& ld) {
         run.block_stack.pop_back();
       }
       break;
-    case 128: case 129:
+    case kRecLabelDef: case kRecLabelUsed:
       record_use(ld, k, ld.number, text, 0, local);
       break;
-    case 50:
+    case kRecTagTypedefName:
       // A tag named by a typedef: a declaration for the hierarchy only.
       if (run.hierarchy)
         if (const SymbolRecord* tag = run.symbols.find_number(ld.number))
           run.hierarchy->use(k, *tag, ld.line, run.current_function);
       break;
-    case 161: case 162: case 163:
+    case kRecPublic: case kRecPrivate: case kRecProtected:
       break;  // used by the hierarchy build only
-    default:
-      interchange_error(ld, 12);
-      break;
   }
 }
 
@@ -692,15 +720,15 @@ void load_record_stream(Pass2& run, std::FILE* in, std::string_view name) {
     ld.has_text = (ld.code & kHasText) != 0;
     ld.text.clear();
     skern::set_location_line(ld.line);
-    std::uint8_t info = ld.kind > 255 ? kKindInvalid : kind_byte(ld.kind);
-    if (ld.has_text) read_text(ld, info & 3u);
+    const KindInfo& info = kind_info(ld.kind);
+    if (ld.has_text) read_text(ld, info.fields);
     skern::set_current_text(ld.text);
-    if (info & kKindInvalid) {
+    if (!info.valid) {
       interchange_error(ld, -26);
       continue;
     }
     if (ld.has_text) edit_text(ld);
-    if ((info & kKindSymbol) && ld.kind != 96 && ld.kind != 97 && ld.number)
+    if (info.symbol_number && ld.number)
       run.symbols.note_lint_number(ld.number);
     act(ld);
   }

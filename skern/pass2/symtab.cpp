@@ -10,35 +10,6 @@
 
 namespace skern2 {
 
-UsageCode usage_code_of_kind(unsigned kind) {
-  switch (kind) {
-    case 18: case 192: case 194:
-      return kFunctionDefined;
-    case 20:
-      return kFunctionInvoked;
-    case 16: case 32: case 34: case 35: case 49: case 52: case 54: case 56:
-    case 64: case 66: case 68: case 71: case 128: case 144: case 193:
-      return kSymbolDeclared;
-    case 17: case 82:
-      return kAddressTaken;
-    case 65: case 67: case 69: case 70: case 72: case 80: case 85: case 129:
-    case 164: case 165: case 177: case 178: case 179:
-      return kSymbolUsed;
-    case 81: case 83: case 84:
-      return kSymbolAssigned;
-    case 33:
-      return kMacroDefined;
-    case 112:
-      return kMacroUsed;
-    case 36:
-      return kMacroUndefined;
-    case 21:
-      return kDefinedByUsage;
-    default:
-      return kNoUsageCode;
-  }
-}
-
 void SymbolTable::init(std::uint32_t slots, std::uint32_t bucket_size) {
   slots_ = slots ? slots : 1;
   bucket_size_ = bucket_size ? bucket_size : 1;

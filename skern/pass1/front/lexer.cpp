@@ -175,6 +175,7 @@ void Lexer::open_source(Source s, bool module) {
     cpp_ = (s.entry->flags & kFileCpp) != 0;
     apply_char_options();
   } else if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
+    if (before_preprocess_text) before_preprocess_text(kOwnLine);
     preprocess_out->write("/*lint ++flb*/\n");
   }
   s.file = s.entry;
@@ -320,11 +321,11 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
   if (!newline) {
     if (n < kMaxLineText) {  // the file ends without a newline
       line_[n++] = '\n';
-      messages_.issue(783);
+      messages_.issue(Msg::LineDoesNotEndNewLine);
     } else {
       // The rest of the physical line comes as the next chunk; it is read
       // on as the same line, so tokens and line numbers run on unbroken.
-      if (!continued) messages_.issue(782, {static_cast<int>(kLineBuffer)});
+      if (!continued) messages_.issue(Msg::LineExceedsCharacters, {static_cast<int>(kLineBuffer)});
       s.continued = true;
     }
   }
@@ -335,7 +336,7 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
     for (std::size_t i = 0; i < n; ++i) line_[i] = static_cast<char>(line_[i] & 0x7F);
   if (!cpp_ && !s.limit_reported && s.physical > 509) {
     s.limit_reported = true;
-    messages_.issue(793, {"509", "", "characters in logical source line"});
+    messages_.issue(Msg::AnsiLimitExceeded, {"509", "", "characters in logical source line"});
   }
   return true;
 }
@@ -362,7 +363,7 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
   }
   first_column_ = col;
   if (q[0] == '\\' && (q[1] == '\n' || (q[1] == '\r' && q[2] == '\n'))) {
-    messages_.issue(798, {'\\'});
+    messages_.issue(Msg::RedundantCharacter, {'\\'});
     return false;
   }
   bool hash = q[0] == '#';
@@ -371,7 +372,7 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     q += 2;
   }
   if (hash) {
-    if (q != line_ && settings_.on(Flag::fkp)) messages_.issue(556);
+    if (q != line_ && settings_.on(Flag::fkp)) messages_.issue(Msg::IndentedHash);
     p_ = q + 1;
     in_directive_ = true;
     cls_['\n'] = kClsEndDirective;
@@ -476,13 +477,13 @@ void Lexer::leave_file() {
   Source& s = files_.back();
   FileEntry& f = *s.file;
   std::string name = FileTable::printed_name(*s.entry, settings_.on(Flag::ffn));
-  if (hooks->conditionals_open_in(f)) messages_.issue(405, {name});
+  if (hooks->conditionals_open_in(f)) messages_.issue(Msg::IfNotClosedOffWithinFile, {name});
   if (in_comment_) {
-    messages_.issue(406, {name});
+    messages_.issue(Msg::CommentNotClosedOffWithinFile, {name});
     in_comment_ = false;
     comment_cut_ = true;
   }
-  if (hooks->struct_open()) messages_.issue(404, {name});
+  if (hooks->struct_open()) messages_.issue(Msg::StructNotCompletedWithinFile, {name});
   hooks->file_ended(f);
   f.read_to_end = true;
   f.end_inclusion();
@@ -494,8 +495,10 @@ void Lexer::leave_file() {
     settings_.flags[static_cast<int>(Flag::flb)] = s.saved_flb;
     messages_.library_flag = s.saved_flb > 0;
   }
-  if (preprocess_out && settings_.preprocess_only && f.library_header)
+  if (preprocess_out && settings_.preprocess_only && f.library_header) {
+    if (before_preprocess_text) before_preprocess_text(kOwnLine);
     preprocess_out->write("/*lint --flb*/\n");
+  }
   s.close();
   files_.pop_back();
   sync_position();
@@ -598,6 +601,17 @@ Token& Lexer::next_token() {
   }
 }
 
+// The encoding prefix of a literal that starts at the current character
+// `c` (p_ is the character after it), or None for an identifier.
+Lexer::LiteralPrefix Lexer::literal_prefix(int c) const {
+  auto quote = [](char q) { return q == '"' || q == '\''; };
+  if (c == 'L' && quote(*p_)) return LiteralPrefix::Wide;
+  if (c == 'U' && quote(*p_)) return LiteralPrefix::Utf32;
+  if (c == 'u' && quote(*p_)) return LiteralPrefix::Utf16;
+  if (c == 'u' && p_[0] == '8' && p_[1] == '"') return LiteralPrefix::Utf8;
+  return LiteralPrefix::None;
+}
+
 Token& Lexer::next_raw() {
   std::uint8_t white = 0;
   for (;;) {
@@ -615,11 +629,12 @@ Token& Lexer::next_raw() {
     if (cls & kClsIdentBit) {
       begin_token();
       if (cls == kClsDigit) return number(white, false);
-      if (c == 'L' && (*p_ == '"' || *p_ == '\'')) {
-        next();
+      if (LiteralPrefix prefix = literal_prefix(c); prefix != LiteralPrefix::None) {
+        // L"..", u"..", U"..", u8"..": the prefix letters, then the quote.
+        for (std::size_t n = prefix == LiteralPrefix::Utf8 ? 2 : 1; n > 0; --n) next();
         int quote = ch_;
         next();
-        return literal(white, quote, true);
+        return literal(white, quote, prefix);
       }
       return identifier(white);
     }
@@ -639,8 +654,9 @@ Token& Lexer::next_raw() {
         tok_.text = std::string_view(text_, text_len_);
         return finish(TokKind::Identifier, white);
       case kClsIllegal:
-        if (!quiet_illegal) messages_.issue(27, {static_cast<unsigned>(c)});
+        if (!quiet_illegal) messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>(c)});
         next();
+        white |= kWsBlank;  // the dropped character still parts its neighbours
         continue;
       default: break;
     }
@@ -671,7 +687,7 @@ Token& Lexer::next_raw() {
         return finish(TokKind::Hash, white);
       case '\\': spelled("\\"); return finish(TokKind::Backslash, white);
       case '"': case '\'':
-        return literal(white, c, false);
+        return literal(white, c, LiteralPrefix::None);
       case '%':
         if (check_next('=')) { spelled("%="); return op_token(white, Op::Mod, TokKind::Assign); }
         spelled("%"); return op_token(white, Op::Mod);
@@ -769,7 +785,7 @@ Token& Lexer::next_raw() {
             ch_ = m;
             continue;
           }
-          messages_.issue(27, {static_cast<unsigned>('?')});
+          messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>('?')});
         }
         spelled("?");
         return finish(TokKind::Question, white);
@@ -778,7 +794,7 @@ Token& Lexer::next_raw() {
     }
     // A character whose class an option changed to a punctuation slot it
     // does not have: drop it as illegal.
-    if (!quiet_illegal) messages_.issue(27, {static_cast<unsigned>(c)});
+    if (!quiet_illegal) messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>(c)});
   }
 }
 
@@ -822,7 +838,7 @@ int Lexer::escape(bool wide) {
     case 'x': {
       spell_and_next();
       if (ch_ < 0 || !is_hex(ch_)) {
-        messages_.issue(606, {"x"});
+        messages_.issue(Msg::NonANSIEscapeSequence, {"x"});
         return 'x';
       }
       int v = 0;
@@ -844,7 +860,7 @@ int Lexer::escape(bool wide) {
   }
   if (c < 0 || c == '\n') return -1;  // the caller reports the open literal
   char text[2] = {static_cast<char>(c), 0};
-  messages_.issue(606, {std::string_view(text, 1)});
+  messages_.issue(Msg::NonANSIEscapeSequence, {std::string_view(text, 1)});
   (void)wide;
   spell_and_next();
   return c;
@@ -853,13 +869,25 @@ int Lexer::escape(bool wide) {
 // A string or character literal; the current character is the one after
 // its opening quote. The token carries the spelling and the bytes after escapes (wide
 // literals: each unit as wchar_t-sized little-endian bytes).
-Token& Lexer::literal(std::uint8_t white, int quote, bool wide) {
+Token& Lexer::literal(std::uint8_t white, int quote, LiteralPrefix prefix) {
   spelling_.clear();
   value_.clear();
-  if (wide) spell('L');
+  // u8 strings hold plain bytes; L, u and U literals wide units (wchar_t,
+  // 16 and 32 bits).
+  bool wide = prefix != LiteralPrefix::None && prefix != LiteralPrefix::Utf8;
+  switch (prefix) {
+    case LiteralPrefix::None: break;
+    case LiteralPrefix::Wide: spell('L'); break;
+    case LiteralPrefix::Utf16: spell('u'); break;
+    case LiteralPrefix::Utf32: spell('U'); break;
+    case LiteralPrefix::Utf8: spell('u'); spell('8'); break;
+  }
   spell(quote);  // already consumed
   int byte_bits = settings_.size(Size::b) > 0 ? settings_.size(Size::b) : 8;
-  int unit_bytes = wide ? std::max(1, settings_.size(Size::w)) : 1;
+  int unit_bytes = prefix == LiteralPrefix::Utf16   ? 2
+                   : prefix == LiteralPrefix::Utf32 ? 4
+                   : wide                           ? std::max(1, settings_.size(Size::w))
+                                                    : 1;
   int bits = std::min(byte_bits * unit_bytes, 32);
   std::uint64_t limit = (std::uint64_t(1) << bits) - 1;
   std::uint64_t cval = 0;
@@ -872,12 +900,12 @@ Token& Lexer::literal(std::uint8_t white, int quote, bool wide) {
       break;
     }
     if (c < 0 || c == '\n') {  // the newline stays for the next token
-      messages_.issue(2);
+      messages_.issue(Msg::UnclosedQuote);
       break;
     }
     if (c == '?' && settings_.on(Flag::ftg) && p_[0] == '?' && trigraph(static_cast<unsigned char>(p_[1]))) {
       char x[2] = {p_[1], 0};
-      messages_.issue(739, {std::string_view(x, 1)});
+      messages_.issue(Msg::TrigraphSequenceLiteralQuietChange, {std::string_view(x, 1)});
       c = trigraph(static_cast<unsigned char>(p_[1]));
       spell_and_next();
       spell_and_next();
@@ -889,7 +917,7 @@ Token& Lexer::literal(std::uint8_t white, int quote, bool wide) {
     escaped:
       v = escape(wide);
       if (v < 0) continue;  // end of input or line: reported above on the next round
-      if (static_cast<std::uint64_t>(v) > limit) messages_.issue(541);
+      if (static_cast<std::uint64_t>(v) > limit) messages_.issue(Msg::ExcessiveSize541);
     } else {
       spell_and_next();
       v = c;
@@ -962,7 +990,7 @@ Token& Lexer::number(std::uint8_t white, bool leading_dot) {
       tok_.num_type = NumType::Float;
       spell_and_next();
     } else if (ch_ == 'l' || ch_ == 'L') {
-      if (ch_ == 'l') messages_.issue(620);
+      if (ch_ == 'l') messages_.issue(Msg::SuspiciousConstantLOne);
       tok_.num_type = NumType::LongDouble;
       spell_and_next();
     }
@@ -977,7 +1005,7 @@ Token& Lexer::number(std::uint8_t white, bool leading_dot) {
       else break;
       spell_and_next();
     }
-    if (lower_l) messages_.issue(620);
+    if (lower_l) messages_.issue(Msg::SuspiciousConstantLOne);
     int byte_bits = settings_.size(Size::b) > 0 ? settings_.size(Size::b) : 8;
     auto max_of = [&](Size sz, bool is_unsigned) -> std::uint64_t {
       int bits = std::clamp(settings_.size(sz) * byte_bits, 8, 64);
@@ -988,7 +1016,7 @@ Token& Lexer::number(std::uint8_t white, bool leading_dot) {
     NumType t;
     if (longs == 2) {
       t = u ? NumType::UnsignedLongLong : NumType::LongLong;
-      if (!settings_.on(Flag::fll)) messages_.issue(799, {std::string_view(spelling_)});
+      if (!settings_.on(Flag::fll)) messages_.issue(Msg::ConstantLargerThanUnsignedLong, {std::string_view(spelling_)});
     } else if (longs == 1) {
       t = u ? NumType::UnsignedLong
             : (v <= max_of(Size::l, false) || signed_big ? NumType::Long : NumType::UnsignedLong);
@@ -1044,7 +1072,7 @@ void Lexer::comment_body(bool block, std::string* keep) {
         next();
         if (ch_ == '*') {
           if (settings_.on(Flag::fnc)) ++depth;
-          else messages_.issue(602);
+          else messages_.issue(Msg::CommentWithinComment);
           next();
           if (keep) keep->append("/*");
           continue;
@@ -1064,7 +1092,7 @@ void Lexer::comment_body(bool block, std::string* keep) {
                                    : std::string();
         w += " line ";
         w += std::to_string(start_line);
-        messages_.issue(1, {w});
+        messages_.issue(Msg::UnclosedComment, {w});
         return;
       }
       default:
@@ -1077,7 +1105,7 @@ void Lexer::comment_body(bool block, std::string* keep) {
 
 // After '/*'.
 void Lexer::block_comment() {
-  if (cpp_) messages_.issue(1904);
+  if (cpp_) messages_.issue(Msg::OldStyleCComment);
   if (ch_ == 'l' && p_[0] == 'i' && p_[1] == 'n' && p_[2] == 't' &&
       cls_[static_cast<unsigned char>(p_[3])] == kClsWhite) {
     lint_comment(true);
@@ -1090,7 +1118,7 @@ void Lexer::block_comment() {
 
 // After '//'.
 void Lexer::line_comment() {
-  if (!cpp_) messages_.issue(950, {"//"});
+  if (!cpp_) messages_.issue(Msg::NonAnsiReservedWord, {"//"});
   if (ch_ == 'l' && p_[0] == 'i' && p_[1] == 'n' && p_[2] == 't' &&
       (p_[3] == ' ' || p_[3] == '\t' || p_[3] == '\f' || p_[3] == '\v' || p_[3] == '\r')) {
     lint_comment(false);
@@ -1102,10 +1130,12 @@ void Lexer::line_comment() {
 // A lint comment: its option words go to the option processor, up to the
 // first word that is not an option.
 void Lexer::lint_comment(bool block) {
+  long line = current_line();
   for (int i = 0; i < 4; ++i) next();  // "lint"
   lint_.clear();
   comment_body(block, &lint_);
   if (preprocess_out && settings_.preprocess_only) {
+    if (before_preprocess_text) before_preprocess_text(line);
     preprocess_out->write(block ? "/*lint" : "//lint");
     preprocess_out->write(lint_);
     preprocess_out->write(block ? "*/" : "\n");
@@ -1158,9 +1188,9 @@ void Lexer::traditional_keyword() {
     settings_.flags[static_cast<int>(Flag::fva)] = 1;
     if (count >= 0) settings_.vararg_count = static_cast<int>(count);
   } else if (w == "LINTED") {
-    MessageSet all;
-    all.fill(true);
-    messages_.push_temporary(TempStack::Statement, all);
+    // Every message, for the rest of this line only: the per-line set.
+    messages_.line.fill(true);
+    messages_.line_active = true;
   } else if (w == "LINTORIGIN") {
     // Accepted; it carries nothing this pass uses.
   } else {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -206,6 +207,11 @@ class Lexer {
   // Lint comments (and the flb texts) are written here in preprocess-only
   // mode.
   Channel* preprocess_out = nullptr;
+  // Called before each such text with the line it stands on (kOwnLine for
+  // the flb marks, which take a line of their own), so that the writer of
+  // the preprocessed text can keep the source's line structure.
+  static constexpr long kOwnLine = -1;
+  std::function<void(long line)> before_preprocess_text;
   LexerHooks* hooks;
 
  private:
@@ -251,7 +257,9 @@ class Lexer {
   void begin_token();
   Token& identifier(std::uint8_t white);
   Token& number(std::uint8_t white, bool leading_dot);
-  Token& literal(std::uint8_t white, int quote, bool wide);
+  enum class LiteralPrefix : std::uint8_t { None, Wide, Utf16, Utf32, Utf8 };
+  LiteralPrefix literal_prefix(int c) const;
+  Token& literal(std::uint8_t white, int quote, LiteralPrefix prefix);
   int escape(bool wide);
   void block_comment();
   void line_comment();

@@ -311,15 +311,26 @@ bool MacroExpander::check_count(const Macro& m, std::vector<std::string>& args,
       args[want - 1] = std::move(rest);
     }
   }
-  if (c_module && args.size() > 31) messages_.issue(793, {"31", "", "macro arguments"});
+  if (c_module && args.size() > 31) messages_.issue(Msg::AnsiLimitExceeded, {"31", "", "macro arguments"});
   if (args.size() != want) {
-    messages_.issue(131, {m.name, std::string(where)});
+    messages_.issue(Msg::MacroCallSyntaxError, {m.name, std::string(where)});
     return false;
   }
   return true;
 }
 
 // ---------------------------------------------------------------- building
+
+bool is_if_operator(std::string_view name) {
+  static constexpr std::string_view kOperators[] = {
+      "defined", "__has_include", "__has_include_next", "__has_attribute",
+      "__has_c_attribute", "__has_cpp_attribute", "__has_declspec_attribute",
+      "__has_builtin", "__has_feature", "__has_extension", "__has_warning",
+  };
+  for (std::string_view op : kOperators)
+    if (op == name) return true;
+  return false;
+}
 
 Macro* MacroExpander::lookup(std::string_view name) {
   if (first_table)
@@ -361,9 +372,9 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
           done[idx] = true;
           if (m.uses.size() > static_cast<std::size_t>(idx)) {
             if (m.bare[idx] && argument_is_expression(args[idx]))
-              messages_.issue(665, {m.params[idx], m.name});
+              messages_.issue(Msg::UnparenthesizedParameterGetsExpression, {m.params[idx], m.name});
             if (m.uses[idx] > 1 && argument_has_side_effects(args[idx]))
-              messages_.issue(666, {m.params[idx], m.name});
+              messages_.issue(Msg::SideEffectsToRepeatedParameter, {m.params[idx], m.name});
           }
         }
         piece = expanded[idx];
@@ -415,17 +426,9 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
     else pp_append_separated(out, piece);
     join = false;
     guard = true;
-    if (out.size() > max_text) {
-      messages_.issue(303);
-      out.clear();
-      return false;
-    }
+    if (out.size() > max_text) messages_.fatal(Msg::StringTooLong);
   }
-  if (out.size() > max_text) {
-    messages_.issue(303);
-    out.clear();
-    return false;
-  }
+  if (out.size() > max_text) messages_.fatal(Msg::StringTooLong);
   if (wrap) wrap(m, out);
   return true;
 }
@@ -448,7 +451,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
   if (++depth_ > 200) {  // calls nested in arguments beyond reason: the rest stays as written
     if (!budget_reported) {
       budget_reported = true;
-      messages_.issue(11);
+      messages_.issue(Msg::ExcessiveSize);
     }
     spent = budget + 1;
   }
@@ -507,8 +510,37 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     pp_append_separated(out, piece);
   };
   PpTok t;
+  // The operand of `defined` or of a __has_ test on a #if line goes out as
+  // written: one name, or everything up to the matching ')'. A header test
+  // whose operand is not "name" or <name> has it expanded, as an #include
+  // line has.
+  auto copy_operand = [&](bool name_only, bool header) {
+    if (peek() != '(') {
+      if (name_only && next(t, false)) emit(t.text, t.space_before);
+      return;
+    }
+    int depth = 0;
+    if (header) {
+      next(t, false);
+      emit(t.text, t.space_before);
+      int c = peek();
+      if (c != '<' && c != '"') return;
+      depth = 1;
+    }
+    while (next(t, false)) {
+      emit(t.text, t.space_before);
+      if (t.kind != PpTokKind::Punct) continue;
+      if (t.text == "(") ++depth;
+      else if (t.text == ")" && --depth == 0) break;
+    }
+  };
   while (next(t, false)) {
     Macro* m = nullptr;
+    if (if_operators && t.kind == PpTokKind::Ident && is_if_operator(t.text) && !lookup(t.text)) {
+      emit(t.text, t.space_before);
+      copy_operand(t.text == "defined", t.text.substr(0, 13) == "__has_include");
+      continue;
+    }
     if (t.kind == PpTokKind::Ident && !t.painted) {
       m = spent <= budget ? lookup(t.text) : nullptr;
       if (!m) {
@@ -531,7 +563,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       if (peek() != '(') {
         if (warn_no_call) {
           std::string where = m->file + " line " + std::to_string(m->line);
-          messages_.issue(123, {m->name, where});
+          messages_.issue(Msg::MacroDefinedWithArguments, {m->name, where});
         }
         emit(name, space);
         continue;
@@ -562,7 +594,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       }
       std::string where = file_name + " line " + std::to_string(line);
       if (!closed) {
-        messages_.issue(131, {name, where});
+        messages_.issue(Msg::MacroCallSyntaxError, {name, where});
         emit(name, space);
         emit("(", false);
         emit(inside, false);
@@ -598,7 +630,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     }
     if (spent > budget && !budget_reported && t.kind == PpTokKind::Ident) {
       budget_reported = true;
-      messages_.issue(11);
+      messages_.issue(Msg::ExcessiveSize);
     }
     emit(t.text, t.space_before);
   }

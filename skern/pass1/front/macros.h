@@ -160,6 +160,9 @@ class MacroExpander {
   std::function<void(Macro&)> on_use;
   // While set, the `include` table is looked up first (include names).
   MacroTable* first_table = nullptr;
+  // While set (#if lines), `defined` and the __has_ tests keep their
+  // operands unexpanded, also where a macro's expansion produced them.
+  bool if_operators = false;
 
   // Gives the next token of the reader (its text and whether white space
   // came before it); false at the end of input.
@@ -197,6 +200,11 @@ class MacroExpander {
   MessageLayer& messages_;
   int depth_ = 0;  // nesting of expand_text (arguments inside arguments)
 };
+
+// The operators of a #if line that take a name or a header name as their
+// operand: `defined`, __has_include, __has_include_next, and the
+// __has_attribute family of tests.
+bool is_if_operator(std::string_view name);
 
 // True when `arg` holds an operator at bracket depth 0 (an expression, for
 // 665), or an operator with side effects (++, --, an assignment or a call,

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/memory_use.h"
+
 namespace skern1 {
 
 namespace {
 
 constexpr CatalogueEntry kCatalogue[] = {
-#define SK_MSG(number, text) {number, text},
+#define SK_MSG(number, name, text) {number, text},
 #include "messages.def"
 #undef SK_MSG
 };
@@ -64,8 +66,6 @@ std::string_view message_text(int n) {
 }
 
 std::string_view message_category(int n) { return message_range(n).category; }
-
-bool message_is_fatal(int n) { return n == 6 || (n >= 300 && n <= 399); }
 
 bool MessageSet::empty() const {
   return std::all_of(bits.begin(), bits.end(), [](std::uint8_t b) { return b == 0; });
@@ -162,6 +162,7 @@ MessageLayer::MessageLayer() {
   out.file = stdout;
   err.file = stderr;
   terminate = [](int status) { std::exit(status); };
+  memory_in_use = [] { return static_cast<long>(plat::memory_in_use()); };
   text_.reserve(256);
   line_.reserve(512);
   out_.reserve(512);
@@ -267,21 +268,29 @@ bool MessageLayer::enabled_for(int n, const MessageSymbol* sym) const {
   return true;
 }
 
-// Fatal messages are shown whatever the sets say, except these four.
-static bool always_shown(int n) {
-  return n >= 300 && n <= 399 && n != 306 && n != 309 && n != 314 && n != 322;
+void MessageLayer::issue(OrdinaryMsg n, MsgArgs args) {
+  if (!enabled(n.number)) return;
+  fill_message_text(text_, message_text(n.number), args);
+  show(n.number, text_, nullptr);
 }
 
-void MessageLayer::issue(int n, MsgArgs args) {
-  if (!always_shown(n) && !enabled(n)) return;
-  fill_message_text(text_, message_text(n), args);
-  show(n, text_, nullptr);
+void MessageLayer::issue_about(OrdinaryMsg n, const MessageSymbol& sym, MsgArgs args) {
+  if (!enabled_for(n.number, &sym)) return;
+  fill_message_text(text_, message_text(n.number), args);
+  show(n.number, text_, &sym);
 }
 
-void MessageLayer::issue_about(int n, const MessageSymbol& sym, MsgArgs args) {
-  if (!always_shown(n) && !enabled_for(n, &sym)) return;
-  fill_message_text(text_, message_text(n), args);
-  show(n, text_, &sym);
+void MessageLayer::fatal(FatalMsg n, MsgArgs args) {
+  fill_message_text(text_, message_text(n.number), args);
+  show(n.number, text_, nullptr);
+  fatal_stop(n.number, text_);
+}
+
+void MessageLayer::issue_or_stop(StoppingMsg n, MsgArgs args) {
+  if (!enabled(n.number)) return;
+  fill_message_text(text_, message_text(n.number), args);
+  show(n.number, text_, nullptr);
+  if (n.number != static_cast<int>(Msg::ErrorDirective) || fatal_309) fatal_stop(n.number, text_);
 }
 
 int MessageLayer::exit_status() const { return zero ? 0 : std::min(counter, 255); }
@@ -464,7 +473,6 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
 
   if (sink) sink->message_record(n, text);
   if (blank_after) out.write("\n");
-  if (message_is_fatal(n) && !(n == 309 && !fatal_309)) fatal_stop(n, text);
 }
 
 void MessageLayer::fatal_stop(int n, std::string_view text) {
@@ -480,6 +488,7 @@ void MessageLayer::fatal_stop(int n, std::string_view text) {
   err.flush();
   if (sink) sink->close_for_fatal();
   if (terminate) terminate(fatal_status());
+  std::abort();  // `terminate` returned, which it must not do
 }
 
 // ----------------------------------------------------------- internal texts
@@ -508,7 +517,7 @@ void MessageLayer::dollar_format(std::string& o, std::string_view fmt, MsgArgs a
       case 'T': append_number(o, static_cast<unsigned short>(v)); break;
       default: {
         std::string keep = o;  // issuing reuses the layer's buffers, not `o`
-        issue(246);
+        issue(Msg::BadDollarCode);
         o = std::move(keep);
         break;
       }

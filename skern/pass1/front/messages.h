@@ -34,14 +34,50 @@ struct CatalogueEntry {
   const char* text;
 };
 
+// The message names: Msg::name is the message's number.
+enum class Msg : int {
+#define SK_MSG(number, name, text) name = number,
+#define SK_INTERNAL(number, name) name = number,
+#include "messages.def"
+#undef SK_MSG
+};
+
+constexpr int msg_number(Msg m) { return static_cast<int>(m); }
+
+// What issuing a message does afterwards: it returns; it ends the run; or it
+// ends the run when it is shown and returns when it is suppressed (6, and
+// 306, 309, 314 and 322, the fatal messages the sets can suppress; 309 also
+// returns under the icb emulation).
+enum class MsgOutcome : std::uint8_t { Returns, Ends, EndsWhenShown };
+
+constexpr MsgOutcome message_outcome(int n) {
+  if (n == 6 || n == 306 || n == 309 || n == 314 || n == 322) return MsgOutcome::EndsWhenShown;
+  if (n >= 300 && n <= 399) return MsgOutcome::Ends;
+  return MsgOutcome::Returns;
+}
+
+// A message number checked at compile time against the entry point it is
+// given to: MessageLayer::issue takes the messages that return, `fatal` the
+// ones that end the run, `issue_or_stop` the ones that end it when shown.
+template <MsgOutcome kOutcome>
+struct MsgOf {
+  consteval MsgOf(Msg m) : number(static_cast<int>(m)) {
+    if (message_outcome(number) != kOutcome) throw "message given to the wrong entry point";
+  }
+  int number;
+};
+using OrdinaryMsg = MsgOf<MsgOutcome::Returns>;
+using FatalMsg = MsgOf<MsgOutcome::Ends>;
+using StoppingMsg = MsgOf<MsgOutcome::EndsWhenShown>;
+
 // The text of message `n`: its catalogue text, or "Internal Error" for an
 // internal range and for numbers without a text.
 std::string_view message_text(int n);
 // The range that holds `n` (the last range whose first number is <= n).
 const MessageRange& message_range(int n);
 std::string_view message_category(int n);
-// True for the messages that end the run (300..399 and 6).
-bool message_is_fatal(int n);
+// True for the messages that end the run when shown (300..399 and 6).
+constexpr bool message_is_fatal(int n) { return message_outcome(n) != MsgOutcome::Returns; }
 // The catalogue entries in number order.
 const CatalogueEntry* catalogue_begin();
 const CatalogueEntry* catalogue_end();
@@ -262,8 +298,8 @@ class MessageLayer {
   MessagePosition pos;
   bool module_active = false;
   MessageRecordSink* sink = nullptr;
-  // Ends the process with a status (the default calls std::exit); tests
-  // replace it to observe the fatal stop.
+  // Ends the process with a status (the default calls std::exit). It must
+  // not return: tests that observe the fatal stop throw from it.
   std::function<void(int)> terminate;
   // Bytes of working memory in use, for the verbosity letter 's'.
   std::function<long()> memory_in_use;
@@ -278,8 +314,14 @@ class MessageLayer {
   bool enabled_for(int n, const MessageSymbol* sym) const;
 
   // --- issuing
-  void issue(int n, MsgArgs args = {});
-  void issue_about(int n, const MessageSymbol& sym, MsgArgs args = {});
+  // A message that never ends the run: shown unless suppressed.
+  void issue(OrdinaryMsg n, MsgArgs args = {});
+  void issue_about(OrdinaryMsg n, const MessageSymbol& sym, MsgArgs args = {});
+  // A fatal message: shown whatever the sets say, then the run ends.
+  [[noreturn]] void fatal(FatalMsg n, MsgArgs args = {});
+  // A fatal message the sets can suppress: ends the run when it is shown
+  // (309 not under the icb emulation); returns when it is suppressed.
+  void issue_or_stop(StoppingMsg n, MsgArgs args = {});
   // The exit status as the run would end now (counter capped at 255, 0
   // under -zero without argument), and after a fatal message (+1).
   int exit_status() const;
@@ -309,7 +351,7 @@ class MessageLayer {
   void write_wrapped(std::string_view text);
   void expand_format(std::string& out, std::string_view fmt, int n, std::string_view text,
                      std::string_view file, long line);
-  void fatal_stop(int n, std::string_view text);
+  [[noreturn]] void fatal_stop(int n, std::string_view text);
   void write_verbose(std::string_view s);
 
   struct ModuleSuppressions {

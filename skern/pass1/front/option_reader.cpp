@@ -57,7 +57,7 @@ static void skip_comment(OptionSource& s, MessageLayer& messages) {
       return;
     }
     if (c == '/' && s.pos + 1 < s.text.size() && s.text[s.pos + 1] == '*') {
-      messages.issue(602);
+      messages.issue(Msg::CommentWithinComment);
       s.pos += 2;
       continue;
     }
@@ -65,7 +65,7 @@ static void skip_comment(OptionSource& s, MessageLayer& messages) {
     ++s.pos;
   }
   std::string where = s.name + " line " + std::to_string(start_line);
-  messages.issue(1, {where});
+  messages.issue(Msg::UnclosedComment, {where});
 }
 
 bool split_next_word(OptionSource& s, std::string& word, MessageLayer& messages) {
@@ -185,14 +185,11 @@ void OptionReader::push_text(std::string text, int expansion_level) {
 bool OptionReader::push_file(const std::string& name) {
   MessageLayer& m = processor.messages;
   if (std::find(used_indirect.begin(), used_indirect.end(), name) != used_indirect.end()) {
-    m.issue(314, {name});
+    m.issue_or_stop(Msg::PreviouslyUsedLntFile, {name});
     return false;
   }
   std::FILE* f = plat::open_file(name, plat::OpenMode::ReadBinary);
-  if (!f) {
-    m.issue(307, {name});
-    return false;
-  }
+  if (!f) m.fatal(Msg::CantOpenIndirectFile, {name});
   std::string text;
   char buf[4096];
   std::size_t n;

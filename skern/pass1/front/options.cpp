@@ -41,13 +41,14 @@ constexpr CompilerCode kCompilers[] = {
     {"wc", 14},   {"wh", 23},
 };
 static_assert(sizeof kCompilers / sizeof kCompilers[0] == 26, "26 compiler codes");
+constexpr int kCompilerIcb = 21;  // its #error does not end the run
 
 // The named options, sorted for binary search.
 enum class Named {
   cpp, default_ext, efile, efunc, elib, elibsym, emacro, esym, etd, ext, father, format,
   format4a, format4b, function, header, ident, ident1, idlen, incvar, index, libclass, libdir,
-  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppw, printf, qview,
-  restore, restore_, rw, save, scanf, sem, split, strong, template_, unreachable, width, wlib,
+  libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppintmax, ppw, printf, qview,
+  restore, restore_, rw, save, scanf, scope, sem, split, strong, template_, unreachable, width, wlib,
   zero
 };
 struct NamedOption {
@@ -72,16 +73,21 @@ constexpr NamedOption kNamed[] = {
     {"lnt", Named::lnt, true},           {"lobbase", Named::lobbase, true},
     {"macros", Named::macros, false},    {"overload", Named::overload, true},
     {"parent", Named::parent, true},     {"plus", Named::plus, true},
+    {"ppintmax", Named::ppintmax, false},
     {"ppw", Named::ppw, true},           {"printf", Named::printf, true},
     {"qview", Named::qview, true},       {"restore", Named::restore, false},
     {"restore_", Named::restore_, false},{"rw", Named::rw, true},
     {"save", Named::save, false},        {"scanf", Named::scanf, true},
+    {"scope", Named::scope, false},
     {"sem", Named::sem, true},           {"split", Named::split, false},
     {"strong", Named::strong, true},     {"template", Named::template_, true},
     {"unreachable", Named::unreachable, false}, {"width", Named::width, true},
     {"wlib", Named::wlib, true},         {"zero", Named::zero, false},
 };
-static_assert(sizeof kNamed / sizeof kNamed[0] == 48, "48 named options");
+// The 48 options of the lint language, ppintmax (#if arithmetic in the
+// widest integer type, as C99 compilers do it) and scope (options for some
+// modules only, as a build gives each file its own flags).
+static_assert(sizeof kNamed / sizeof kNamed[0] == 50, "50 named options");
 
 // Both tables are searched by binary search: they must stay sorted.
 template <typename T, std::size_t N>
@@ -103,8 +109,15 @@ const NamedOption* find_named(std::string_view name) {
 constexpr std::string_view kLetters = "zwvutspomlihfedcbaZIA:$#";
 
 // The messages -u suppresses (unit checkout).
-constexpr int kUnitCheckout[] = {526, 552, 628, 714, 729, 755, 756, 757, 758, 759, 765,
-                                 768, 769, 1526, 1527, 1711, 1714, 1715, 1749, 1755};
+constexpr Msg kUnitCheckout[] = {
+    Msg::NotDefined, Msg::NotAccessed552, Msg::NoArgumentInformationProvidedFunction,
+    Msg::NotReferenced714, Msg::NotExplicitlyInitialized729, Msg::GlobalMacroNotReferenced,
+    Msg::GlobalTypedefNotReferenced, Msg::GlobalDeclaratorNotReferenced, Msg::GlobalNotReferenced,
+    Msg::HeaderDeclarationCouldMovedFromHeader, Msg::ExternalCouldMadeStatic,
+    Msg::GlobalStructMemberNotReferenced, Msg::GlobalEnumerationConstantNotReferenced,
+    Msg::MemberFunctionNotDefined, Msg::StaticMemberNotDefined,
+    Msg::ClassHasVirtualFunctionButNot, Msg::MemberFunctionNotReferenced,
+    Msg::StaticMemberNotReferenced, Msg{1749}, Msg::GlobalTemplateNotReferenced};
 
 bool parse_decimal(std::string_view s, long& v) {
   if (s.empty() || s.size() > 9) return false;
@@ -277,7 +290,14 @@ OptionElements cut_elements(std::string_view text, bool comma_bang) {
 
 OptionProcessor::OptionProcessor(Pass1Settings& s, MessageLayer& m) : settings(s), messages(m) {}
 
-void OptionProcessor::bad() { messages.issue(72, {current_}); }
+void OptionProcessor::bad() { messages.issue(Msg::BadOption, {current_}); }
+
+// -A: __STDC__ is defined and the non-ANSI words and constructs are reported.
+void OptionProcessor::ansi_mode() {
+  settings.ansi = true;
+  settings.extensions = false;
+  messages.main.clear(950);
+}
 
 int OptionProcessor::process(std::string_view word, int mode) {
   if (mode == 0) {
@@ -335,7 +355,7 @@ int OptionProcessor::process_from_comment(std::string_view word) {
     // after another option word is unusual, any other '!' word is bad.
     current_ = unquote_option(word);
     if (comment_had_option_ && current_.size() > 1 && (current_[1] == 'e' || current_[1] == 'E'))
-      messages.issue(791);
+      messages.issue(Msg::UnusualOptionSequence);
     else if (current_.size() < 2 || (current_[1] != 'e' && current_[1] != 'E'))
       bad();
     messages.clear_line_set();
@@ -360,7 +380,7 @@ int OptionProcessor::dispatch(std::string_view text, int prefix) {
     return 0;
   }
   if (opt) {
-    if (el.too_many) messages.issue(141, {current_});
+    if (el.too_many) messages.issue(Msg::OptionHasTooManyElements, {current_});
     if (el.unbalanced || !el.trailing.empty()) {
       bad();
       return 0;
@@ -423,7 +443,7 @@ void OptionProcessor::suppression(std::string_view t, int prefix) {
   // t is the text after the letter 'e'.
   if (!t.empty() && (t[0] == '(' || t[0] == '{')) {
     OptionElements el = cut_elements(std::string("e").append(t));
-    if (el.too_many) messages.issue(141, {current_});
+    if (el.too_many) messages.issue(Msg::OptionHasTooManyElements, {current_});
     if (el.unbalanced || !el.trailing.empty() || el.args.empty()) return bad();
     MessageSet set;
     for (const auto& a : el.args)
@@ -497,7 +517,7 @@ bool OptionProcessor::named_suppression(const OptionElements& el, int prefix,
     } else {
       auto it = std::find_if(list.begin(), list.end(), same);
       if (it == list.end()) {
-        messages.issue(660, {current_});
+        messages.issue(Msg::RemovingExtentNotListed, {current_});
         continue;
       }
       for (int i = 0; i < kMessageSetBytes; ++i)
@@ -525,7 +545,7 @@ void OptionProcessor::extension_list(std::vector<std::string>& list,
     if (prefix > 0) {
       if (it == list.end()) list.push_back(e);
     } else if (it == list.end()) {
-      messages.issue(660, {current_});
+      messages.issue(Msg::RemovingExtentNotListed, {current_});
     } else {
       list.erase(it);
     }
@@ -578,6 +598,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     bad();
     return false;
   };
+  if (!opt) return fail();  // a name the table lacks, such as "width[]" from -w[]
   switch (opt->code) {
     case Named::cpp: extension_list(settings.cpp_extensions, a, prefix); break;
     case Named::ext: {
@@ -594,7 +615,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     }
     case Named::default_ext:
       if (a.empty() || dotted(a[0]).empty()) return fail();
-      if (a.size() > 1) messages.issue(660, {current_});
+      if (a.size() > 1) messages.issue(Msg::RemovingExtentNotListed, {current_});
       if (settings.default_extensions.size() > 1) settings.default_extensions[1] = dotted(a[0]);
       else settings.default_extensions.push_back(dotted(a[0]));
       break;
@@ -731,7 +752,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     case Named::lobbase: return fail();
     case Named::macros:
       if (settings.module_seen) {
-        messages.issue(75, {current_});
+        messages.issue(Msg::TooLateChangeSizesOption, {current_});
         break;
       }
       if (prefix > 0) settings.max_macro_size = std::min(settings.max_macro_size * 2, 1 << 24);
@@ -748,6 +769,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       if (a.size() != 1 || a[0].size() != 1 || a[0][0] == '-' || a[0][0] == ' ') return fail();
       settings.alternate_option = a[0][0];
       break;
+    case Named::ppintmax: settings.pp_intmax = prefix > 0; break;
     case Named::ppw: list_change(settings.ppw, a, prefix); break;
     case Named::rw: list_change(settings.reserved_words, a, prefix); break;
     case Named::printf:
@@ -757,6 +779,18 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       if (!format_functions(el, prefix, false)) return fail();
       break;
     case Named::save: messages.saved.push_back(messages.main); break;
+    case Named::scope:
+      if (prefix > 0) {
+        settings.scopes.push_back({settings.macros, settings.include_dirs, settings.headers});
+      } else {
+        if (settings.scopes.empty()) return fail();  // no +scope to close
+        Pass1Settings::OptionScope& s = settings.scopes.back();
+        settings.macros = std::move(s.macros);
+        settings.include_dirs = std::move(s.include_dirs);
+        settings.headers = std::move(s.headers);
+        settings.scopes.pop_back();
+      }
+      break;
     case Named::restore:
       if (messages.module_active) {
         messages.restore_pending = true;  // the tokenizer applies it at the next token
@@ -990,7 +1024,7 @@ void OptionProcessor::size_option(std::string_view t) {
   for (const auto& c : kCodes) {
     if (code != c.code) continue;
     if (settings.module_seen) {
-      messages.issue(75, {current_});
+      messages.issue(Msg::TooLateChangeSizesOption, {current_});
       return;
     }
     for (Size s : c.sizes) settings.sizes[static_cast<int>(s)] = static_cast<int>(value);
@@ -1009,7 +1043,7 @@ bool OptionProcessor::open_output(OutputFile& f, std::string_view name, bool app
     } else {
       file = plat::open_file(path, append ? plat::OpenMode::AppendText : plat::OpenMode::WriteText);
       if (!file) {
-        messages.issue(76, {path});
+        messages.issue(Msg::CantOpenFile, {path});
         bad();
         return false;
       }
@@ -1095,7 +1129,7 @@ void OptionProcessor::macro_option(std::string_view t, bool define, bool include
     m.value = std::string(t.substr(i + 1));
   }
   if (define && m.name == "throw" && m.has_value && m.value == "_to_brackets") {
-    messages.issue(581, {current_});
+    messages.issue(Msg::ObsoleteOption, {current_});
     return;
   }
   settings.macros.push_back(m);
@@ -1107,13 +1141,16 @@ void OptionProcessor::include_option(std::string_view t) {
     settings.include_dirs.clear();
     return;
   }
+  // Blanks are removed only from a list of directories (fim on); with fim
+  // off the word names one directory, blanks and all.
+  bool list = settings.on(Flag::fim);
   auto add = [&](std::string_view d) {
     std::string dir;
     for (char c : d)
-      if (c != ' ' && c != '\t') dir.push_back(c);
+      if (!list || (c != ' ' && c != '\t')) dir.push_back(c);
     if (!dir.empty()) settings.include_dirs.push_back(plat::with_trailing_separator(plat::normalize_path(dir)));
   };
-  if (!settings.on(Flag::fim)) {
+  if (!list) {
     add(t);
     return;
   }
@@ -1149,10 +1186,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;
     case 'a':
     case 'A':
-      if (rest.empty()) {
-        settings.ansi = true;
-        return;
-      }
+      if (rest.empty()) return ansi_mode();
       if (rest[0] != '#' || rest.size() < 2) return bad();
       settings.assertions.push_back(std::string(rest.substr(1)));
       return;
@@ -1165,6 +1199,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
         if (code == c.code) {
           settings.compiler = c.number;
           settings.compiler_code = code;
+          messages.fatal_309 = c.number != kCompilerIcb;  // #error goes on under icb
           if (messages.module_active && apply_compiler_now) apply_compiler_now();
           return;
         }
@@ -1175,7 +1210,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'u':
       if (rest.empty()) {
         settings.unit_checkout = true;
-        for (int m : kUnitCheckout) messages.main.set(m);
+        for (Msg m : kUnitCheckout) messages.main.set(msg_number(m));
         if (prefix == 2 || prefix == -2) settings.unit_checkout_limit = settings.source_depth + 1;
         return;
       }
@@ -1189,9 +1224,9 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return include_option(rest);
     case 'l':
     case 'w':
-      if (l == 'w' && !rest.empty() && (rest[0] == '(' || rest[0] == '[')) {
+      if (l == 'w' && !rest.empty() && (rest[0] == '(' || (rest[0] == '[' && rest.substr(0, 2) != "[]"))) {
         // The old form of -width.
-        messages.issue(654, {current_});
+        messages.issue(Msg::OptionObsoleteUseWidthWI, {current_});
         std::string width = "width";
         width.append(rest);
         OptionElements el = cut_elements(width);
@@ -1205,13 +1240,13 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;
     case 'm':
       if (rest == "g") {
-        messages.issue(10, {""});
+        messages.issue(Msg::Expecting, {""});
         return;
       }
       if (rest.size() != 1 || std::string_view("sdlp").find(rest[0]) == std::string_view::npos)
         return bad();
       if (settings.module_seen && settings.memory_model != std::toupper(rest[0])) {
-        messages.issue(577, {current_});
+        messages.issue(Msg::MixedMemoryModelOption, {current_});
         return;
       }
       settings.memory_model = static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0])));
@@ -1238,13 +1273,10 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'v': return verbosity_option(rest, prefix);
     case 'z':
     case 'Z':
-      if (rest == "a" || rest == "A") {
-        settings.ansi = true;
-        return;
-      }
+      if (rest == "a" || rest == "A") return ansi_mode();
       if (rest == "e") {
         settings.extensions = true;
-        messages.main.set(950);
+        messages.main.set(msg_number(Msg::NonAnsiReservedWord));
         return;
       }
       return bad();
@@ -1282,15 +1314,17 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
       continue;
     // Collect the words of the comment; stop at the first non-option word.
     // Plain numbers or patterns right after a !e word are more numbers for it.
+    // The line end of a // comment is white space like the blanks.
+    auto white = [](char w) { return w == ' ' || w == '\t' || w == '\r' || w == '\n'; };
     std::size_t k = 4;
     bool after_bang_e = false;
     while (k < body.size()) {
-      while (k < body.size() && (body[k] == ' ' || body[k] == '\t')) ++k;
+      while (k < body.size() && white(body[k])) ++k;
       if (k >= body.size()) break;
       std::size_t start = k;
       int depth = 0;
       bool quoted = false;
-      while (k < body.size() && (quoted || depth > 0 || (body[k] != ' ' && body[k] != '\t'))) {
+      while (k < body.size() && (quoted || depth > 0 || !white(body[k]))) {
         if (body[k] == '"') quoted = !quoted;
         else if (!quoted && body[k] == '(') ++depth;
         else if (!quoted && body[k] == ')' && depth > 0) --depth;

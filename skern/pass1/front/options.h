@@ -133,6 +133,7 @@ struct Pass1Settings {
   unsigned overload_flags = 0;      // -overload(X)
   unsigned template_flags = 0;      // -template(X)
   int max_macro_size = 4096;        // -macros / +macros
+  bool pp_intmax = false;           // +ppintmax: #if works in the widest integer type
   int vararg_count = -1;            // +fva<n>
   bool sizeof_type_stale = false;   // fzl/fzu changed: size_t to recompute
   bool ptrdiff_type_stale = false;  // fdl changed
@@ -148,6 +149,14 @@ struct Pass1Settings {
   std::vector<ListChange> ppw;
   std::vector<ListChange> reserved_words;
   std::vector<std::string> assertions;  // -a#pred(tokens)
+  // +scope ... -scope: the -d/-u, -i and -header options given in between
+  // hold for the modules named there only (one file's flags of a build).
+  struct OptionScope {
+    std::vector<MacroOption> macros;
+    std::vector<std::string> include_dirs;
+    std::vector<std::string> headers;
+  };
+  std::vector<OptionScope> scopes;
   std::string incvar = "INCLUDE";
   std::string ident_chars, ident1_chars;
   int idlen = 0;
@@ -262,6 +271,7 @@ class OptionProcessor {
   bool named(const OptionElements& el, std::string_view text, int prefix);
   void letter(std::string_view text, int prefix);
   void bad();
+  void ansi_mode();
   void flag_option(std::string_view text, int prefix);
   void suppression(std::string_view text, int prefix);
   bool number_list(const std::string& pattern, MessageSet& set, bool on);

@@ -21,6 +21,9 @@ PpIntWidths pp_int_widths(const Pass1Settings& s, bool cpp) {
   w.llong_bits = bits(Size::ll, 64);
   if (w.long_bits < w.int_bits) w.long_bits = w.int_bits;
   if (w.llong_bits < w.long_bits) w.llong_bits = w.long_bits;
+  // +ppintmax: every integer of a #if line has the widest type (intmax_t
+  // or uintmax_t), so (1<<31) is positive where long long has 64 bits.
+  if (s.pp_intmax) w.int_bits = w.long_bits = w.llong_bits;
   w.char_unsigned = s.on(Flag::fcu);
   w.cpp = cpp;
   return w;
@@ -37,7 +40,7 @@ class Evaluator {
 
   PpEvalResult run() {
     PpValue v = comma(true);
-    if (!failed_ && tok_.kind != PpTokKind::End) fail(10, "end of line");
+    if (!failed_ && tok_.kind != PpTokKind::End) fail(Msg::Expecting, "end of line");
     PpEvalResult r;
     r.ok = !failed_;
     r.value = failed_ ? PpValue{} : v;
@@ -51,17 +54,22 @@ class Evaluator {
   }
 
   // The first problem is reported; the rest of the expression is not.
-  void fail(int n, std::string_view arg = {}) {
+  void fail(OrdinaryMsg n, std::string_view arg = {}) {
     if (failed_) return;
     failed_ = true;
-    if (n == 10) {
-      m_.issue(10, {std::string(arg)});
-    } else if (n == 24) {
-      m_.issue(24, {tok_.kind == PpTokKind::End ? std::string_view("end of line") : tok_.text});
-    } else if (n == 793) {
-      m_.issue(793, {std::to_string(kPpExprDepthLimit), "", "nesting levels of #if expressions"});
-    } else {
-      m_.issue(n);
+    switch (static_cast<Msg>(n.number)) {
+      case Msg::Expecting:
+        m_.issue(n, {std::string(arg)});
+        break;
+      case Msg::ExpectedExpression:
+        m_.issue(n, {tok_.kind == PpTokKind::End ? std::string_view("end of line") : tok_.text});
+        break;
+      case Msg::AnsiLimitExceeded:
+        m_.issue(n, {std::to_string(kPpExprDepthLimit), "", "nesting levels of #if expressions"});
+        break;
+      default:
+        m_.issue(n);
+        break;
     }
   }
 
@@ -115,7 +123,7 @@ class Evaluator {
 
   bool enter() {
     if (++depth_ > kPpExprDepthLimit) {
-      fail(793);
+      fail(Msg::AnsiLimitExceeded);
       return false;
     }
     return true;
@@ -137,7 +145,7 @@ class Evaluator {
     if (!failed_ && is("?")) {
       advance();
       PpValue a = comma(live && c.nonzero());
-      if (!failed_ && !is(":")) fail(10, "':'");
+      if (!failed_ && !is(":")) fail(Msg::Expecting, "':'");
       if (failed_) {
         leave();
         return PpValue{};
@@ -233,7 +241,7 @@ class Evaluator {
     else if (op == "|") r = a.bits | b.bits;
     else {  // '/' or '%'
       if (b.bits == 0) {
-        if (live) m_.issue(54);
+        if (live) m_.issue(Msg::DivisionByZero);
         return make(0, a.rank, a.is_unsigned);
       }
       bool div = op == "/";
@@ -291,12 +299,12 @@ class Evaluator {
       if (!enter()) return PpValue{};
       PpValue v = comma(live);
       leave();
-      if (!failed_ && !is(")")) fail(10, "')'");
+      if (!failed_ && !is(")")) fail(Msg::Expecting, "')'");
       if (failed_) return PpValue{};
       advance();
       return v;
     }
-    fail(24);
+    fail(Msg::ExpectedExpression);
     return PpValue{};
   }
 
@@ -325,7 +333,7 @@ class Evaluator {
       else break;
       if (d >= base) {
         if (base == 10 || base == 16 || base == 2 || (c != '8' && c != '9')) break;
-        fail(25);
+        fail(Msg::IllegalConstant25);
         return PpValue{};
       }
       digits = true;
@@ -340,12 +348,12 @@ class Evaluator {
       else if ((c == 'l' || c == 'L') && l < 2) ++l;
       else if (c == 'i' && t.substr(i) == "i64") { l = 2; break; }
       else {
-        fail(25);  // a floating constant or a bad suffix
+        fail(Msg::IllegalConstant25);  // a floating constant or a bad suffix
         return PpValue{};
       }
     }
     if (!digits || overflow) {
-      fail(25);
+      fail(Msg::IllegalConstant25);
       return PpValue{};
     }
     auto fits = [&](int rank, bool uns) {
@@ -401,7 +409,7 @@ class Evaluator {
       ++count;
     }
     if (i >= t.size() || count == 0) {
-      fail(25);
+      fail(Msg::IllegalConstant25);
       return PpValue{};
     }
     if (count == 1 && !wide && !w_.char_unsigned && (v & 0x80)) v |= ~std::uint64_t(0xFF);

@@ -58,6 +58,9 @@ PpTok pp_scan(const char*& p, const char* end) {
   if ((c == 'L' || c == 'u' || c == 'U') && p + 1 < end && (p[1] == '"' || p[1] == '\'')) {
     ++p;  // wide or unicode literal: the prefix belongs to the literal
     c = static_cast<unsigned char>(*p);
+  } else if (c == 'u' && p + 2 < end && p[1] == '8' && p[2] == '"') {
+    p += 2;  // u8 string
+    c = '"';
   } else if (pp_ident_start(c)) {
     while (p < end && pp_ident_char(static_cast<unsigned char>(*p))) ++p;
     t.kind = PpTokKind::Ident;

@@ -44,6 +44,8 @@ void DirectiveTable::enable(std::string_view word) {
   else if (word == "c_include") code = Directive::CInclude;
   else if (word == "import") code = Directive::Import;
   else if (word == "dictionary") code = Directive::Dictionary;
+  else if (word == "include_next") code = Directive::IncludeNext;
+  else if (word == "warning") code = Directive::Warning;
   else {
     for (const auto& d : kBaseDirectives)
       if (word == d.word) return;  // the standard words keep their meaning

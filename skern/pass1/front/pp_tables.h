@@ -26,6 +26,8 @@ enum class Directive : std::uint8_t {
   CInclude,    // #c_include: #include, once per module
   Import,      // #import: #include, once per module
   Dictionary,  // #include of a dictionary file
+  IncludeNext, // #include_next: the search goes on after the including file's directory
+  Warning,     // #warning: the line is shown and reading goes on
   Ignored,     // a word entered by +ppw without a meaning of its own
 };
 
@@ -34,8 +36,8 @@ class DirectiveTable {
   DirectiveTable() { reset(); }
   // Back to the 14 words that are active at start.
   void reset();
-  // +ppw(word): asm, c_include, import and dictionary get their meaning,
-  // any other word becomes an ignored directive. -ppw(word) removes it.
+  // +ppw(word): asm, c_include, import, dictionary, include_next and
+  // warning get their meaning, any other word becomes an ignored directive. -ppw(word) removes it.
   void enable(std::string_view word);
   void disable(std::string_view word);
   // Binary search; Directive::None for an unknown word.

@@ -36,6 +36,54 @@ bool has_extension(std::string_view name) {
   return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
 }
 
+// The name of a header operand written "name" or <name> (the blanks that
+// tokenizing put between the pieces of an angle name go).
+bool header_name(std::string_view text, std::string& name, bool& angle) {
+  std::string_view t = trim(text);
+  name.clear();
+  angle = !t.empty() && t[0] == '<';
+  if (!t.empty() && t[0] == '"') {
+    std::size_t close = t.find('"', 1);
+    if (close != std::string_view::npos) name = std::string(t.substr(1, close - 1));
+  } else if (angle) {
+    std::size_t close = t.find('>');
+    if (close != std::string_view::npos)
+      for (char ch : t.substr(1, close - 1))
+        if (ch != ' ') name += ch;
+  }
+  return !name.empty();
+}
+
+// The text of a _Pragma operand: the string without its quotes (and
+// prefix), with \" and \\ undone.
+std::string destringize(std::string_view literal) {
+  std::size_t open = literal.find('"');
+  std::size_t close = literal.rfind('"');
+  std::string out;
+  if (open == std::string_view::npos || close <= open) return out;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    if (literal[i] == '\\' && i + 1 < close && (literal[i + 1] == '"' || literal[i + 1] == '\\')) ++i;
+    out += literal[i];
+  }
+  return out;
+}
+
+// Pragmas that act on macros or on the reading of headers: they have had
+// their effect once the text is preprocessed, and the preprocessed text no
+// longer holds what they name, so preprocess-only output leaves them out.
+bool acts_on_macros(std::string_view word, std::string_view rest) {
+  static constexpr std::string_view kOwnWords[] = {"once", "push_macro", "pop_macro"};
+  static constexpr std::string_view kCompilerWords[] = {"deprecated", "restrict_expansion",
+                                                        "final", "poison", "system_header"};
+  for (std::string_view w : kOwnWords)
+    if (word == w) return true;
+  if (word != "GCC" && word != "clang") return false;
+  std::string_view second = first_word(rest);
+  for (std::string_view w : kCompilerWords)
+    if (second == w) return true;
+  return false;
+}
+
 bool is_absolute(std::string_view name) {
   return !name.empty() && (name[0] == '/' || name[0] == '\\' ||
                            (name.size() > 1 && name[1] == ':'));
@@ -102,6 +150,7 @@ void Preprocessor::start_module(bool cpp) {
   conds_.clear();
   include_stack_.clear();
   included_.clear();
+  once_.clear();
   pushed_.clear();
   scan_off_ = asm_region_ = macro_limit_reported_ = false;
   if (!env_read_) read_include_environment();
@@ -190,7 +239,7 @@ void Preprocessor::queue_headers(Lexer& lexer) {
 }
 
 void Preprocessor::end_module() {
-  for (const CondLevel& c : conds_) messages_.issue(8, {location(c)});
+  for (const CondLevel& c : conds_) messages_.issue(Msg::UnclosedIf, {location(c)});
   conds_.clear();
 }
 
@@ -247,7 +296,7 @@ std::string Preprocessor::read_line(Lexer& lx) {
     if (t.kind == TokKind::End || t.kind == TokKind::EndOfDirective) break;
     if (!s.empty() && t.white) s += ' ';
     if ((t.kind == TokKind::WideString || t.kind == TokKind::WideChar) &&
-        (t.text.empty() || t.text[0] != 'L'))
+        (t.text.empty() || t.text[0] == '"' || t.text[0] == '\''))
       s += 'L';
     s.append(t.text);
   }
@@ -293,12 +342,12 @@ void Preprocessor::directive(Lexer& lx) {
       std::string rest = read_line(lx);
       do_line(lx, text + " " + rest, true);
     } else {
-      messages_.issue(16);
+      messages_.issue(Msg::UnrecognizedName);
     }
     return;
   }
   if (t.kind != TokKind::Identifier) {
-    if (active) messages_.issue(16);
+    if (active) messages_.issue(Msg::UnrecognizedName);
     return;
   }
   Directive d = directives_.find(t.text);
@@ -313,12 +362,8 @@ void Preprocessor::directive(Lexer& lx) {
   }
   switch (d) {
     case Directive::Define: {
-      // The body is only text until it is expanded: its characters are
-      // judged where the expansion is read.
       reading_definition_ = true;
-      lx.quiet_illegal = true;
       std::string text = read_line(lx);
-      lx.quiet_illegal = false;
       reading_definition_ = false;
       do_define(text, false, false);
       return;
@@ -326,14 +371,15 @@ void Preprocessor::directive(Lexer& lx) {
     case Directive::Undef: {
       std::string text = read_line(lx);
       std::string_view name = first_word(text);
-      if (name.empty()) messages_.issue(136);
+      if (name.empty()) messages_.issue(Msg::IllegalMacroName);
       else do_undef(name, false);
       return;
     }
     case Directive::Include:
     case Directive::Import:
     case Directive::CInclude:
-    case Directive::Dictionary: {
+    case Directive::Dictionary:
+    case Directive::IncludeNext: {
       std::string text = read_line(lx);
       do_include(lx, text, d);
       return;
@@ -353,13 +399,18 @@ void Preprocessor::directive(Lexer& lx) {
       return;
     case Directive::Else: return do_else(read_line(lx));
     case Directive::Endif: return do_endif(read_line(lx));
-    case Directive::Error: return do_error(read_line(lx));
+    case Directive::Error: {
+      long first_line = t.line;
+      std::string text = read_line(lx);
+      return do_error(text, lx.current_line() != first_line);
+    }
+    case Directive::Warning: return do_warning(read_line(lx));
     case Directive::Assert: return do_assert(read_line(lx), true);
     case Directive::Unassert: return do_assert(read_line(lx), false);
     case Directive::Pragma: return do_pragma(read_line(lx));
     case Directive::Asm: asm_region_ = true; return;
     case Directive::Ignored: return;
-    case Directive::None: messages_.issue(16); return;
+    case Directive::None: messages_.issue(Msg::UnrecognizedName); return;
   }
 }
 
@@ -367,13 +418,13 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   Macro probe;
   DefineProblems problems;
   bool ok = parse_definition(text, probe, problems, settings_.on(Flag::fps));
-  for (const std::string& p : problems.params_in_strings) messages_.issue(607, {p});
+  for (const std::string& p : problems.params_in_strings) messages_.issue(Msg::ParameterSubstitutionWithinString, {p});
   if (problems.illegal_name || problems.no_name) {
-    messages_.issue(136);
+    messages_.issue(Msg::IllegalMacroName);
     return;
   }
   if (problems.bad_params || !ok) {
-    messages_.issue(10, {"')'"});
+    messages_.issue(Msg::Expecting, {"')'"});
     return;
   }
   Macro* existing = macros_.entry(probe.name);
@@ -383,7 +434,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
       ((existing->flags & kMacroKeptUndefined) ||
        ((existing->flags & kMacroProtected) && existing->predefined && !existing->undefined)))
     return;
-  if (!cpp_ && probe.param_count > 31) messages_.issue(793, {"31", "", "macro parameters"});
+  if (!cpp_ && probe.param_count > 31) messages_.issue(Msg::AnsiLimitExceeded, {"31", "", "macro parameters"});
   bool was_visible = existing && !existing->undefined;
   Macro& m = macros_.enter(probe.name);
   std::uint8_t keep = static_cast<std::uint8_t>(m.flags & (kMacroProtected | kMacroKeptUndefined));
@@ -406,7 +457,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
     ++visible_;
     if (!cpp_ && visible_ > 1024 && !macro_limit_reported_) {
       macro_limit_reported_ = true;
-      messages_.issue(793, {"1024", "", "macros in module"});
+      messages_.issue(Msg::AnsiLimitExceeded, {"1024", "", "macros in module"});
     }
   }
   if (!from_option) record_define(m);
@@ -437,8 +488,8 @@ void Preprocessor::read_include_environment() {
       if (!d.empty()) env_dirs_.push_back(std::move(d));
 }
 
-std::FILE* Preprocessor::open_include(std::string_view name, bool angle, std::string& found,
-                                      std::string& dir) {
+std::FILE* Preprocessor::open_include(std::string_view name, bool angle, bool next,
+                                      std::string& found, std::string& dir) {
   std::string written(name);
   std::string includer_dir;
   if (lexer_ && lexer_->current_file()) {
@@ -458,6 +509,21 @@ std::FILE* Preprocessor::open_include(std::string_view name, bool angle, std::st
     }
     return f;
   };
+  if (next && !is_absolute(written)) {
+    // #include_next: the -i and INCLUDE directories after the one the
+    // current file was found in (all of them for a file found otherwise).
+    std::vector<const std::string*> chain;
+    for (const std::string& d : settings_.include_dirs) chain.push_back(&d);
+    for (const std::string& d : env_dirs_) chain.push_back(&d);
+    std::size_t from = 0;
+    const FileEntry* cur = lexer_ ? lexer_->current_file() : nullptr;
+    if (cur && !cur->directory.empty())
+      for (std::size_t i = 0; i < chain.size(); ++i)
+        if (*chain[i] == cur->directory) from = i + 1;
+    for (std::size_t i = from; i < chain.size(); ++i)
+      if (std::FILE* f = try_open(join(*chain[i], written), *chain[i])) return f;
+    return nullptr;
+  }
   if (!is_absolute(written)) {
     std::optional<std::string> order = plat::get_env(angle ? "ABPATH" : "QPATH");
     std::string steps = order ? *order : (angle ? "v" : (settings_.on(Flag::fdi) ? "pv" : "cv"));
@@ -514,37 +580,41 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     }
   }
   if (name.empty()) {
-    messages_.issue(12);
+    messages_.issue(Msg::NeedAngleOrQuote);
     return;
   }
   if (name.size() > kMaxWord) {
-    messages_.issue(11);
+    messages_.issue(Msg::ExcessiveSize);
     return;
   }
   if (settings_.on(Flag::fdh) && !has_extension(name)) name += ".h";
   name = plat::normalize_path(name);
   if (static_cast<int>(include_stack_.size()) >= include_depth_limit) {
-    messages_.issue(322, {name});
-    messages_.issue(7, {name});
+    messages_.issue_or_stop(Msg::UnableOpenIncludeFatal, {name});
+    messages_.issue(Msg::UnableOpenInclude, {name});
     return;
   }
   std::string found, dir;
-  std::FILE* f = open_include(name, angle, found, dir);
+  std::FILE* f = open_include(name, angle, kind == Directive::IncludeNext, found, dir);
   if (!f) {
-    messages_.issue(322, {name});
-    messages_.issue(7, {name});
+    messages_.issue_or_stop(Msg::UnableOpenIncludeFatal, {name});
+    messages_.issue(Msg::UnableOpenInclude, {name});
     return;
   }
   // One entry per file however the search spelled its path ("./a.h", "a.h").
   found = std::filesystem::path(found).lexically_normal().string();
   FileEntry& fe = files_.enter(found);
   if (fe.path.empty()) fe.path = found;
+  if (once_.count(&fe)) {  // #pragma once: read once per module
+    std::fclose(f);
+    return;
+  }
   if (included_.count(&fe)) {
     if (kind == Directive::Import || kind == Directive::CInclude) {
       std::fclose(f);
       return;
     }
-    messages_.issue(537, {name});
+    messages_.issue(Msg::RepeatedIncludeFile, {name});
   }
   included_.insert(&fe);
   HeaderOrigin origin;
@@ -554,7 +624,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
   lx.classify_header(fe, origin);
   include_stack_.push_back(lx.current_file());
   ++file_changes_;
-  if (!cpp_ && include_stack_.size() == 9) messages_.issue(793, {"8", "", "#include levels"});
+  if (!cpp_ && include_stack_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "#include levels"});
   if (records_) records_->write_file_record(fe, FileRecord::Include, lx.current_line());
   lx.push_file(fe, f);
   messages_.verbose_include(0, FileTable::printed_name(fe, settings_.on(Flag::ffn)), fe.number,
@@ -589,7 +659,7 @@ void Preprocessor::do_line(Lexer& lx, std::string_view text, bool marker) {
     value = value * 10 + (c - '0');
   }
   if (!ok) {
-    if (!marker) messages_.issue(16);
+    if (!marker) messages_.issue(Msg::UnrecognizedName);
     return;
   }
   PpTok f = pp_scan(p, end);
@@ -614,37 +684,15 @@ void Preprocessor::push_level(bool cond, Lexer& lx) {
   if (!region_active()) c.bits = kCondTaken;  // nothing inside a skipped region is read
   else c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);
-  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+  if (!cpp_ && conds_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "conditional inclusion levels"});
 }
 
-bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
-  // defined X, defined(X) and #pred(answer) become 1 or 0 first.
+// #pred(answer) tests become 1 or 0; the rest of the line is kept as written.
+std::string Preprocessor::replace_predicates(std::string_view text) const {
   std::string s;
   const char* p = text.data();
   const char* end = p + text.size();
-  auto put = [&](std::string_view piece, bool space) {
-    if (space && !s.empty()) s += ' ';
-    pp_append_separated(s, piece);
-  };
   for (PpTok t = pp_scan(p, end); t.kind != PpTokKind::End; t = pp_scan(p, end)) {
-    if (t.kind == PpTokKind::Ident && t.text == "defined") {
-      if (settings_.on(Flag::fkp)) messages_.issue(517);
-      PpTok n = pp_scan(p, end);
-      bool paren = n.kind == PpTokKind::Punct && n.text == "(";
-      if (paren) n = pp_scan(p, end);
-      bool yes = n.kind == PpTokKind::Ident && macros_.find(n.text) != nullptr;
-      if (paren) {
-        const char* q = p;
-        PpTok c = pp_scan(q, end);
-        if (c.kind == PpTokKind::Punct && c.text == ")") p = q;
-      }
-      if (n.kind != PpTokKind::Ident) {
-        put("(", true);  // leaves a malformed expression for the evaluator to report
-        continue;
-      }
-      put(yes ? "1" : "0", true);
-      continue;
-    }
     if (t.kind == PpTokKind::Punct && t.text == "#") {
       const char* q = p;
       PpTok pred = pp_scan(q, end);
@@ -659,20 +707,107 @@ bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
           answer.append(a.text);
         }
         p = q;
-        put(has_answer(pred.text, answer) ? "1" : "0", true);
+        if (!s.empty()) s += ' ';
+        s += has_answer(pred.text, answer) ? "1" : "0";
         continue;
       }
     }
-    put(t.text, t.space_before);
+    if (t.space_before && !s.empty()) s += ' ';
+    pp_append_separated(s, t.text);
   }
+  return s;
+}
+
+bool Preprocessor::is_defined(std::string_view name) {
+  // The __has_ tests count as defined, as they do for the compilers that
+  // have them; `#ifndef __has_feature` then keeps a header's fallback out.
+  return macros_.find(name) != nullptr || (name != "defined" && is_if_operator(name));
+}
+
+bool Preprocessor::header_exists(std::string_view operand, bool next) {
+  std::string name;
+  bool angle = false;
+  if (!header_name(operand, name, angle)) return false;
+  std::string found, dir;
+  std::FILE* f = open_include(plat::normalize_path(name), angle, next, found, dir);
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// `defined X`, `defined(X)` and the __has_ tests of an expanded #if line
+// become 1 or 0. __has_include and __has_include_next look for the header;
+// the attribute, builtin and feature tests answer 0, so headers take their
+// portable branches.
+std::string Preprocessor::replace_if_operators(std::string_view text) {
+  std::string s;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto put = [&](std::string_view piece, bool space) {
+    if (space && !s.empty()) s += ' ';
+    pp_append_separated(s, piece);
+  };
+  for (PpTok t = pp_scan(p, end); t.kind != PpTokKind::End; t = pp_scan(p, end)) {
+    bool op = t.kind == PpTokKind::Ident && is_if_operator(t.text) && !macros_.find(t.text);
+    if (op && t.text == "defined") {
+      if (settings_.on(Flag::fkp)) messages_.issue(Msg::DefinedNotKR);
+      PpTok n = pp_scan(p, end);
+      bool paren = n.kind == PpTokKind::Punct && n.text == "(";
+      if (paren) n = pp_scan(p, end);
+      if (paren) {
+        const char* q = p;
+        PpTok c = pp_scan(q, end);
+        if (c.kind == PpTokKind::Punct && c.text == ")") p = q;
+      }
+      if (n.kind != PpTokKind::Ident) {
+        put("(", true);  // leaves a malformed expression for the evaluator to report
+        continue;
+      }
+      put(is_defined(n.text) ? "1" : "0", true);
+      continue;
+    }
+    const char* q = p;
+    PpTok open = pp_scan(q, end);
+    if (!op || !(open.kind == PpTokKind::Punct && open.text == "(")) {
+      put(t.text, t.space_before);
+      continue;
+    }
+    // The operand runs to the matching ')'.
+    const char* from = q;
+    const char* to = q;
+    int depth = 0;
+    for (PpTok a = pp_scan(q, end); a.kind != PpTokKind::End; a = pp_scan(q, end)) {
+      if (a.kind == PpTokKind::Punct && a.text == "(") ++depth;
+      if (a.kind == PpTokKind::Punct && a.text == ")" && depth-- == 0) break;
+      to = q;
+    }
+    p = q;
+    std::string_view operand(from, static_cast<std::size_t>(to - from));
+    bool yes = false;
+    if (t.text == "__has_include") yes = header_exists(operand, false);
+    else if (t.text == "__has_include_next") yes = header_exists(operand, true);
+    put(yes ? "1" : "0", true);
+  }
+  return s;
+}
+
+bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
+  // Predicates first; then the line is expanded with the operands of
+  // `defined` and of the __has_ tests kept as written, also where a
+  // macro's expansion produced the operator (as gcc takes it); then those
+  // become 1 or 0.
+  std::string s = replace_predicates(text);
   std::string out;
   expander_.spent = 0;
   expander_.budget_reported = false;
   expander_.file_name = messages_.pos.file;
   expander_.line = lx.current_line();
   expander_.c_module = !cpp_;
+  expander_.if_operators = true;
   expander_.expand_text(s, out);
-  return evaluate_pp_expression(out, pp_int_widths(settings_, cpp_), messages_).value.nonzero();
+  expander_.if_operators = false;
+  std::string line = replace_if_operators(out);
+  return evaluate_pp_expression(line, pp_int_widths(settings_, cpp_), messages_).value.nonzero();
 }
 
 void Preprocessor::do_if(Lexer& lx, std::string_view text, bool elif) {
@@ -681,13 +816,13 @@ void Preprocessor::do_if(Lexer& lx, std::string_view text, bool elif) {
     return;
   }
   if (conds_.empty()) {
-    messages_.issue(3);
+    messages_.issue(Msg::ElseWithoutIf);
     return;
   }
-  if (settings_.on(Flag::fkp)) messages_.issue(555);
+  if (settings_.on(Flag::fkp)) messages_.issue(Msg::ElifNotKR);
   CondLevel& c = conds_.back();
   if (c.bits & kCondElse) {
-    messages_.issue(9, {location(c)});
+    messages_.issue(Msg::TooManyElseIf, {location(c)});
     c.bits &= static_cast<std::uint8_t>(~kCondActive);
     return;
   }
@@ -702,26 +837,26 @@ void Preprocessor::do_ifdef(std::string_view text, bool want_defined) {
   std::string_view rest;
   std::string_view name = first_word(text, &rest);
   bool defined = false;
-  if (name.empty() || !trim(rest).empty()) messages_.issue(87);
-  if (!name.empty()) defined = macros_.find(name) != nullptr;
+  if (name.empty() || !trim(rest).empty()) messages_.issue(Msg::IfdefExpressionTooComplicated);
+  if (!name.empty()) defined = is_defined(name);
   CondLevel c;
   c.line = lexer_ ? lexer_->current_line() : 0;
   c.file = lexer_ ? lexer_->current_file() : nullptr;
   bool cond = !name.empty() && defined == want_defined;
   c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);
-  if (!cpp_ && conds_.size() == 9) messages_.issue(793, {"8", "", "conditional inclusion levels"});
+  if (!cpp_ && conds_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "conditional inclusion levels"});
 }
 
 void Preprocessor::do_else(std::string_view rest) {
   if (conds_.empty()) {
-    messages_.issue(3);
+    messages_.issue(Msg::ElseWithoutIf);
     return;
   }
   CondLevel& c = conds_.back();
-  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  if (!trim(rest).empty() && parent_active()) messages_.issue(Msg::EndifElseNotFollowedEOL);
   if (c.bits & kCondElse) {
-    messages_.issue(9, {location(c)});
+    messages_.issue(Msg::TooManyElseIf, {location(c)});
     c.bits &= static_cast<std::uint8_t>(~kCondActive);
     return;
   }
@@ -732,24 +867,35 @@ void Preprocessor::do_else(std::string_view rest) {
 
 void Preprocessor::do_endif(std::string_view rest) {
   if (conds_.empty()) {
-    messages_.issue(5);
+    messages_.issue(Msg::TooManyEndif);
     return;
   }
-  if (!trim(rest).empty() && parent_active()) messages_.issue(544);
+  if (!trim(rest).empty() && parent_active()) messages_.issue(Msg::EndifElseNotFollowedEOL);
   conds_.pop_back();
 }
 
 // ---------------------------------------------------- #error #assert #pragma
 
-void Preprocessor::do_error(std::string_view text) {
-  std::string line(trim(messages_.pos.source_line));
+// The message is the directive's line as written; a line continued by
+// splices is given whole, from its tokens.
+void Preprocessor::do_error(std::string_view text, bool spliced) {
+  std::string line(spliced ? std::string_view() : trim(messages_.pos.source_line));
   if (line.empty()) line = "#error " + std::string(text);
-  if (messages_.enabled(309)) {
-    messages_.issue(309, {line});
+  if (messages_.enabled(msg_number(Msg::ErrorDirective))) {
+    messages_.issue_or_stop(Msg::ErrorDirective, {line});
   } else {
     line += '\n';
     messages_.out.write(line);
   }
+}
+
+void Preprocessor::do_warning(std::string_view text) {
+  // The line is shown as it stands, as #error's is without 309; reading
+  // goes on.
+  std::string line(trim(messages_.pos.source_line));
+  if (line.empty()) line = "#warning " + std::string(text);
+  line += '\n';
+  messages_.out.write(line);
 }
 
 bool Preprocessor::has_answer(std::string_view pred, std::string_view answer) const {
@@ -797,14 +943,16 @@ void Preprocessor::do_pragma(std::string_view text) {
     std::string_view arg = first_word(rest);
     if (arg == "nest") settings_.flags[static_cast<int>(Flag::fnc)] = 1;
     else if (arg == "nonest") settings_.flags[static_cast<int>(Flag::fnc)] = 0;
-    else messages_.issue(498);
+    else messages_.issue(Msg::ExpectedNestNonest);
+  } else if (word == "once") {
+    if (lexer_ && lexer_->current_file()) once_.insert(lexer_->current_file());
   } else if (word == "talmond_scan") {
     std::string_view arg = first_word(rest);
     if (arg == "off") scan_off_ = true;
     else if (arg == "on") scan_off_ = false;
-    else messages_.issue(499);
+    else messages_.issue(Msg::ExpectedOnOrOff);
   }
-  if (pp_out_ && settings_.preprocess_only) {
+  if (pp_out_ && settings_.preprocess_only && !acts_on_macros(word, rest)) {
     if (pp_line_ >= 0) pp_buf_ += '\n';
     pp_buf_ += "#pragma ";
     pp_buf_.append(text);
@@ -830,6 +978,7 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   // A -restore read just before this name (the end of an -emacro
   // expansion) holds from here on.
   if (messages_.restore_pending) messages_.restore_saved();
+  if (tok.text == "_Pragma" && !macros_.find(tok.text)) return pragma_operator(lx);
   // A name of an expansion text is not expanded again; the traditional
   // non-keywords still apply to it.
   if (!pushed_.empty() && in_pushed_text(tok.position, lx)) return special_word(lx, tok);
@@ -858,7 +1007,7 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
     sp = n.white != 0;
     text.clear();
     if ((n.kind == TokKind::WideString || n.kind == TokKind::WideChar) &&
-        (n.text.empty() || n.text[0] != 'L'))
+        (n.text.empty() || n.text[0] == '"' || n.text[0] == '\''))
       text += 'L';
     text.append(n.text);
     return true;
@@ -886,10 +1035,32 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   return true;
 }
 
+// _Pragma("text") acts as the line #pragma text and leaves no token. A
+// _Pragma without its parenthesized string is dropped alone.
+bool Preprocessor::pragma_operator(Lexer& lx) {
+  Token* n = &lx.next_raw();
+  if (n->kind != TokKind::LParen) {
+    if (n->kind == TokKind::End) return true;
+    pushed_.push_back(Pushed{" " + std::string(n->text), 0});
+    lx.push_text(pushed_.back().text.c_str());
+    pushed_.back().depth = lx.pushed_depth();
+    return true;
+  }
+  std::string text;
+  n = &lx.next_raw();
+  if (n->kind == TokKind::String || n->kind == TokKind::WideString) {
+    text = destringize(n->text);
+    n = &lx.next_raw();
+  }
+  while (n->kind != TokKind::RParen && n->kind != TokKind::End) n = &lx.next_raw();
+  do_pragma(text);
+  return true;
+}
+
 bool Preprocessor::special_word(Lexer& lx, Token& tok) {
   std::uint16_t code = words_.find(tok.text);
   if (code == kRwNone || code == kRwKeyword) return false;
-  if (code & kRwNonAnsi) messages_.issue(950, {std::string(tok.text)});
+  if (code & kRwNonAnsi) messages_.issue(Msg::NonAnsiReservedWord, {std::string(tok.text)});
   auto opening = [](TokKind k) {
     return k == TokKind::LParen || k == TokKind::LBracket || k == TokKind::LBrace;
   };
@@ -947,6 +1118,14 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
   char last = 0;  // the last character written (the buffer may just have gone out)
+  auto line_start = [&] { return pp_buf_.empty() ? last == '\n' || pp_line_ < 0 : pp_buf_.back() == '\n'; };
+  // A lint comment goes on the line it stood on; the flb marks on a line
+  // of their own.
+  lx.before_preprocess_text = [&](long line) {
+    if (pp_line_ >= 0 && !line_start())
+      pp_buf_ += line == Lexer::kOwnLine || line != pp_line_ ? '\n' : ' ';
+    if (line != Lexer::kOwnLine) pp_line_ = line;
+  };
   for (;;) {
     Token& t = lx.next_token();
     if (t.kind == TokKind::End) break;
@@ -957,10 +1136,11 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
     }
     long line = lx.current_line();
     bool wide = (t.kind == TokKind::WideString || t.kind == TokKind::WideChar) &&
-                (t.text.empty() || t.text[0] != 'L');
+                (t.text.empty() || t.text[0] == '"' || t.text[0] == '\'');
     char first = wide ? 'L' : (t.text.empty() ? ' ' : t.text[0]);
     if (pp_line_ >= 0 && (line != pp_line_ || f != file)) {
-      pp_buf_ += '\n';
+      if (!line_start()) pp_buf_ += '\n';
+    } else if (line_start()) {
     } else if (pp_line_ >= 0 && (t.white || pp_would_paste(last, first))) {
       pp_buf_ += ' ';
     }
@@ -968,17 +1148,18 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
     file = f;
     if (wide) pp_buf_ += 'L';
     pp_buf_.append(t.text);
-    if (!t.text.empty()) last = t.text.back();
+    if (!pp_buf_.empty()) last = pp_buf_.back();
     if (pp_buf_.size() > (1u << 16)) {
       out.write(pp_buf_);
       pp_buf_.clear();
     }
   }
-  if (pp_line_ >= 0) pp_buf_ += '\n';
+  if (pp_line_ >= 0 && !line_start()) pp_buf_ += '\n';
   out.write(pp_buf_);
   pp_buf_.clear();
   pp_out_ = nullptr;
   lx.preprocess_out = reader_out;
+  lx.before_preprocess_text = nullptr;
 }
 
 }  // namespace skern1

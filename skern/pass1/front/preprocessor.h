@@ -105,7 +105,14 @@ class Preprocessor final : public LexerHooks {
   void do_ifdef(std::string_view text, bool want_defined);
   void do_else(std::string_view rest);
   void do_endif(std::string_view rest);
-  void do_error(std::string_view text);
+  void do_error(std::string_view text, bool spliced);
+  void do_warning(std::string_view text);
+  bool pragma_operator(Lexer& lx);
+  // #if lines.
+  std::string replace_predicates(std::string_view text) const;
+  std::string replace_if_operators(std::string_view text);
+  bool is_defined(std::string_view name);
+  bool header_exists(std::string_view operand, bool next);
   void do_assert(std::string_view text, bool add);
   void do_pragma(std::string_view text);
   void push_level(bool cond, Lexer& lx);
@@ -113,7 +120,8 @@ class Preprocessor final : public LexerHooks {
   std::string location(const CondLevel& c) const;
   bool evaluate(std::string_view text, Lexer& lx);
   // Include search: the first candidate that opens.
-  std::FILE* open_include(std::string_view name, bool angle, std::string& found,
+  // `next` (#include_next): only the directories after the current file's.
+  std::FILE* open_include(std::string_view name, bool angle, bool next, std::string& found,
                           std::string& dir);
   void read_include_environment();
   // Traditional non-keywords.
@@ -145,6 +153,7 @@ class Preprocessor final : public LexerHooks {
   std::vector<CondLevel> conds_;
   std::vector<FileEntry*> include_stack_;
   std::unordered_set<const FileEntry*> included_;  // headers read in this module
+  std::unordered_set<const FileEntry*> once_;      // #pragma once headers of this module
   std::vector<std::string> env_dirs_;
   bool env_read_ = false;
 

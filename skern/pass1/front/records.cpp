@@ -110,19 +110,20 @@ RecordWriter::~RecordWriter() {
   if (file_) std::fclose(file_);
 }
 
-void RecordWriter::fail(int message) {
+// A write problem ends the run; one met again while the fatal stop closes
+// the file is not reported a second time.
+void RecordWriter::fail(FatalMsg message) {
   if (failing_) return;
   failing_ = true;
   broken_ = true;
-  messages_.issue(message, {open_name_});
-  failing_ = false;
+  messages_.fatal(message, {open_name_});
 }
 
 bool RecordWriter::open() {
   open_name_ = settings_.record_file;
   file_ = plat::create_file_nofollow(open_name_, plat::OpenMode::WriteBinary);
   if (!file_) {
-    fail(315);
+    fail(Msg::CantOpenFileOutput);
     return false;
   }
   return start_file();
@@ -139,7 +140,7 @@ bool RecordWriter::start_file() {
   if (settings_.on(Flag::fid)) {
     static const unsigned char kHead[2] = {0xC0, 0xFF};
     if (std::fwrite(kHead, 1, 2, file_) != 2) {
-      fail(316);
+      fail(Msg::ErrorWhileWritingFile);
       return false;
     }
   }
@@ -169,7 +170,7 @@ bool RecordWriter::write_record(int kind, std::uint32_t number,
   unsigned char head[kRecordHeaderSize];
   encode_record_header(head, code, line, number);
   if (std::fwrite(head, 1, sizeof head, file_) != sizeof head) {
-    fail(316);
+    fail(Msg::ErrorWhileWritingFile);
     return false;
   }
   if (text) {
@@ -179,7 +180,7 @@ bool RecordWriter::write_record(int kind, std::uint32_t number,
     if (nul != std::string_view::npos) t = t.substr(0, nul);
     if ((!t.empty() && std::fwrite(t.data(), 1, t.size(), file_) != t.size()) ||
         std::fputc(0, file_) == EOF) {
-      fail(316);
+      fail(Msg::ErrorWhileWritingFile);
       return false;
     }
   }
@@ -194,7 +195,10 @@ int RecordWriter::remap_kind(int kind, TagKind tag, bool class_tag) {
   else if (class_tag) col = 2;
   else return kind;
   static const int kMap[4][4] = {
-      {52, 54, 144, 56}, {53, 55, 145, 57}, {64, 66, 68, 71}, {65, 67, 69, 72}};
+      {kRecStructBegin, kRecUnionBegin, kRecEnumBegin, kRecClassBegin},
+      {kRecStructEnd, kRecUnionEnd, kRecEnumEnd, kRecClassEnd},
+      {kRecStructDeclared, kRecUnionDeclared, kRecEnumDeclared, kRecClassDeclared},
+      {kRecStructUsed, kRecUnionUsed, kRecEnumUsed, kRecClassUsed}};
   for (const auto& row : kMap)
     if (row[0] == kind) return row[col + 1];
   return kind;
@@ -343,7 +347,7 @@ void RecordWriter::close() {
     bool bad = std::ferror(f) != 0;
     bad |= std::fclose(f) != 0;
     // Buffered bytes that did not reach the disk are a write failure too.
-    if (bad && !broken_) fail(316);
+    if (bad && !broken_) fail(Msg::ErrorWhileWritingFile);
   }
   if (output_on()) {
     // The driver keeps its three files side by side; the pass-2 option file

@@ -28,43 +28,11 @@ namespace skern1 {
 
 struct Symbol;
 
-// Record kinds, by the numbers skern2 reads.
+// Record kinds, by the numbers skern2 reads: kRecModule, kRecInclude, ...
 enum RecordKind : int {
-  kRecModule = 1,            // module file starts (file number, name always)
-  kRecInclude = 2,           // ordinary header starts
-  kRecIncludeEnd = 3,        // header ends, back in the includer
-  kRecLibraryInclude = 4,    // library header starts
-  kRecMessage = 5,           // diagnostic message (message number, text)
-  kRecLineFile = 6,          // current file changed by #line
-  kRecFunctionDecl = 16,
-  kRecFunctionDef = 18,
-  kRecFunctionEnd = 19,
-  kRecCall = 20,
-  kRecImplicit = 21,
-  kRecObjectDef = 32,
-  kRecMacroDef = 33,
-  kRecTypedef = 34,
-  kRecMacroUndef = 36,
-  kRecObjectDecl = 49,
-  kRecTagTypedefName = 50,
-  kRecStructBegin = 52, kRecStructEnd = 53,
-  kRecUnionBegin = 54, kRecUnionEnd = 55,
-  kRecClassBegin = 56, kRecClassEnd = 57,
-  kRecStructDeclared = 64,   // remapped like 65; never written as such
-  kRecStructUsed = 65, kRecUnionUsed = 67, kRecEnumUsed = 69,
-  kRecTypedefUsed = 70,
-  kRecClassUsed = 72,
-  kRecRead = 80, kRecAssigned = 81, kRecAddress = 82, kRecModified = 83,
-  kRecReadModified = 84, kRecMemberObject = 85, kRecArrayDeref = 86,
-  kRecDerefBegin = 96, kRecDerefEnd = 97,
-  kRecMacroUsed = 112,
-  kRecLabelDef = 128, kRecLabelUsed = 129,
-  kRecEnumBegin = 144, kRecEnumEnd = 145,
-  kRecPublic = 161, kRecPrivate = 162, kRecProtected = 163,
-  kRecFriendFunction = 164, kRecFriendClass = 165,
-  kRecBasePublic = 177, kRecBaseProtected = 178, kRecBasePrivate = 179,
-  kRecTemplateFunctionDef = 192,
-  kRecTemplateDecl = 193,
+#define SK_RECORD(kind, name, fields, number, usage) kRec##name = kind,
+#include "skern/record_kinds.def"
+#undef SK_RECORD
 };
 
 // Code-word bits.
@@ -174,7 +142,7 @@ class RecordWriter final : public MessageRecordSink {
  private:
   bool open();
   bool start_file();
-  void fail(int message);
+  void fail(FatalMsg message);
   bool filtered(int kind, bool has_text, long line) const;
   static void macro_text(std::string& out, int kind, std::string_view name,
                          std::string_view stored_replacement);

@@ -12,18 +12,19 @@ namespace skern1 {
 
 namespace {
 
-// Internal error numbers raised here.
-constexpr int kErrDoubleFree = 259;
-constexpr int kErrTooManyStacks = 262;
-constexpr int kErrUnregisteredStack = 263;
-constexpr int kErrMissingScope = 265;
-constexpr int kErrStackStarted = 269;
-constexpr int kErrBrokenChain = 280;
 constexpr int kMaxAnonymousDepth = 64;  // nested anonymous aggregates searched
 constexpr int kBlockLimit = 15;         // nested blocks of the ANSI minimum
 
-void issue(MessageLayer* m, int n, MsgArgs args = {}) {
+// The pools, tables and stacks also work without a message layer (on their
+// own, as the tests use them): a problem is then only the caller's failure.
+void issue(MessageLayer* m, OrdinaryMsg n, MsgArgs args = {}) {
   if (m) m->issue(n, args);
+}
+
+// A fatal message ends the run; without a message layer the caller sees the
+// failure instead.
+void fatal(MessageLayer* m, FatalMsg n, MsgArgs args = {}) {
+  if (m) m->fatal(n, args);
 }
 
 // Decimal text of a positive number into `buf` (at least 12 bytes).
@@ -58,7 +59,7 @@ void* RecordPool::take() {
     void* block = fail_next_refill ? nullptr : std::malloc(n * size_);
     fail_next_refill = false;
     if (!block) {
-      issue(messages_, 302);
+      fatal(messages_, Msg::ExceededAvailableMemory);
       return nullptr;
     }
     blocks_.push_back(block);
@@ -78,7 +79,7 @@ void* RecordPool::take() {
 void RecordPool::give(void* record) {
   if (!record) return;
   if (record == free_) {
-    issue(messages_, kErrDoubleFree);
+    issue(messages_, Msg::RecordGivenTwice);
     return;
   }
   auto* r = static_cast<FreeRecord*>(record);
@@ -100,14 +101,14 @@ void IdTable::create(int capacity, RecordPool* pool, MessageLayer* messages) {
 
 bool IdTable::grow() {
   if (capacity_ > limit / 2) {
-    issue(messages_, 324, {capacity_});
+    fatal(messages_, Msg::TooManySymbols, {capacity_});
     return false;
   }
   int doubled = capacity_ * 2;
   try {
     slots_.resize(static_cast<std::size_t>(doubled) + 1, nullptr);
   } catch (const std::bad_alloc&) {
-    issue(messages_, 302);
+    fatal(messages_, Msg::ExceededAvailableMemory);
     return false;
   }
   capacity_ = doubled;
@@ -221,7 +222,7 @@ std::uint32_t SymbolNumbers::take() {
     return n;
   }
   if (++counter == 0) {
-    issue(messages_, 319);
+    fatal(messages_, Msg::IdNumberWrap);
     return 0;
   }
   return counter;
@@ -254,17 +255,17 @@ void StackManager::remove(GrowableStack& stack) {
 
 bool StackManager::add(GrowableStack& stack, std::size_t element_size, std::size_t initial) {
   if (stack.base || stack.manager) {
-    issue(messages_, kErrStackStarted);
+    issue(messages_, Msg::WorkStackStarted);
     return false;
   }
   if (static_cast<int>(stacks_.size()) >= kMaxStacks) {
-    issue(messages_, kErrTooManyStacks);
+    issue(messages_, Msg::TooManyWorkStacks);
     return false;
   }
   if (initial == 0) initial = 1;
   stack.base = static_cast<unsigned char*>(std::malloc(initial * element_size));
   if (!stack.base) {
-    issue(messages_, 302);
+    fatal(messages_, Msg::ExceededAvailableMemory);
     return false;
   }
   stack.capacity = initial;
@@ -277,18 +278,18 @@ bool StackManager::add(GrowableStack& stack, std::size_t element_size, std::size
 
 bool StackManager::grow(GrowableStack& stack, unsigned char*& top) {
   if (stack.manager != this) {
-    issue(messages_, kErrUnregisteredStack);
+    issue(messages_, Msg::UnregisteredWorkStack);
     return false;
   }
   std::size_t used = static_cast<std::size_t>(top - stack.base);
   std::size_t doubled = stack.capacity * 2;
   if (doubled / 2 != stack.capacity || doubled > SIZE_MAX / stack.element_size) {
-    issue(messages_, 302);
+    fatal(messages_, Msg::ExceededAvailableMemory);
     return false;
   }
   void* p = std::realloc(stack.base, doubled * stack.element_size);
   if (!p) {
-    issue(messages_, 302);
+    fatal(messages_, Msg::ExceededAvailableMemory);
     return false;
   }
   stack.base = static_cast<unsigned char*>(p);
@@ -393,7 +394,7 @@ void SymbolTable::revive(Scope* scope, Symbol& sym, LookupMode mode) {
 
 Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) {
   if (!scope) {
-    issue(&messages, kErrMissingScope);
+    issue(&messages, Msg::MissingScope);
     return nullptr;
   }
   bool creating = mode != LookupMode::LookupOnly;
@@ -407,7 +408,7 @@ Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) 
   while (*link) {
     Symbol* node = scope->symbol(*link);
     if (!node || ++steps > scope->symbols.highest()) {  // a broken tree: stop here
-      issue(&messages, kErrBrokenChain);
+      issue(&messages, Msg::BrokenSymbolChain);
       return nullptr;
     }
     const auto* a = reinterpret_cast<const unsigned char*>(node->name);
@@ -420,7 +421,7 @@ Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) 
       bool visible = !node->withdrawn() && !node->reserved();
       if (mode == LookupMode::CreateUnique && visible) {
         text_.assign(name);
-        issue(&messages, 41, {text_});
+        issue(&messages, Msg::RedefinitionOfSymbol, {text_});
         return node;
       }
       revive(scope, *node, mode);
@@ -435,7 +436,7 @@ Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) 
         where = "line ";
         where += std::to_string(node->decl_line);
       }
-      issue(&messages, 621, {text_, node->name, where});
+      issue(&messages, Msg::IdentifierClash, {text_, node->name, where});
     }
     link = na < nb ? &node->right : &node->left;
   }
@@ -473,7 +474,7 @@ void SymbolTable::share_number(Symbol& later, const Symbol& earlier) {
 
 void SymbolTable::append_member(Scope* scope, Symbol* sym) {
   if (!scope || !sym) {
-    issue(&messages, kErrMissingScope);
+    issue(&messages, Msg::MissingScope);
     return;
   }
   sym->next_member = 0;
@@ -485,7 +486,7 @@ void SymbolTable::append_member(Scope* scope, Symbol* sym) {
 
 Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int32_t type) {
   if (!scope) {
-    issue(&messages, kErrMissingScope);
+    issue(&messages, Msg::MissingScope);
     return nullptr;
   }
   char buf[12];
@@ -558,7 +559,7 @@ Symbol* SymbolTable::search_using(Scope* scope, std::string_view name, unsigned 
     } else if (h && h != first && !reported) {
       std::string a = std::string(first_ns->name()) + "::" + first->name;
       std::string b = std::string(ns->name()) + "::" + h->name;
-      issue(&messages, 1075, {a, b});
+      issue(&messages, Msg::AmbiguousReferenceBoth, {a, b});
       reported = true;
     }
     for (auto it = ns->using_namespaces.rbegin(); it != ns->using_namespaces.rend(); ++it)
@@ -576,7 +577,7 @@ Symbol* SymbolTable::class_member(Scope* cls, std::string_view name, unsigned fl
   }
   int hits = 0;
   Symbol* h = cls->anon_count ? search_placeholders(cls, name, &hits) : nullptr;
-  if (hits > 1) issue(&messages, 630, {std::string(name)});
+  if (hits > 1) issue(&messages, Msg::AmbiguousReferenceSymbol, {std::string(name)});
   if (h && found_in) *found_in = cls;
   return h;
 }
@@ -598,7 +599,7 @@ Symbol* SymbolTable::at_stop(Scope* cls, std::string_view name, unsigned flags, 
   });
   if (!nested) return nullptr;
   std::string n(name);
-  issue(&messages, 1038, {n, nested->enclosing->name(), n});
+  issue(&messages, Msg::TypeNotFoundNestedTypeAssumed, {n, nested->enclosing->name(), n});
   if (found_in) *found_in = nested->enclosing;
   return &nested->self;
 }
@@ -609,7 +610,7 @@ Symbol* SymbolTable::lookup(Scope* start, std::string_view name, unsigned flags,
   Scope** out = found_in ? found_in : &where;
   *out = nullptr;
   if (!start) {
-    issue(&messages, kErrMissingScope);
+    issue(&messages, Msg::MissingScope);
     return nullptr;
   }
   if (cpp && (flags & kSearchClassFirst) && current_class)
@@ -632,7 +633,7 @@ Symbol* SymbolTable::lookup(Scope* start, std::string_view name, unsigned flags,
     if (((flags & kSearchAnonymous) && (s->flags & kScopeHasAnonMembers)) || s->anon_count > 0) {
       int hits = 0;
       if (Symbol* h = search_placeholders(s, name, &hits)) {
-        if (hits > 1) issue(&messages, 630, {std::string(name)});
+        if (hits > 1) issue(&messages, Msg::AmbiguousReferenceSymbol, {std::string(name)});
         *out = s;
         return h;
       }
@@ -679,7 +680,7 @@ void SymbolTable::visit_for_close(Scope* scope, int slot) {
   while (cur || !stack.empty()) {
     while (cur) {
       if (static_cast<int>(stack.size()) > guard) {  // a cycle in the tree
-        issue(&messages, kErrBrokenChain);
+        issue(&messages, Msg::BrokenSymbolChain);
         return;
       }
       stack.push_back(cur);
@@ -690,7 +691,7 @@ void SymbolTable::visit_for_close(Scope* scope, int slot) {
     stack.pop_back();
     Symbol* s = scope->symbol(cur);
     if (!s) {
-      issue(&messages, kErrBrokenChain);
+      issue(&messages, Msg::BrokenSymbolChain);
       return;
     }
     bool fresh = release(s);
@@ -698,7 +699,7 @@ void SymbolTable::visit_for_close(Scope* scope, int slot) {
     for (int o = fresh ? s->next_overload : 0; o; ++steps) {
       Symbol* ov = scope->symbol(o);
       if (!ov || steps > guard) {
-        issue(&messages, kErrBrokenChain);
+        issue(&messages, Msg::BrokenSymbolChain);
         break;
       }
       if (!release(ov)) break;
@@ -710,7 +711,7 @@ void SymbolTable::visit_for_close(Scope* scope, int slot) {
 
 void SymbolTable::close_scope(Scope* scope) {
   if (!scope) {
-    issue(&messages, kErrMissingScope);
+    issue(&messages, Msg::MissingScope);
     return;
   }
   for (int b = 0; b < 16; ++b) visit_for_close(scope, scope->buckets[b]);
@@ -764,7 +765,7 @@ void SymbolTable::end_module() {
 
 void SymbolTable::open_block(bool function_body) {
   if (!cpp && static_cast<int>(blocks_.size()) == kBlockLimit)
-    issue(&messages, 793, {"15", "", "nested blocks"});
+    issue(&messages, Msg::AnsiLimitExceeded, {"15", "", "nested blocks"});
   blocks_.push_back({current_ordinary, current_tag, label_scope, function_body});
   Scope* ord = new_scope("", current_ordinary, &mod_strings, 0);
   Scope* tag = new_scope("", current_tag, &mod_strings, kScopeTag);

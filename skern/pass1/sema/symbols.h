@@ -484,7 +484,7 @@ class SymbolTable {
     for (std::int32_t slot = scope ? scope->first_member : 0; slot;) {
       Symbol* m = scope->symbol(slot);
       if (!m || visited > scope->symbols.highest()) {
-        messages.issue(280);
+        messages.issue(Msg::BrokenSymbolChain);
         break;
       }
       ++visited;

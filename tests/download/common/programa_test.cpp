@@ -7,6 +7,8 @@
 
 #include "fakehost.h"
 #include "host.h"
+#include "lista_biblioteca.h"
+#include "lista_lanzador.h"
 #include "programa.h"
 #include "textou.h"
 

@@ -27,7 +27,10 @@ namespace {
 const char* const kVersion = "/versiones/2019/druv2019b";
 const char* const kVariables[] = {"URL_DESCARGA", "NUM_VERSION", "NUM_REVISION", "DRUVDL_SERVIDOR",
                                   "DRUVHOST_SCRIPT", "DRUVHOST_LOG", "DRUVHOST_BASE",
-                                  "DRUVHOST_TIMEOUT_MS"};
+                                  "DRUVHOST_TIMEOUT_MS", "DRUVHOST_RATE_WINDOW_MS"};
+
+// druvget's exit status: the run completed, failed, or the user cancelled.
+constexpr int kCompletado = 0, kFallido = 1, kCancelado = 2;
 
 std::string leer(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -243,7 +246,7 @@ TEST_F(DescargaE2e, ChosenLanguageDownloadsAndStartsItsInstaller) {
     fs::path carpeta = c.otra_carpeta.empty() ? base_ / c.carpeta : nativa(raiz_ / c.otra_carpeta);
     std::map<std::string, std::string> r{{"language", c.idioma}, {"dialog", "accept"}};
     if (!c.otra_carpeta.empty()) r["folder"] = carpeta.string();
-    ASSERT_EQ(ejecuta(r), 0);
+    ASSERT_EQ(ejecuta(r), kCompletado);
     sin_errores_internos();
 
     // The launcher's hand-over to the shell.
@@ -294,7 +297,7 @@ TEST_F(DescargaE2e, ChosenLanguageDownloadsAndStartsItsInstaller) {
 
 TEST_F(DescargaE2e, CancelledDialogDownloadsAndShowsNothing) {
   arranca();
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), 0);
+  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), kCancelado);
   sin_errores_internos();
   EXPECT_NE(llamada("dlgokcan_lanza3Botones_u").find(" -> 0"), std::string::npos);
   for (const char* op : {"descargas_hacer_descarga_e_instalar", "sincro_EjecutaAplicacion_u",
@@ -309,7 +312,7 @@ TEST_F(DescargaE2e, InterruptedDownloadWarnsAndARelaunchCompletesIt) {
   servidor_->corta_tras(std::string(kVersion) + "/programas/druvcalc.dat", 30000);
   arranca();
   std::map<std::string, std::string> r{{"language", "Ingles"}, {"dialog", "accept"}};
-  ASSERT_EQ(ejecuta(r), 0);
+  ASSERT_EQ(ejecuta(r), kFallido);
   sin_errores_internos();
   EXPECT_NE(llamada("descargas_hacer_descarga_e_instalar").find(" -> 0 ("), std::string::npos);
   EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
@@ -324,7 +327,7 @@ TEST_F(DescargaE2e, InterruptedDownloadWarnsAndARelaunchCompletesIt) {
   std::vector<std::string> primera = servidor_->peticiones();
   servidor_ = std::make_unique<druvhost::ServidorPrueba>(srv().string());
   arranca();
-  ASSERT_EQ(ejecuta(r), 0);
+  ASSERT_EQ(ejecuta(r), kCompletado);
   sin_errores_internos();
   EXPECT_NE(llamada("descargas_hacer_descarga_e_instalar").find(" -> 1 (4 files)"), std::string::npos);
   EXPECT_TRUE(llamadas("dlgavis_aviso_u").empty());
@@ -337,7 +340,7 @@ TEST_F(DescargaE2e, InterruptedDownloadWarnsAndARelaunchCompletesIt) {
 
 TEST_F(DescargaE2e, InstallUntickedReportsCompletionAndStartsNothing) {
   arranca();
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}, {"install", "0"}}), 0);
+  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}, {"install", "0"}}), kCompletado);
   sin_errores_internos();
   EXPECT_NE(llamada("descargas_hacer_descarga_e_instalar").find(", 0) -> 1 (4 files)"),
             std::string::npos);
@@ -348,7 +351,7 @@ TEST_F(DescargaE2e, InstallUntickedReportsCompletionAndStartsNothing) {
   EXPECT_FALSE(fs::exists(base_ / "Install_b/Setup/instalado.txt"));
 }
 
-TEST_F(DescargaE2e, AnInstallerTheDownloadDidNotLeaveIsNotStarted) {
+TEST_F(DescargaE2e, AnInstallerTheDownloadDidNotDeliverIsNotStarted) {
   // The version's list lacks the English installer: the download is
   // complete, but there is nothing trustworthy to start.
   std::string lista = leer(version_dir() / "ficheros.txt"), sin;
@@ -356,14 +359,35 @@ TEST_F(DescargaE2e, AnInstallerTheDownloadDidNotLeaveIsNotStarted) {
   for (std::string l; std::getline(s, l);)
     if (l.find("Setup/") == std::string::npos) sin += l + "\n";
   escribir(version_dir() / "ficheros.txt", sin);
-  // A stray file of that name outside the download folder changes nothing.
-  escribir(raiz_ / programa("trabajo/Setup/Druv_2019_English"), leer(version_dir() / programa("Setup/Druv_2019_English")));
+  const std::string instalador = programa("Setup/Druv_2019_English");
+  struct Case {
+    const char* nombre;
+    fs::path extravio;      // a program of the installer's name left there
+    bool llega_al_inicio;   // the flow's own check lets it reach the host
+  } cases[] = {
+      {"a program of that name outside the download folder", raiz_ / "trabajo" / instalador, false},
+      {"a program of that name already in the download folder", base_ / "Install_b" / instalador, true},
+  };
   arranca();
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), 0);
-  sin_errores_internos();
-  EXPECT_NE(llamada("descargas_hacer_descarga_e_instalar").find(" -> 1 (3 files)"), std::string::npos);
-  EXPECT_TRUE(llamadas("sincro_EjecutaAplicacion_u").empty());
-  EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nombre);
+    // A working installer (it would leave instalado.txt where it ran).
+    escribir(c.extravio, leer(version_dir() / programa("Instalacion/Druv_2019_Castellano")));
+    fs::permissions(c.extravio, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
+    sin_errores_internos();
+    EXPECT_NE(llamada("descargas_hacer_descarga_e_instalar").find(" -> 1 (3 files)"), std::string::npos);
+    std::vector<std::string> inicios = llamadas("sincro_EjecutaAplicacion_u");
+    if (c.llega_al_inicio) {
+      ASSERT_EQ(inicios.size(), 1u);
+      EXPECT_NE(inicios[0].find(" -> 0 (not delivered by the download)"), std::string::npos) << inicios[0];
+    } else {
+      EXPECT_TRUE(inicios.empty());
+    }
+    EXPECT_FALSE(fs::exists(c.extravio.parent_path() / "instalado.txt"));
+    EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+    fs::remove(c.extravio);
+  }
 }
 
 TEST_F(DescargaE2e, DownloadAddressComesFromTheEnvironmentOrTheHostVersion) {
@@ -397,7 +421,7 @@ TEST_F(DescargaE2e, DownloadAddressComesFromTheEnvironmentOrTheHostVersion) {
     std::map<std::string, std::string> entorno = c.entorno;
     for (auto& [k, v] : entorno)
       if (!v.empty() && v[0] == '@') v = url() + v.substr(1);
-    ASSERT_EQ(ejecuta(r, entorno), 0);
+    ASSERT_EQ(ejecuta(r, entorno), kCompletado);
     sin_errores_internos();
     EXPECT_EQ(llamada("internet_ObtenerFicheroDeInternet_u"),
               "internet_ObtenerFicheroDeInternet_u(" + q(url() + c.ruta + "/idiomas.txt") +
@@ -409,10 +433,6 @@ TEST_F(DescargaE2e, DownloadAddressComesFromTheEnvironmentOrTheHostVersion) {
 }
 
 TEST_F(DescargaE2e, BadLanguageListsEndInASoundFallback) {
-  std::string grande;
-  for (int i = 0; grande.size() < 10u * 1024 * 1024; ++i)
-    grande += std::string(100000, static_cast<char>('A' + i % 26)) + "\n";
-  grande += "Ingles\n";
   std::string basura;
   for (int i = 0; i < 5000; ++i) basura += static_cast<char>((i * 7919) % 251);
   basura[10] = '\0';
@@ -425,26 +445,26 @@ TEST_F(DescargaE2e, BadLanguageListsEndInASoundFallback) {
       {"no known language", "English\nEspa\xC3\xB1ol\ningles\n Ingles\nIngles \n", "[], 0"},
       {"empty", "", "[], 0"},
       {"repeated lines, no final line end", "Frances\nFrances\nIngles", "[1,8], 2"},
-      {"10 MB", grande, "[8], 1"},
       {"binary garbage", basura, "[], 0"},
   };
   arranca();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nombre);
     escribir(version_dir() / "idiomas.txt", c.idiomas);
-    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), 0);
+    // The dialog only follows a chosen language, and cancelling it cancels
+    // the run; a list naming no known language offers nothing and fails it.
+    bool elegido = c.ofrecidos.find('8') != std::string::npos;
+    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), elegido ? kCancelado : kFallido);
     sin_errores_internos();
     std::string sel = llamada("selidioma_selecciona_y_establece_idioma");
     EXPECT_NE(sel.find("\"DRUV\", " + c.ofrecidos + ", 0, 0)"), std::string::npos) << sel;
-    // The dialog only follows a chosen language.
-    bool elegido = c.ofrecidos.find('8') != std::string::npos;
     EXPECT_EQ(llamadas("dlgokcan_lanza3Botones_u").size(), elegido ? 1u : 0u);
     EXPECT_TRUE(llamadas("descargas_hacer_descarga_e_instalar").empty());
   }
 
   // No list at all: the host's failure box with its reason, no chooser.
   fs::remove(version_dir() / "idiomas.txt");
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}}), 0);
+  ASSERT_EQ(ejecuta({{"language", "Ingles"}}), kFallido);
   sin_errores_internos();
   EXPECT_NE(llamada("dlgavis_fallo_u").find("HTTP 404"), std::string::npos);
   EXPECT_TRUE(llamadas("selidioma_selecciona_y_establece_idioma").empty());
@@ -452,13 +472,107 @@ TEST_F(DescargaE2e, BadLanguageListsEndInASoundFallback) {
 
   // No server: the failure box again, and no hang.
   servidor_->para();
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}}), 0);
+  ASSERT_EQ(ejecuta({{"language", "Ingles"}}), kFallido);
   EXPECT_NE(llamada("dlgavis_fallo_u").find("cannot connect"), std::string::npos);
+}
+
+TEST_F(DescargaE2e, OversizedAnswersAreRefusedAsTooLarge) {
+  const std::string idiomas = std::string(kVersion) + "/idiomas.txt";
+  const std::string lista = std::string(kVersion) + "/ficheros.txt";
+  struct Case {
+    const char* nombre;
+    std::string ruta;
+    long long bytes, anunciado;  // generated by the server; bytes < 0: the real file
+    const char* operacion;       // the host call that must fail
+    std::string motivo;
+  } cases[] = {
+      // A language list is refused by its announced length, before its body
+      // is read, or as soon as it passes the bound.
+      {"a 10 GB language list announced", idiomas, 10'000'000'000LL, 10'000'000'000LL,
+       "internet_ObtenerFicheroDeInternet_u",
+       "too large: 10000000000 bytes announced, at most 1048576"},
+      {"a 64 MB language list up to the close", idiomas, 64LL << 20, -1,
+       "internet_ObtenerFicheroDeInternet_u", "too large: more than 1048576 bytes"},
+      {"a 10 MB language list file", idiomas, -1, -1, "internet_ObtenerFicheroDeInternet_u",
+       "too large: 10485760 bytes announced"},
+      // The version's file list has a larger bound of its own.
+      {"a 17 MB file list up to the close", lista, 17LL << 20, -1,
+       "descargas_hacer_descarga_e_instalar", "too large: more than 16777216 bytes"},
+  };
+  escribir(version_dir() / "idiomas.txt", std::string(10u << 20, 'x'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nombre);
+    servidor_ = std::make_unique<druvhost::ServidorPrueba>(srv().string());
+    if (c.bytes >= 0) servidor_->genera(c.ruta, c.bytes, c.anunciado);
+    arranca();
+    if (c.ruta == lista) escribir(version_dir() / "idiomas.txt", "Ingles\n");
+    EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
+    sin_errores_internos();
+    std::string fallida = llamada(c.operacion);
+    EXPECT_NE(fallida.find(" -> 0 "), std::string::npos) << fallida;
+    EXPECT_NE(fallida.find(c.motivo), std::string::npos) << fallida;
+    if (c.ruta == idiomas) {
+      EXPECT_NE(llamada("dlgavis_fallo_u").find(c.motivo), std::string::npos);
+      EXPECT_TRUE(llamadas("selidioma_selecciona_y_establece_idioma").empty());
+    } else {
+      EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+    }
+  }
+}
+
+TEST_F(DescargaE2e, AFailedFileIsReportedByItsStatusWhateverItsPage) {
+  // A 404 page longer than the file the list announces.
+  servidor_->responde(std::string(kVersion) + "/programas/druvcalc.dat", 404, 100000);
+  arranca();
+  EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
+  sin_errores_internos();
+  std::string descarga = llamada("descargas_hacer_descarga_e_instalar");
+  EXPECT_NE(descarga.find(" -> 0 (2 of 4 files; \"HTTP 404 Test ("), std::string::npos) << descarga;
+  EXPECT_EQ(descarga.find("large"), std::string::npos) << descarga;
+  EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+}
+
+TEST_F(DescargaE2e, ATricklingServerIsGivenUp) {
+  // One byte every 100 ms of a 60000-byte file: far below 1024 bytes a
+  // second, although no single wait for data is long.
+  servidor_->gotea(std::string(kVersion) + "/programas/druvcalc.dat", 100);
+  arranca();
+  EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}, {{"DRUVHOST_RATE_WINDOW_MS", "1000"}}),
+            kFallido);
+  sin_errores_internos();
+  std::string descarga = llamada("descargas_hacer_descarga_e_instalar");
+  EXPECT_NE(descarga.find(" -> 0 (2 of 4 files; \"incomplete download: fewer than 1024 bytes in 1000 ms"),
+            std::string::npos)
+      << descarga;
+  EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+  EXPECT_TRUE(llamadas("sincro_EjecutaAplicacion_u").empty());
+  EXPECT_FALSE(fs::exists(base_ / "Install_b/programas/druvcalc.dat"));
+}
+
+TEST_F(DescargaE2e, NoWriteLeavesTheChosenFolderThroughALink) {
+  // The chosen folder holds a link "documentos" to a folder elsewhere.
+  fs::path fuera = raiz_ / "fuera";
+  fs::create_directories(fuera);
+  fs::create_directories(base_ / "Install_b");
+  std::error_code ec;
+  fs::create_directory_symlink(fuera, base_ / "Install_b" / "documentos", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  arranca();
+  EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
+  sin_errores_internos();
+  std::string descarga = llamada("descargas_hacer_descarga_e_instalar");
+  EXPECT_NE(descarga.find(" -> 0 (3 of 4 files; \"cannot create the folder of documentos/Leeme "
+                          "primero.txt inside the download folder\")"),
+            std::string::npos)
+      << descarga;
+  EXPECT_TRUE(fs::is_empty(fuera));
+  EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+  EXPECT_TRUE(llamadas("sincro_EjecutaAplicacion_u").empty());
 }
 
 TEST_F(DescargaE2e, CommandLineAfterTheQuotedProgramNameIsHandedOn) {
   arranca();
-  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}, {}, {"uno", "dos tres"}), 0);
+  ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}, {}, {"uno", "dos tres"}), kCancelado);
   EXPECT_EQ(llamada("buclmain_WinMain").rfind("buclmain_WinMain(obj, " + q("uno \"dos tres\"") + ", 1, 1, ", 0),
             0u)
       << llamada("buclmain_WinMain");
@@ -496,18 +610,18 @@ TEST_F(DescargaE2e, RewrittenConfigurationValuesTakeEffect) {
     bool terminador;
     const char* bibliotecas;  // where the libraries lie, under the program folder's parent
     int estado;
-    std::string esperado;     // the value the shell receives ("" with estado != 0)
+    std::string esperado;     // the value the shell receives (with a cancelled run)
   } cases[] = {
-      {"a 169-character title fills its room", "titulo_aplicacion", 170, titulo169, true, "Dlls", 0,
+      {"a 169-character title fills its room", "titulo_aplicacion", 170, titulo169, true, "Dlls", kCancelado,
        titulo169},
       {"170 characters leave no room for the terminator", "titulo_aplicacion", 170,
-       std::string(170, 'X'), false, "Dlls", 0, ""},
-      {"another library folder", "directorio_dlls", 60, "..\\Bibliotecas", true, "Bibliotecas", 0,
+       std::string(170, 'X'), false, "Dlls", kCancelado, ""},
+      {"another library folder", "directorio_dlls", 60, "..\\Bibliotecas", true, "Bibliotecas", kCancelado,
        "..\\Bibliotecas"},
       {"a missing library folder leaves the program's folder current", "directorio_dlls", 60,
-       "..\\NoExiste", true, "bin", 0, "..\\NoExiste"},
+       "..\\NoExiste", true, "bin", kCancelado, "..\\NoExiste"},
       {"60 characters do not fit: the program's folder", "directorio_dlls", 60,
-       std::string(60, 'd'), false, "bin", 0, ""},
+       std::string(60, 'd'), false, "bin", kCancelado, ""},
       {"no libraries where the launcher looks: the delay-load failure", "directorio_dlls", 60,
        "..\\NoExiste", true, "Dlls", 126, ""},
   };
@@ -527,7 +641,7 @@ TEST_F(DescargaE2e, RewrittenConfigurationValuesTakeEffect) {
         fs::rename(programas_ / "Dlls" / lib, libs / lib);
     }
     EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}), c.estado);
-    if (c.estado == 0) {
+    if (c.estado == kCancelado) {
       sin_errores_internos();
       std::string shell = llamada("buclmain_WinMain");
       // The three text values, in order: directorio_dlls, directorio_instalar, titulo.
@@ -597,7 +711,7 @@ TEST_F(DescargaE2e, ADamagedFileListInTheLibraryIsAnInternalErrorNotACrash) {
     fs::remove(biblioteca);
     fs::copy_file(original, biblioteca);
     ASSERT_GE(sustituye(biblioteca, c.viejo, c.nuevo), 1) << "the block was not found";
-    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), 0);
+    ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
     std::vector<std::string> errores = llamadas("error_interno");
     bool visto = false;
     for (const std::string& e : errores) visto = visto || e.find(q(c.expresion)) != std::string::npos;

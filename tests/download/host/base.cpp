@@ -419,6 +419,7 @@ void druvsave_cierra_fichmem_para_lectura(druv_lector** lector) {
 // the caller goes on with its stated fallback.
 void error_interno(const char* fichero, int32_t linea, const char* expresion) {
   Llamada("error_interno").c(fichero).n(linea).c(expresion);
+  druvhost::anota_fallo();
   std::fprintf(stderr, "Internal error in %s - lin %d\n\nExpr: %s\n", fichero ? fichero : "?",
                static_cast<int>(linea), expresion ? expresion : "");
 }

@@ -229,12 +229,14 @@ druv_bool dlgokcan_lanza3Botones_u(druv_ventana* padre, const char* nombre, cons
                                                                   : std::to_string(marcas[i]));
   log.resultado(std::string(aceptado ? "1" : "0") + valores);
   delete p;
+  if (!aceptado) druvhost::anota_cancelacion();
   return aceptado ? CIERTO : FALSO;
 }
 
 void dlgavis_aviso_u(druv_ventana* padre, const char16_t* texto) {
   Llamada("dlgavis_aviso_u").p(padre).t(texto);
   druvhost::muestra("[warning] " + druvhost::a_utf8(texto));
+  druvhost::anota_fallo();
 }
 
 void dlgavis_informacion_u(druv_ventana* padre, const char16_t* texto) {
@@ -245,6 +247,7 @@ void dlgavis_informacion_u(druv_ventana* padre, const char16_t* texto) {
 void dlgavis_fallo_u(druv_ventana* padre, const char16_t* texto) {
   Llamada("dlgavis_fallo_u").p(padre).t(texto);
   druvhost::muestra("[failure] " + druvhost::a_utf8(texto));
+  druvhost::anota_fallo();
 }
 
 void dpacerca_cierraDialogoSplash(void) {

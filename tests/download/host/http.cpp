@@ -2,6 +2,7 @@
 #include "http.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/env.h"
@@ -60,6 +61,39 @@ bool codifica_ruta(std::string_view ruta, std::string& out) {
   }
   return true;
 }
+
+// The minimum transfer rate of one connection, measured over consecutive
+// windows from the request on.
+class Ritmo {
+ public:
+  explicit Ritmo(const OpcionesHttp& o)
+      : ventana_(std::chrono::milliseconds(o.ventana_ritmo_ms)),
+        minimo_(o.minimo_por_ventana),
+        inicio_(Reloj::now()) {}
+  void recibidos(long n) { en_ventana_ += n; }
+  // True once a whole window has passed with fewer bytes than the minimum;
+  // a window that met it starts the next one.
+  bool demasiado_lento() {
+    Reloj::time_point ahora = Reloj::now();
+    if (ahora - inicio_ < ventana_) return false;
+    if (en_ventana_ < minimo_) return true;
+    inicio_ = ahora;
+    en_ventana_ = 0;
+    return false;
+  }
+  std::string motivo() const {
+    return "fewer than " + std::to_string(minimo_) + " bytes in " +
+           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(ventana_).count()) +
+           " ms";
+  }
+
+ private:
+  using Reloj = std::chrono::steady_clock;
+  Reloj::duration ventana_;
+  long long minimo_;
+  Reloj::time_point inicio_;
+  long long en_ventana_ = 0;
+};
 
 }  // namespace
 
@@ -193,6 +227,11 @@ bool AnalizadorRespuesta::termina_cabecera() {
     estado_ = Estado::Cabecera;
     return true;
   }
+  if (codigo_ != 200) {  // a redirect or an error: its page is not read
+    modo_ = Modo::SinCuerpo;
+    estado_ = Estado::Completa;
+    return true;
+  }
   estado_ = Estado::Cuerpo;
   std::string codificacion = minusculas(cabecera("transfer-encoding"));
   if (codigo_ == 204 || codigo_ == 304) {
@@ -206,6 +245,9 @@ bool AnalizadorRespuesta::termina_cabecera() {
   } else if (cabeceras_.count("content-length")) {
     if (!numero(cabecera("content-length"), 10, esperados_))
       return falla("malformed Content-Length");
+    if (esperados_ > max_cuerpo_)
+      return falla("too large: " + std::to_string(esperados_) + " bytes announced, at most " +
+                   std::to_string(max_cuerpo_));
     modo_ = Modo::Longitud;
   } else {
     modo_ = Modo::HastaCierre;
@@ -218,7 +260,7 @@ bool AnalizadorRespuesta::termina_cabecera() {
 bool AnalizadorRespuesta::entrega(const char* datos, std::size_t tam) {
   if (tam == 0) return true;
   if (recibidos_ + static_cast<long long>(tam) > max_cuerpo_)
-    return falla("body larger than " + std::to_string(max_cuerpo_) + " bytes");
+    return falla("too large: more than " + std::to_string(max_cuerpo_) + " bytes");
   recibidos_ += static_cast<long long>(tam);
   if (cuerpo_ && !cuerpo_(datos, tam)) return falla("the received data could not be stored");
   return true;
@@ -324,6 +366,10 @@ OpcionesHttp opciones_http_del_entorno() {
     long long ms;
     if (numero(*t, 10, ms) && ms > 0 && ms < 3600000) o.espera_datos_ms = static_cast<unsigned>(ms);
   }
+  if (auto t = plat::get_env("DRUVHOST_RATE_WINDOW_MS")) {
+    long long ms;
+    if (numero(*t, 10, ms) && ms > 0 && ms < 3600000) o.ventana_ritmo_ms = static_cast<unsigned>(ms);
+  }
   if (auto r = plat::get_env("DRUVHOST_ALLOW_REMOTE")) o.solo_local = *r != "1";
   return o;
 }
@@ -365,8 +411,13 @@ RespuestaHttp http_get(std::string_view url, const OpcionesHttp& opciones, const
     }
     char buf[16384];
     std::string corte;  // why the connection ended early, if it did
+    Ritmo ritmo(opciones);
     while (a.estado() != AnalizadorRespuesta::Estado::Completa &&
            a.estado() != AnalizadorRespuesta::Estado::Error) {
+      if (ritmo.demasiado_lento()) {
+        corte = ritmo.motivo();
+        break;
+      }
       long n = plat::socket_receive(s, buf, sizeof buf, opciones.espera_datos_ms);
       if (n == plat::socket_closed) {
         a.fin_de_conexion();
@@ -382,6 +433,7 @@ RespuestaHttp http_get(std::string_view url, const OpcionesHttp& opciones, const
         corte = "the connection failed";
         break;
       }
+      ritmo.recibidos(n);
       a.alimenta(buf, static_cast<std::size_t>(n));
     }
     plat::socket_close(s);

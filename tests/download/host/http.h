@@ -1,7 +1,8 @@
 // A small HTTP/1.1 client for the stand-in host's Internet fetch and
 // download: GET only, plain http://, Content-Length, chunked transfer,
-// a few redirects, time-outs on connecting and on every wait for data. A
-// body that ends before its announced end is reported as incomplete.
+// a few redirects, time-outs on connecting and on every wait for data, a
+// minimum transfer rate, a bound on the body. A body that ends before its
+// announced end is reported as incomplete.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,10 @@ class AnalizadorRespuesta {
  public:
   enum class Estado { Cabecera, Cuerpo, Completa, Error };
 
-  // `cuerpo` receives the body (after de-chunking); `max_cuerpo` bounds it.
+  // `cuerpo` receives the body of a 200 answer (after de-chunking);
+  // `max_cuerpo` bounds it, and a larger announced length is refused before
+  // any body byte is taken. The body of any other final answer is not read
+  // (its status and headers say all the client needs).
   AnalizadorRespuesta(Sumidero cuerpo, long long max_cuerpo);
 
   // Takes bytes from the connection; false once the response is malformed
@@ -84,12 +88,18 @@ class AnalizadorRespuesta {
 struct OpcionesHttp {
   unsigned espera_conexion_ms = 5000;  // connecting
   unsigned espera_datos_ms = 15000;    // every wait for bytes
+  // A connection that brings fewer than `minimo_por_ventana` bytes in a
+  // window of `ventana_ritmo_ms` is given up: a trickle never holds a
+  // transfer for long.
+  unsigned ventana_ritmo_ms = 30000;
+  long long minimo_por_ventana = 1024;
   int max_redirecciones = 5;
   bool solo_local = true;              // refuse hosts that are not loopback
   long long max_cuerpo = 1LL << 31;
 };
 
 // The options of this process: DRUVHOST_TIMEOUT_MS sets the wait for data,
+// DRUVHOST_RATE_WINDOW_MS the window of the minimum rate,
 // DRUVHOST_ALLOW_REMOTE=1 lets the fetch reach other hosts than loopback.
 OpcionesHttp opciones_http_del_entorno();
 
@@ -105,8 +115,9 @@ struct RespuestaHttp {
 
 // GETs `url`, following redirects; the body of a 200 answer goes to
 // `cuerpo`. Completa only when the whole body arrived; Incompleta when the
-// connection ended (or stalled) before; Fallo for every other outcome
-// (bad address, refused, a status other than 200, a malformed answer).
+// connection ended (stalled, or fell below the minimum rate) before; Fallo
+// for every other outcome (bad address, refused, a status other than 200, a
+// malformed or too large answer).
 RespuestaHttp http_get(std::string_view url, const OpcionesHttp& opciones, const Sumidero& cuerpo);
 
 }  // namespace druvhost

@@ -106,6 +106,15 @@ bool pregunta(const std::string& pregunta, std::string& respuesta);
 // Whether the shell's splash is shown.
 bool& splash_visible();
 
+// How the application's run went, as the host saw it; the shell's result.
+// A failure outweighs a cancellation: the user cancelled a chooser or a
+// dialog; a host operation failed, a failure or warning box was shown or an
+// internal error was reported.
+enum class Desenlace { completado = 0, fallido = 1, cancelado = 2 };
+Desenlace& desenlace();
+void anota_cancelacion();
+void anota_fallo();
+
 // The host's current language.
 druv_idioma& idioma_actual();
 

@@ -68,7 +68,13 @@ void ServidorPrueba::redirige(const std::string& ruta, const std::string& destin
   redirecciones_[ruta] = {codigo, destino};
 }
 void ServidorPrueba::calla(const std::string& ruta) { mudos_.push_back(ruta); }
-void ServidorPrueba::responde(const std::string& ruta, int codigo) { codigos_[ruta] = codigo; }
+void ServidorPrueba::responde(const std::string& ruta, int codigo, std::size_t pagina) {
+  codigos_[ruta] = {codigo, pagina};
+}
+void ServidorPrueba::gotea(const std::string& ruta, unsigned intervalo_ms) { goteos_[ruta] = intervalo_ms; }
+void ServidorPrueba::genera(const std::string& ruta, long long bytes, long long anunciado) {
+  generados_[ruta] = {bytes, anunciado};
+}
 
 bool ServidorPrueba::arranca(std::string* error, std::uint16_t puerto) {
   if (hilo_.joinable()) return true;
@@ -135,8 +141,13 @@ void ServidorPrueba::atiende(plat::SocketHandle s) {
     return;
   }
   if (auto c = codigos_.find(ruta); c != codigos_.end()) {
-    envia(s, "HTTP/1.1 " + std::to_string(c->second) +
-                 " Test\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    envia(s, "HTTP/1.1 " + std::to_string(c->second.first) + " Test\r\nContent-Length: " +
+                 std::to_string(c->second.second) + "\r\nConnection: close\r\n\r\n" +
+                 std::string(c->second.second, 'p'));
+    return;
+  }
+  if (auto g = generados_.find(ruta); g != generados_.end()) {
+    envia_generado(s, g->second.first, g->second.second);
     return;
   }
   std::string local, datos;
@@ -161,6 +172,10 @@ void ServidorPrueba::atiende(plat::SocketHandle s) {
     envia(s, "0\r\nX-Trailer: yes\r\n\r\n");
     return;
   }
+  if (auto g = goteos_.find(ruta); g != goteos_.end()) {
+    envia_goteo(s, datos, g->second);
+    return;
+  }
   std::size_t enviar = datos.size();
   if (auto c = cortes_.find(ruta); c != cortes_.end()) enviar = std::min(enviar, c->second);
   auto pausa = pausas_.find(ruta);
@@ -174,6 +189,39 @@ void ServidorPrueba::atiende(plat::SocketHandle s) {
       long n = plat::socket_receive(s, buf, sizeof buf, kPaso);
       if (n == plat::socket_closed || n == plat::socket_failed) return;
     }
+  }
+}
+
+void ServidorPrueba::envia_goteo(plat::SocketHandle s, const std::string& datos,
+                                 unsigned intervalo_ms) {
+  if (!envia(s, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(datos.size()) +
+                    "\r\nConnection: close\r\n\r\n"))
+    return;
+  char buf[256];
+  for (char byte : datos) {
+    // Waits out the interval on the connection: a client that gives up
+    // closes it, and the stop flag is seen within one step.
+    for (unsigned esperado = 0; esperado < intervalo_ms; esperado += kPaso) {
+      if (parar_) return;
+      long n = plat::socket_receive(s, buf, sizeof buf, std::min(kPaso, intervalo_ms - esperado));
+      if (n == plat::socket_closed || n == plat::socket_failed) return;
+    }
+    if (!plat::socket_send_all(s, &byte, 1, 5000)) return;
+  }
+}
+
+void ServidorPrueba::envia_generado(plat::SocketHandle s, long long bytes, long long anunciado) {
+  std::string cabecera = "HTTP/1.1 200 OK\r\n";
+  if (anunciado >= 0) cabecera += "Content-Length: " + std::to_string(anunciado) + "\r\n";
+  if (!envia(s, cabecera + "Connection: close\r\n\r\n")) return;
+  // Lines of a language-list-like text, so that a client that reads it all
+  // has a great many lines to hold.
+  std::string bloque;
+  while (bloque.size() < 65536) bloque += "Klingon\n";
+  for (long long enviados = 0; enviados < bytes && !parar_;) {
+    std::size_t n = static_cast<std::size_t>(std::min<long long>(bloque.size(), bytes - enviados));
+    if (!plat::socket_send_all(s, bloque.data(), n, 5000)) return;
+    enviados += static_cast<long long>(n);
   }
 }
 

@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the tests and the demo: it serves the
 // files of a folder and can be told to misbehave on given paths (stop
-// halfway, answer in chunks, redirect, say nothing).
+// halfway, answer in chunks, redirect, say nothing, trickle, send more than
+// any client should take).
 #pragma once
 
 #include <atomic>
@@ -37,8 +38,14 @@ class ServidorPrueba {
   // Reads the request and never answers (until the client gives up or the
   // server stops).
   void calla(const std::string& ruta);
-  // Every request path gets this status code and an empty body.
-  void responde(const std::string& ruta, int codigo);
+  // Answers with `codigo` and a page of `pagina` bytes.
+  void responde(const std::string& ruta, int codigo, std::size_t pagina = 0);
+  // Serves the file one body byte every `intervalo_ms` milliseconds.
+  void gotea(const std::string& ruta, unsigned intervalo_ms);
+  // Answers 200 with `bytes` generated body bytes (no file needed), with
+  // Content-Length `anunciado`, or delimited by the close when `anunciado`
+  // is negative; it stops early when the client closes.
+  void genera(const std::string& ruta, long long bytes, long long anunciado);
 
   // Listens on a free port of 127.0.0.1 (or `puerto`) and serves on a thread
   // of its own.
@@ -54,13 +61,17 @@ class ServidorPrueba {
  private:
   void sirve();
   void atiende(plat::SocketHandle s);
+  void envia_goteo(plat::SocketHandle s, const std::string& datos, unsigned intervalo_ms);
+  void envia_generado(plat::SocketHandle s, long long bytes, long long anunciado);
 
   std::string raiz_;
   std::map<std::string, std::size_t> cortes_;
   std::map<std::string, std::size_t> pausas_;
   std::map<std::string, std::size_t> trozos_;
   std::map<std::string, std::pair<int, std::string>> redirecciones_;
-  std::map<std::string, int> codigos_;
+  std::map<std::string, std::pair<int, std::size_t>> codigos_;
+  std::map<std::string, unsigned> goteos_;
+  std::map<std::string, std::pair<long long, long long>> generados_;
   std::vector<std::string> mudos_;
   plat::SocketHandle escucha_ = plat::invalid_socket;
   std::uint16_t puerto_ = 0;

@@ -1,6 +1,7 @@
 // The application shell of the stand-in host: it logs what the launcher
-// hands it, shows the splash on the terminal, and calls the application's
-// entry point once with a parent window and a picture.
+// hands it, shows the splash on the terminal, calls the application's entry
+// point once with a parent window and a picture, and answers how the run
+// went: 0 completed, 1 failed, 2 cancelled by the user.
 #include <cstring>
 #include <string>
 
@@ -77,13 +78,15 @@ int32_t buclmain_WinMain(void* instancia, const char16_t* linea_comandos, uint16
   druv_datos_autor* autor = crea_datos_autor ? crea_datos_autor() : nullptr;
   druv_ventana ventana{1};
   druv_imagen* imagen = imagen_del_programa();
+  desenlace() = Desenlace::completado;
   Llamada("principal").p(&ventana).p(imagen);
   principal(&ventana, nullptr, nullptr, imagen, nullptr, nullptr, nullptr);
   imagen_destruye(&imagen);
   contdruv_destruye_datos_autor(&autor);
   splash_visible() = false;
-  Llamada("buclmain_WinMain_fin").resultado("0");
-  return 0;
+  int32_t resultado = static_cast<int32_t>(desenlace());
+  Llamada("buclmain_WinMain_fin").resultado(std::to_string(resultado));
+  return resultado;
 }
 
 }  // extern "C"

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "guion.h"
 #include "http.h"
 #include "interno.h"
 #include "lista.h"
+#include "platform/confined_dir.h"
 #include "platform/env.h"
-#include "platform/execperm.h"
 #include "platform/file.h"
+#include "platform/fileinfo.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/time.h"
@@ -27,15 +30,22 @@ namespace druvhost {
 
 namespace {
 
+// A memory file holds a small text (the language list is a few hundred
+// bytes), never a download: a larger body is refused, an announced one
+// before it is read.
+constexpr long long kMaxFicheroEnMemoria = 1 << 20;
+// The version's file list: one line per file.
+constexpr long long kMaxLista = 16 << 20;
+
 std::string version_texto() {
   bool hay = false;
   std::string v = respuesta_guion("version", &hay);
   return hay ? v : "2019";
 }
 
-// The SHA-256 and size of a file, or false when it cannot be read.
-bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& tam) {
-  std::FILE* f = plat::open_file(ruta, plat::OpenMode::ReadBinary);
+// The SHA-256 and size of an open file (closed here), or false when it
+// cannot be read.
+bool resumen_de_stream(std::FILE* f, std::string& sha, long long& tam) {
   if (!f) return false;
   Sha256 h;
   char buf[65536];
@@ -51,6 +61,10 @@ bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& ta
   return ok;
 }
 
+bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& tam) {
+  return resumen_de_stream(plat::open_file(ruta, plat::OpenMode::ReadBinary), sha, tam);
+}
+
 // Creates `carpeta` and every missing folder above it.
 bool crea_carpetas(const std::string& carpeta) {
   if (carpeta.empty() || plat::is_directory(carpeta)) return true;
@@ -61,32 +75,58 @@ bool crea_carpetas(const std::string& carpeta) {
   return plat::make_directory(carpeta);
 }
 
+// The programs (the list's "x" entries) the last download-and-install of
+// this process delivered and verified: canonical path -> digest and size.
+// The process launcher starts nothing else.
+struct Entregado {
+  std::string sha256;
+  long long tamanyo = 0;
+};
+std::map<std::string, Entregado>& programas_entregados() {
+  static std::map<std::string, Entregado> m;
+  return m;
+}
+
+// Why the program at `ruta` may not be started ("" when it may): it must
+// be one the download delivered, with the same bytes still.
+std::string motivo_para_no_iniciar(const std::string& ruta) {
+  auto it = programas_entregados().find(plat::canonical_path(ruta));
+  if (it == programas_entregados().end()) return "not delivered by the download";
+  std::string sha;
+  long long tam = 0;
+  if (!plat::is_plain_file(it->first) || !resumen_de_fichero(it->first, sha, tam) ||
+      sha != it->second.sha256 || tam != it->second.tamanyo)
+    return "changed since the download";
+  return "";
+}
+
 std::string une(const std::string& carpeta, const std::string& relativa) {
   return plat::with_trailing_separator(carpeta) + plat::normalize_path(relativa);
 }
 
-// Fetches one listed file into `destino`: into "<destino>.part" first,
-// checked for size and SHA-256, then renamed. A file already complete is
-// kept. False (with the reason) when it did not arrive whole.
-bool descarga_fichero(const std::string& base, const FicheroVersion& f, const std::string& destino,
+// Fetches one listed file into the download folder `carpeta`: into
+// "<path>.part" first, checked for size and SHA-256, then renamed. Every
+// folder and file is reached inside `carpeta` without following a link, so
+// nothing is written (or read) elsewhere. A file already complete is kept.
+// False (with the reason) when it did not arrive whole.
+bool descarga_fichero(const std::string& base, const FicheroVersion& f, plat::ConfinedDir& carpeta,
                       std::string& error) {
   std::string sha;
   long long tam = 0;
-  if (plat::file_exists(destino) && resumen_de_fichero(destino, sha, tam) &&
-      tam == f.tamanyo && sha == f.sha256) {
+  if (resumen_de_stream(carpeta.open_read(f.ruta), sha, tam) && tam == f.tamanyo &&
+      sha == f.sha256) {
     muestra("  " + f.ruta + ": already complete");
     return true;
   }
-  std::string carpeta = plat::directory_part(destino);
-  if (!carpeta.empty()) carpeta.pop_back();  // the trailing separator
-  if (!crea_carpetas(carpeta)) {
-    error = "cannot create the folder of " + destino;
+  std::size_t barra = f.ruta.rfind('/');
+  if (barra != std::string::npos && !carpeta.make_dirs(f.ruta.substr(0, barra))) {
+    error = "cannot create the folder of " + f.ruta + " inside the download folder";
     return false;
   }
-  std::string parte = destino + ".part";
-  std::FILE* out = plat::create_file_nofollow(parte, plat::OpenMode::WriteBinary);
+  std::string parte = f.ruta + ".part";
+  std::FILE* out = carpeta.create_write(parte, f.ejecutable);
   if (!out) {
-    error = "cannot write " + parte;
+    error = "cannot write " + parte + " inside the download folder";
     return false;
   }
   Sha256 h;
@@ -108,16 +148,12 @@ bool descarga_fichero(const std::string& base, const FicheroVersion& f, const st
     return false;
   }
   if (escritos != f.tamanyo || h.hex() != f.sha256) {
-    plat::delete_file(parte);
+    carpeta.remove(parte);
     error = f.ruta + ": received " + std::to_string(escritos) + " bytes that do not match the list";
     return false;
   }
-  if (!plat::rename_file(parte, destino)) {
+  if (!carpeta.rename(parte, f.ruta)) {
     error = "cannot rename " + parte;
-    return false;
-  }
-  if (f.ejecutable && !plat::mark_executable(destino)) {
-    error = "cannot make " + destino + " startable";
     return false;
   }
   muestra("  " + f.ruta + ": " + std::to_string(escritos) + " bytes");
@@ -173,8 +209,9 @@ druv_bool internet_ObtenerFicheroDeInternet_u(const char16_t* url, druv_fichmem*
   if (fichero) *fichero = nullptr;
   if (error) *error = nullptr;
   auto* m = new druv_fichmem;
-  RespuestaHttp r = url ? http_get(a_utf8(url), opciones_http_del_entorno(),
-                                   [&](const char* d, std::size_t n) {
+  OpcionesHttp op = opciones_http_del_entorno();
+  op.max_cuerpo = kMaxFicheroEnMemoria;
+  RespuestaHttp r = url ? http_get(a_utf8(url), op, [&](const char* d, std::size_t n) {
                                      m->bytes.append(d, n);
                                      return true;
                                    })
@@ -202,6 +239,7 @@ druv_bool descargas_hacer_descarga_e_instalar(druv_ventana* padre, const char16_
   Llamada log("descargas_hacer_descarga_e_instalar");
   log.p(padre).t(nombre).t(url_base).t(directorio_local).n(instalar);
   if (!url_base || !directorio_local || !*directorio_local) {
+    anota_fallo();
     log.resultado("0 (no address or folder)");
     return FALSO;
   }
@@ -210,11 +248,12 @@ druv_bool descargas_hacer_descarga_e_instalar(druv_ventana* padre, const char16_
   std::string carpeta = plat::normalize_path(a_utf8(directorio_local));
   muestra("== " + a_utf8(nombre) + ": downloading " + base + " into " + carpeta + " ==");
   std::string lista_texto;
-  RespuestaHttp r = http_get(base + "/" + kNombreLista, opciones_http_del_entorno(),
-                             [&](const char* d, std::size_t n) {
-                               lista_texto.append(d, n);
-                               return lista_texto.size() <= (16u << 20);
-                             });
+  OpcionesHttp op = opciones_http_del_entorno();
+  op.max_cuerpo = kMaxLista;
+  RespuestaHttp r = http_get(base + "/" + kNombreLista, op, [&](const char* d, std::size_t n) {
+    lista_texto.append(d, n);
+    return true;
+  });
   std::vector<FicheroVersion> ficheros;
   std::string error = r.error;
   bool ok = r.resultado == RespuestaHttp::Resultado::Completa &&
@@ -223,13 +262,26 @@ druv_bool descargas_hacer_descarga_e_instalar(druv_ventana* padre, const char16_
     ok = false;
     error = "cannot create " + carpeta;
   }
+  std::unique_ptr<plat::ConfinedDir> dentro = ok ? plat::ConfinedDir::open(carpeta) : nullptr;
+  if (ok && !dentro) {
+    ok = false;
+    error = "cannot open " + carpeta;
+  }
   std::size_t hechos = 0;
+  programas_entregados().clear();
   for (const FicheroVersion& f : ficheros) {
     if (!ok) break;
-    if (!descarga_fichero(base, f, une(carpeta, f.ruta), error)) ok = false;
-    else ++hechos;
+    if (!descarga_fichero(base, f, *dentro, error)) {
+      ok = false;
+    } else {
+      ++hechos;
+      if (f.ejecutable)
+        programas_entregados()[plat::canonical_path(une(carpeta, f.ruta))] = {f.sha256, f.tamanyo};
+    }
   }
+  if (!ok) programas_entregados().clear();
   if (!ok) {
+    anota_fallo();
     muestra("  download interrupted: " + error);
     log.resultado("0 (" + std::to_string(hechos) + " of " + std::to_string(ficheros.size()) +
                   " files; " + entre_comillas(error) + ")");
@@ -266,32 +318,31 @@ char16_t* textoins_directorio_instalacion(int32_t tipo, druv_idioma idioma) {
 }
 
 // Starts the program with no arguments and no shell in its working folder,
-// and waits for it.
+// and waits for it. Only a program the download of this run delivered and
+// verified is started, and only while its bytes are still those.
 druv_bool sincro_EjecutaAplicacion_u(const char16_t* programa, const char16_t* directorio_trabajo) {
   using namespace druvhost;
   Llamada log("sincro_EjecutaAplicacion_u");
   log.t(programa).t(directorio_trabajo);
   std::string ruta = programa ? plat::normalize_path(a_utf8(programa)) : "";
   std::string carpeta = directorio_trabajo ? plat::normalize_path(a_utf8(directorio_trabajo)) : "";
-  if (ruta.empty() || !plat::file_exists(ruta) || plat::is_directory(ruta)) {
-    muestra("[start] no program at " + ruta);
-    log.resultado("0 (no such program)");
+  auto falla = [&](const std::string& aviso, const std::string& motivo) {
+    muestra("[start] " + aviso);
+    log.resultado("0 (" + motivo + ")");
+    anota_fallo();
     return FALSO;
-  }
+  };
+  if (ruta.empty() || !plat::file_exists(ruta) || plat::is_directory(ruta))
+    return falla("no program at " + ruta, "no such program");
+  if (std::string motivo = motivo_para_no_iniciar(ruta); !motivo.empty())
+    return falla(ruta + ": " + motivo, motivo);
   std::string antes = plat::current_directory();
-  if (!carpeta.empty() && !plat::set_current_directory(carpeta)) {
-    muestra("[start] cannot enter " + carpeta);
-    log.resultado("0 (no working folder)");
-    return FALSO;
-  }
+  if (!carpeta.empty() && !plat::set_current_directory(carpeta))
+    return falla("cannot enter " + carpeta, "no working folder");
   muestra("[start] " + ruta);
   plat::SpawnResult s = plat::spawn_program(ruta, {ruta}, true);
   if (!antes.empty()) plat::set_current_directory(antes);
-  if (!s.started) {
-    muestra("[start] cannot start " + ruta);
-    log.resultado("0 (not started)");
-    return FALSO;
-  }
+  if (!s.started) return falla("cannot start " + ruta, "not started");
   muestra("[start] exit status " + std::to_string(s.exit_status));
   log.resultado("1 (exit status " + std::to_string(s.exit_status) + ")");
   return CIERTO;
@@ -394,7 +445,7 @@ druv_arr_cadenas_u* lc_LeeFicheroTxt_u(const char16_t* ruta) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
   std::fclose(f);
   auto* arr = new druv_arr_cadenas_u;
-  for (const std::u16string& l : lineas_de_texto(bytes)) arr->v.push_back(nueva_u16(l));
+  por_lineas(bytes, [&](std::u16string_view l) { arr->v.push_back(nueva_u16(l)); });
   log.resultado(std::to_string(arr->v.size()) + " lines");
   return arr;
 }

@@ -98,18 +98,21 @@ std::u16string desde_utf8(std::string_view s) {
   return out;
 }
 
-std::vector<std::u16string> lineas_de_texto(std::string_view bytes) {
+void por_lineas(std::string_view bytes, const std::function<void(std::u16string_view)>& linea) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  std::vector<std::u16string> lineas;
   while (!bytes.empty()) {
     size_t fin = bytes.find('\n');
-    std::string_view linea = bytes.substr(0, fin);
-    if (fin != std::string_view::npos && !linea.empty() && linea.back() == '\r')
-      linea.remove_suffix(1);
-    lineas.push_back(desde_utf8(linea));
+    std::string_view l = bytes.substr(0, fin);
+    if (fin != std::string_view::npos && !l.empty() && l.back() == '\r') l.remove_suffix(1);
+    linea(desde_utf8(l));
     if (fin == std::string_view::npos) break;
     bytes.remove_prefix(fin + 1);
   }
+}
+
+std::vector<std::u16string> lineas_de_texto(std::string_view bytes) {
+  std::vector<std::u16string> lineas;
+  por_lineas(bytes, [&](std::u16string_view l) { lineas.emplace_back(l); });
   return lineas;
 }
 

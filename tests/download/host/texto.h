@@ -2,6 +2,7 @@
 // decoding, and the log's quoting.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ std::u16string desde_utf8(std::string_view bytes);
 // order mark dropped), split at LF, a CR before each LF removed, no empty
 // last line for a final LF.
 std::vector<std::u16string> lineas_de_texto(std::string_view bytes);
+// The same lines handed one by one to `linea`, each decoded once.
+void por_lineas(std::string_view bytes, const std::function<void(std::u16string_view)>& linea);
 
 // `texto` in double quotes with \" \\ \n \r \t and \xHH for other control
 // characters, so that one log line stays one line.

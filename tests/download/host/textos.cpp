@@ -172,6 +172,9 @@ druv_bool selidioma_selecciona_y_establece_idioma(druv_ventana* padre, const cha
   if (elegido < 0) {
     druvhost::muestra("  no language chosen");
     log.resultado("0");
+    // With nothing to offer the run failed; otherwise the user cancelled.
+    if (!idiomas || num_idiomas == 0) druvhost::anota_fallo();
+    else druvhost::anota_cancelacion();
     return FALSO;
   }
   druvhost::idioma_actual() = elegido;

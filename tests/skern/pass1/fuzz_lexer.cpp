@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fatal_stop.h"
 #include "file_table.h"
 #include "lexer.h"
 
@@ -43,12 +44,12 @@ struct FuzzHooks : skern1::LexerHooks {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::MessageLayer messages;
   std::string out;
   messages.out = skern1::Channel{nullptr, &out};
   messages.err = skern1::Channel{nullptr, &out};
-  messages.terminate = [](int) {};
+  stop_by_throwing(messages);
   skern1::Pass1Settings settings;
   skern1::FileTable files;
   unsigned mode = size ? data[0] : 0;
@@ -74,4 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out.size() > (1u << 20)) out.clear();
   }
   return 0;
+}
+
+// A fatal message ends the run: here it ends the input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return fuzz_one(data, size);
+  } catch (const FatalStop&) {
+    return 0;
+  }
 }

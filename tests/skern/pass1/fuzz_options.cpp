@@ -5,15 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "fatal_stop.h"
 #include "option_reader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::MessageLayer messages;
   std::string out;
   messages.out = skern1::Channel{nullptr, &out};
   messages.err = skern1::Channel{nullptr, &out};
   messages.log = skern1::Channel{nullptr, &out};
-  messages.terminate = [](int) {};
+  stop_by_throwing(messages);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
 
@@ -35,4 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   options.abandon_split();
   return 0;
+}
+
+// A fatal message ends the run: here it ends the input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return fuzz_one(data, size);
+  } catch (const FatalStop&) {
+    return 0;
+  }
 }

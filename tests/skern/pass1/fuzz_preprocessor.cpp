@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "fatal_stop.h"
 #include "file_table.h"
 #include "lexer.h"
 #include "messages.h"
 #include "options.h"
 #include "preprocessor.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   unsigned mode = data[0];
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string sink;
   messages.out = skern1::Channel{nullptr, &sink};
   messages.err = skern1::Channel{nullptr, &sink};
-  messages.terminate = [](int) {};
+  stop_by_throwing(messages);
   static const int kCompilers[] = {0, 2, 3, 4, 5, 17, 21, 23};
   settings.compiler = kCompilers[mode & 7];
   settings.flags[static_cast<int>(skern1::Flag::fps)] = (mode >> 4) & 1;
@@ -46,4 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pp.write_preprocessed(lexer, channel);
   pp.end_module();
   return 0;
+}
+
+// A fatal message ends the run: here it ends the input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    return fuzz_one(data, size);
+  } catch (const FatalStop&) {
+    return 0;
+  }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "file_table.h"
 #include "lexer.h"
 #include "messages.h"
@@ -50,7 +51,7 @@ class LexerFixture : public ::testing::Test {
     messages.out = Channel{nullptr, &out};
     messages.err = Channel{nullptr, &out};
     messages.sink = &log;
-    messages.terminate = [](int) {};
+    stop_by_throwing(messages);
   }
 
   // Starts a module on `text` (kept alive by the fixture), with a final

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "messages.h"
 #include "options.h"
 
@@ -26,7 +27,7 @@ class MessagesTest : public ::testing::Test {
     m.out = Channel{nullptr, &out};
     m.err = Channel{nullptr, &err};
     m.sink = &sink;
-    m.terminate = [this](int status) { exits.push_back(status); };
+    stop_by_throwing(m, &exits);
   }
   // The layer as every run starts.
   void builtin() { apply_builtin_defaults(options); }
@@ -49,10 +50,10 @@ class MessagesTest : public ::testing::Test {
 TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
   builtin();
   at("a.c", 12, 4, "int y = x;");
-  m.issue(40, {"x"});
-  m.issue(40, {"z"});  // same line: the source line is not repeated
+  m.issue(Msg::UndeclaredIdentifier, {"x"});
+  m.issue(Msg::UndeclaredIdentifier, {"z"});  // same line: the source line is not repeated
   at("a.c", 13, 0, "}");
-  m.issue(10, {";"});
+  m.issue(Msg::Expecting, {";"});
   EXPECT_EQ(out,
             "int y = x;\n"
             "    \x1e\n"
@@ -68,7 +69,7 @@ TEST_F(MessagesTest, BuiltInLayoutPrintsSourceLineIndicatorAndMessage) {
 
 TEST_F(MessagesTest, MessageWithoutLocationLeavesOutTheFilePart) {
   builtin();
-  m.issue(72, {"-zz"});
+  m.issue(Msg::BadOption, {"-zz"});
   EXPECT_EQ(out, "U38/72: Bad option '-zz'\n");
 }
 
@@ -93,8 +94,8 @@ TEST_F(MessagesTest, HeightsAndIndicatorPlacement) {
     m.indicator_above = c.above;
     m.repeat_line = c.repeat;
     at("a.c", 3, 4, "x = v;");
-    m.issue(40, {"v"});
-    m.issue(40, {"v"});
+    m.issue(Msg::UndeclaredIdentifier, {"v"});
+    m.issue(Msg::UndeclaredIdentifier, {"v"});
     EXPECT_EQ(out, c.expected) << "height " << c.height;
   }
 }
@@ -118,7 +119,7 @@ TEST_F(MessagesTest, FormatCodesAndEscapes) {
     m.format_normal = c.format;
     if (c.located) at("b.c", 7, 2, "line");
     else at("", 0, 0, "");
-    m.issue(72, {"s: t"});
+    m.issue(Msg::BadOption, {"s: t"});
     EXPECT_EQ(out, c.expected) << c.format;
   }
 }
@@ -127,7 +128,7 @@ TEST_F(MessagesTest, ColonReplacementAppliesToTheMessageTextOnly) {
   m.height = 1;
   m.format_normal = "%n: %m";
   m.colon = '#';
-  m.issue(72, {"-a:b"});
+  m.issue(Msg::BadOption, {"-a:b"});
   EXPECT_EQ(out, "72: Bad option '-a#b'\n");
 }
 
@@ -136,7 +137,7 @@ TEST_F(MessagesTest, LongLinesWrapAtTheWidthWithIndent) {
   m.format_normal = "%m";
   m.width = 20;
   m.indent = 4;
-  m.issue(72, {"aaaa bbbb cccc dddd eeee"});
+  m.issue(Msg::BadOption, {"aaaa bbbb cccc dddd eeee"});
   EXPECT_EQ(out, "Bad option 'aaaa\n    bbbb cccc dddd\n    eeee'\n");
 }
 
@@ -144,7 +145,7 @@ TEST_F(MessagesTest, BlankLineAfterEachMessageWithLetterS) {
   m.height = 1;
   m.format_normal = "%n";
   m.blank_after = true;
-  m.issue(72, {"x"});
+  m.issue(Msg::BadOption, {"x"});
   EXPECT_EQ(out, "72\n\n");
 }
 
@@ -152,13 +153,13 @@ TEST_F(MessagesTest, WrapUpHeadersPrecedeTheFirstMessageOfTheirContext) {
   m.height = 1;
   m.format_normal = "%n";
   m.set_wrap_up(WrapUpContext::Module, "a.c");
-  m.issue(72, {"x"});
-  m.issue(72, {"x"});
+  m.issue(Msg::BadOption, {"x"});
+  m.issue(Msg::BadOption, {"x"});
   m.set_wrap_up(WrapUpContext::Global);
-  m.issue(72, {"x"});
+  m.issue(Msg::BadOption, {"x"});
   m.context_depth = 1;
   m.set_wrap_up(WrapUpContext::TemplateFunction, "f<int>");
-  m.issue(72, {"x"});
+  m.issue(Msg::BadOption, {"x"});
   EXPECT_EQ(out,
             "\n    --- Wrap-up for Module: a.c\n\n72\n72\n"
             "\n--- Global Wrap-up\n\n72\n"
@@ -256,9 +257,9 @@ TEST_F(MessagesTest, SymbolAwareTestUsesEsymEfileAndElibsym) {
   m.pos.file = "a.c";
   m.pos.file_as_written = "a.c";
   m.height = 1;
-  m.issue_about(714, sym("alpha"), {"alpha"});
+  m.issue_about(Msg::NotReferenced714, sym("alpha"), {"alpha"});
   EXPECT_TRUE(out.empty());
-  m.issue_about(714, sym("beta"), {"beta"});
+  m.issue_about(Msg::NotReferenced714, sym("beta"), {"beta"});
   EXPECT_NE(out.find("beta"), std::string::npos);
 }
 
@@ -269,10 +270,10 @@ TEST_F(MessagesTest, WithoutPositionTheSymbolLocationIsShownUnderLetterF) {
   g.name = "g";
   g.file = "g.h";
   g.line = 9;
-  m.issue_about(72, g, {"g"});  // without f: no location
+  m.issue_about(Msg::BadOption, g, {"g"});  // without f: no location
   m.more_file = true;
-  m.issue_about(72, g, {"g"});
-  m.issue(72, {"x"});  // no symbol: the location is unknown
+  m.issue_about(Msg::BadOption, g, {"g"});
+  m.issue(Msg::BadOption, {"x"});  // no symbol: the location is unknown
   EXPECT_EQ(out, "Bad option 'g'\ng.h 9: Bad option 'g'\nlocation unknown : Bad option 'x'\n");
 }
 
@@ -280,7 +281,9 @@ TEST_F(MessagesTest, CounterHonoursZeroLimit) {
   m.height = 1;
   m.format_normal = "%n";
   m.zero_limit = 500;
-  for (int n : {401, 499, 500, 1499, 1500, 2499, 2500}) m.issue(n);
+  for (OrdinaryMsg n : std::initializer_list<OrdinaryMsg>{Msg{401}, Msg{499}, Msg{500}, Msg{1499},
+                                                         Msg{1500}, Msg{2499}, Msg{2500}})
+    m.issue(n);
   EXPECT_EQ(m.counter, 4);  // 401, 499, 1499, 2499 (reduced by steps of 1000)
   EXPECT_EQ(m.exit_status(), 4);
   m.zero = true;
@@ -289,10 +292,10 @@ TEST_F(MessagesTest, CounterHonoursZeroLimit) {
 
 TEST_F(MessagesTest, FatalMessageLogsClosesRecordsAndExitsWithCounterPlusOne) {
   builtin();
-  m.issue(72, {"-x"});
+  m.issue(Msg::BadOption, {"-x"});
   std::string log;
   m.log = Channel{nullptr, &log};
-  m.issue(307, {"a.lnt"});
+  EXPECT_THROW(m.fatal(Msg::CantOpenIndirectFile, {"a.lnt"}), FatalStop);
   ASSERT_EQ(exits.size(), 1u);
   EXPECT_EQ(exits[0], 3);  // two messages counted, the fatal one included, + 1
   EXPECT_EQ(log, "ERROR 307 Can't open indirect file: a.lnt\n");
@@ -301,11 +304,11 @@ TEST_F(MessagesTest, FatalMessageLogsClosesRecordsAndExitsWithCounterPlusOne) {
   // No log file: no ERROR line; the status is capped at 255.
   m.log = Channel{};
   m.counter = 300;
-  m.issue(6);
+  EXPECT_THROW(m.issue_or_stop(Msg::StackOverflow6), FatalStop);
   ASSERT_EQ(exits.size(), 2u);
   EXPECT_EQ(exits[1], 255);
   m.zero = true;
-  m.issue(305, {"m.c"});
+  EXPECT_THROW(m.fatal(Msg::UnableOpenModule, {"m.c"}), FatalStop);
   EXPECT_EQ(exits.back(), 0);
 }
 
@@ -313,19 +316,24 @@ TEST_F(MessagesTest, FatalRangeIsShownEvenWhenSuppressedExceptFourNumbers) {
   m.height = 1;
   m.format_normal = "%n";
   m.main.fill(true);
-  for (int n : {305, 306, 309, 314, 322, 399}) m.issue(n);
+  EXPECT_THROW(m.fatal(Msg::UnableOpenModule, {"m.c"}), FatalStop);
+  m.issue_or_stop(Msg::PreviouslyEncounteredModule, {"m.c"});
+  m.issue_or_stop(Msg::ErrorDirective, {"x"});
+  m.issue_or_stop(Msg::PreviouslyUsedLntFile, {"a.lnt"});
+  m.issue_or_stop(Msg::UnableOpenIncludeFatal, {"h.h"});
+  EXPECT_THROW(m.fatal(Msg{399}), FatalStop);
   EXPECT_EQ(out, "305\n399\n");
   // #error under the icb emulation is not fatal.
   exits.clear();
   m.main.clear(309);
   m.fatal_309 = false;
-  m.issue(309, {"x"});
+  m.issue_or_stop(Msg::ErrorDirective, {"x"});
   EXPECT_TRUE(exits.empty());
 }
 
 TEST_F(MessagesTest, SuppressedMessagesLeaveNoTrace) {
   m.main.set(72);
-  m.issue(72, {"x"});
+  m.issue(Msg::BadOption, {"x"});
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(sink.records.empty());
   EXPECT_EQ(m.counter, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "option_reader.h"
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -36,7 +37,7 @@ struct Quiet {
     m.height = 1;
     m.format_normal = "%n %m";
     m.width = 0;
-    m.terminate = [](int) {};
+    stop_by_throwing(m);
   }
 };
 
@@ -128,7 +129,7 @@ class ReaderTest : public ::testing::Test {
     dir = ::testing::TempDir() + "skern1_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name() + plat::path_separator();
     plat::make_directory(dir);
-    q.m.terminate = [this](int status) { exits.push_back(status); };
+    stop_by_throwing(q.m, &exits);
   }
   ~ReaderTest() override {
     std::error_code ec;
@@ -161,14 +162,31 @@ TEST_F(ReaderTest, IndirectFilesNestAndAreReadInPlace) {
 
 TEST_F(ReaderTest, ReusedAndMissingIndirectFiles) {
   write("self.lnt", "-e1 " + dir + "self.lnt -e2");
-  OptionReader r(p, {dir + "self.lnt", dir + "missing.lnt"});
-  r.command_line_open = true;
-  r.run();
-  EXPECT_EQ(q.out, "314 Previously used .lnt file: " + dir + "self.lnt\n307 Can't open indirect file: " +
-                       dir + "missing.lnt\n");
-  // Both are fatal: counter + 1 (the test's terminate returns, so reading goes on).
-  EXPECT_EQ(exits, (std::vector<int>{2, 3}));
-  EXPECT_FALSE(q.m.enabled(2));
+  {
+    OptionReader r(p, {dir + "self.lnt"});
+    r.command_line_open = true;
+    EXPECT_THROW(r.run(), FatalStop);
+    EXPECT_EQ(q.out, "314 Previously used .lnt file: " + dir + "self.lnt\n");
+    EXPECT_TRUE(q.m.enabled(2));  // the run ended before -e2
+  }
+  {
+    OptionReader r(p, {dir + "missing.lnt"});
+    r.command_line_open = true;
+    EXPECT_THROW(r.run(), FatalStop);
+    EXPECT_EQ(q.out, "314 Previously used .lnt file: " + dir + "self.lnt\n307 Can't open indirect file: " +
+                         dir + "missing.lnt\n");
+  }
+  EXPECT_EQ(exits, (std::vector<int>{2, 3}));  // counter + 1
+  {
+    // 314 suppressed: the file is passed over and reading goes on.
+    q.m.main.set(314);
+    q.out.clear();
+    OptionReader r(p, {dir + "self.lnt"});
+    r.command_line_open = true;
+    r.run();
+    EXPECT_EQ(q.out, "");
+    EXPECT_FALSE(q.m.enabled(2));
+  }
 }
 
 TEST_F(ReaderTest, DefaultExtensionsFindAnOptionFile) {

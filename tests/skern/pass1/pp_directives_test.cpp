@@ -259,8 +259,76 @@ TEST_F(PpModule, PragmasAndTraditionalWords) {
   EXPECT_EQ(run("a\n#pragma pack(1)\nb\n"), "a\n#pragma pack(1)\nb\n");
 }
 
+TEST_F(PpModule, CompilerHeaderDirectivesAndIfTests) {
+  // Two directories hold a limits.h; the first hands on to the second.
+  write("inc1/limits.h", "FIRST\n#include_next <limits.h>\n");
+  write("inc2/limits.h", "SECOND\n#if __has_include_next(<limits.h>)\nTHIRD\n#endif\n");
+  write("once.h", "#pragma once\nONCE\n");
+  settings.include_dirs = {(dir / "inc1").string(), (dir / "inc2").string()};
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;
+  // Without +ppw(include_next) the word is unknown (16).
+  shown.numbers.clear();
+  EXPECT_EQ(run("#include <limits.h>\n"), "FIRST\n");
+  EXPECT_EQ(shown.numbers, std::vector<int>{16});
+  settings.ppw = {{true, "include_next"}, {true, "warning"}};
+  const std::vector<Case> cases = {
+      {"include_next goes on after the current directory", "#include <limits.h>\n",
+       "FIRST\nSECOND\n", {}},
+      {"include_next in the module searches every directory", "#include_next <limits.h>\n",
+       "FIRST\nSECOND\n", {}},
+      {"pragma once", "#include \"once.h\"\n#include \"once.h\"\n_Pragma(\"once\") x\n",
+       "ONCE\nx\n", {}},
+      {"has_include", "#if __has_include(<limits.h>) && !__has_include(\"none.h\")\nyes\n#endif\n",
+       "yes\n", {}},
+      {"has_include through a macro", "#define H <limits.h>\n#if __has_include(H)\nyes\n#endif\n",
+       "yes\n", {}},
+      {"the tests count as defined", "#if defined(__has_include) && defined __has_feature\n"
+       "#ifdef __has_builtin\nyes\n#endif\n#endif\n#ifndef __has_attribute\nno\n#endif\n",
+       "yes\n", {}},
+      {"attribute builtin and feature tests are 0",
+       "#if __has_attribute(noreturn) || __has_builtin(__builtin_expect) || "
+       "__has_feature(address_sanitizer) || __has_c_attribute(deprecated)\nno\n#else\nyes\n#endif\n",
+       "yes\n", {}},
+      {"defined from an expansion", "#define X\n#define D defined(X) && defined X\n#if D\nyes\n#endif\n",
+       "yes\n", {}},
+      {"defined from a function-like expansion",
+       "#define HAVE(f) defined(HAVE_##f)\n#define HAVE_A 0\n#if HAVE(A) && !HAVE(B)\nyes\n#endif\n",
+       "yes\n", {}},
+      {"a macro of a test's name is expanded", "#define __has_feature(x) 1\n#if __has_feature(y)\nyes\n#endif\n",
+       "yes\n", {}},
+      {"warning shows the line and reading goes on", "#warning look here\nafter\n", "after\n", {}},
+      {"unicode literals keep their prefix", "char *a = u8\"x\"; int b = u'y' + U'z'; void *c = u\"w\";\n",
+       "char *a = u8\"x\"; int b = u'y' + U'z'; void *c = u\"w\";\n", {}},
+  };
+  out.clear();
+  run_cases(*this, cases);
+  EXPECT_NE(out.find("#warning look here\n"), std::string::npos) << out;
+}
+
+TEST_F(PpModule, PragmaOperatorActsAsTheDirective) {
+  settings.preprocess_only = true;
+  EXPECT_EQ(run("a _Pragma(\"pack(1)\") b\n#define P(x) _Pragma(#x)\nP(weak f) c\n"),
+            "a\n#pragma pack(1)\nb\n#pragma weak f\nc\n");
+  EXPECT_EQ(run("_Pragma(\"talmond_scan off\")\nhidden\n#pragma talmond_scan on\nshown\n"), "#pragma talmond_scan off\nshown\n");
+  // Pragmas about macros and header reading have had their effect: the
+  // preprocessed text leaves them out.
+  EXPECT_EQ(run("#pragma push_macro(\"X\")\n#pragma clang deprecated(X)\n#pragma GCC poison y\n"
+                "#pragma once\n#pragma GCC diagnostic push\nz\n"),
+            "#pragma GCC diagnostic push\nz\n");
+}
+
+TEST_F(PpModule, WidestIntegerArithmeticInIf) {
+  // LP64 sizes: int 32 bits, long and long long 64.
+  settings.sizes[static_cast<int>(Size::l)] = 8;
+  const char* src = "#if (1<<31) > 0 && (0x7fffffff + 1) > 0\nwide\n#else\nnarrow\n#endif\n";
+  EXPECT_EQ(run(src), "narrow\n");
+  settings.pp_intmax = true;
+  EXPECT_EQ(run(src), "wide\n");
+  EXPECT_TRUE(shown.numbers.empty());
+}
+
 TEST_F(PpModule, ErrorDirective) {
-  run("#error stop here\n");
+  EXPECT_THROW(run("#error stop here\n"), FatalStop);
   ASSERT_EQ(shown.numbers, std::vector<int>{309});
   EXPECT_EQ(shown.texts[0], "#error stop here");
   messages.main.set(309);
@@ -269,6 +337,12 @@ TEST_F(PpModule, ErrorDirective) {
   run("#error quiet\n");
   EXPECT_TRUE(shown.numbers.empty());
   EXPECT_EQ(out, "#error quiet\n");
+  // A line continued by a splice is given whole.
+  messages.main.clear(309);
+  shown.texts.clear();
+  EXPECT_THROW(run("#error \"first part\" \\\n  \"second part\"\n"), FatalStop);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0], "#error \"first part\" \"second part\"");
 }
 
 // The records of a module: kind, number and text.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "macros.h"
 #include "messages.h"
 #include "options.h"
@@ -32,7 +33,10 @@ class PpFixture : public ::testing::Test {
     messages.out = Channel{nullptr, &out};
     messages.err = Channel{nullptr, &out};
     messages.sink = &shown;
-    messages.terminate = [this](int) { terminated = true; };
+    messages.terminate = [this](int status) {
+      terminated = true;
+      throw FatalStop{status};
+    };
   }
   // Defines a macro from the text after "#define".
   void define(std::string_view text) {

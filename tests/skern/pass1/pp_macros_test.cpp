@@ -247,7 +247,7 @@ TEST_F(PpExpand, HostileDefinitionsEndWithAMessage) {
   define("big(x) x x x x x x x x");
   expander.max_text = 64;
   shown.numbers.clear();
-  expand("big(0123456789)");
+  EXPECT_THROW(expand("big(0123456789)"), FatalStop);
   EXPECT_EQ(shown.numbers, std::vector<int>{303});
 }
 

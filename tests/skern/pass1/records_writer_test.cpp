@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "messages.h"
 #include "options.h"
 #include "records.h"
@@ -63,7 +64,7 @@ class RecordsTest : public ::testing::Test {
     m.out = Channel{nullptr, &out};
     m.err = Channel{nullptr, &out};
     m.sink = &writer;
-    m.terminate = [this](int status) { exits.push_back(status); };
+    stop_by_throwing(m, &exits);
     settings.record_output = true;
     writer.set_file_name(path);
     writer.set_temporary_directory(dir.string());
@@ -439,9 +440,9 @@ TEST_F(RecordsTest, ShownMessagesBecomeKindFiveAtTheCurrentLine) {
   m.pos.file = "a.c";
   m.pos.line = 7;
   writer.position_line = 7;
-  m.issue(40, {"zz"});
+  m.issue(Msg::UndeclaredIdentifier, {"zz"});
   m.main.set(41);
-  m.issue(41, {"s"});  // suppressed: not shown, not recorded
+  m.issue(Msg::RedefinitionOfSymbol, {"s"});  // suppressed: not shown, not recorded
   std::string text = "Undeclared identifier (zz)";
   EXPECT_EQ(finish(), bytes({0xC0, 0xFF, 5, 0x80, 7, 0, 40, 0, 0, 0}) + text + std::string(1, '\0'));
 }
@@ -460,7 +461,7 @@ TEST_F(RecordsTest, FatalEndClosesAndDeletesTheDriverFiles) {
     }
     settings.record_output = true;
     writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);
-    m.issue(305, {"nofile.c"});  // fatal: output still on
+    EXPECT_THROW(m.fatal(Msg::UnableOpenModule, {"nofile.c"}), FatalStop);  // output still on
     EXPECT_FALSE(writer.is_open());
     for (const char* name : {"SKERN000.TMP", "SKERN001.TMP", "SKERN002.TMP"})
       EXPECT_FALSE(fs::exists(dir / name)) << name;
@@ -480,11 +481,11 @@ TEST_F(RecordsTest, NormalCloseKeepsTheFiles) {
 
 TEST_F(RecordsTest, UncreatableFileIs315AndNothingFurtherIsWritten) {
   writer.set_file_name((dir / "missing" / "x.tmp").string());
-  EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1));
+  EXPECT_THROW(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1), FatalStop);
   EXPECT_NE(out.find("Error 315: Can't open file"), std::string::npos) << out;
   EXPECT_NE(out.find(plat::normalize_path("missing/x.tmp") + "\""), std::string::npos) << out;
   EXPECT_EQ(exits.size(), 1u);
-  // Under a test the process goes on: the writer stays quiet, no second 315.
+  // A writer that failed stays quiet: no second 315.
   EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 2));
   EXPECT_EQ(exits.size(), 1u);
 }
@@ -502,9 +503,12 @@ TEST_F(RecordsTest, AFailedWriteIs316AndEndsRecordOutput) {
     RecordWriter w(settings, m);
     m.sink = &w;
     w.set_temporary_directory(dir.string());
-    bool started = w.use_stream(ro, "rec.tmp");
-    EXPECT_EQ(started, !fid);
-    if (started) EXPECT_FALSE(w.write_record(kRecDerefEnd, 0, std::nullopt, 1));
+    if (fid) {
+      EXPECT_THROW(w.use_stream(ro, "rec.tmp"), FatalStop);  // the head cannot be written
+    } else {
+      EXPECT_TRUE(w.use_stream(ro, "rec.tmp"));
+      EXPECT_THROW(w.write_record(kRecDerefEnd, 0, std::nullopt, 1), FatalStop);
+    }
     EXPECT_NE(out.find("Error 316: Error while writing to file \"rec.tmp\""), std::string::npos) << out;
     EXPECT_EQ(exits.size(), 1u);
     EXPECT_FALSE(w.write_record(kRecDerefEnd, 0, std::nullopt, 2));
@@ -519,7 +523,7 @@ TEST_F(RecordsTest, ARecordFileThatIsASymbolicLinkIsRefused) {
   std::error_code ec;
   fs::create_symlink(target, dir / "SKERN000.TMP", ec);
   if (ec) GTEST_SKIP() << "this system's run-time cannot make symbolic links: " << ec.message();
-  EXPECT_FALSE(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1));
+  EXPECT_THROW(writer.write_record(kRecDerefEnd, 0, std::nullopt, 1), FatalStop);
   EXPECT_EQ(exits.size(), 1u);
   std::ifstream in(target);
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

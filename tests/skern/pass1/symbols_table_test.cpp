@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fatal_stop.h"
 #include "messages.h"
 #include "symbols.h"
 
@@ -38,7 +39,7 @@ class SymbolsTest : public ::testing::Test {
     m.out = Channel{nullptr, &out};
     m.err = Channel{nullptr, &out};
     m.sink = &shown;
-    m.terminate = [this](int status) { exits.push_back(status); };
+    stop_by_throwing(m, &exits);
   }
   Symbol* add(Scope* s, const char* name) { return table.find(s, name, LookupMode::FindOrCreate); }
 
@@ -226,7 +227,7 @@ TEST_F(SymbolsTest, NumbersAreReusedFromAListOfTwenty) {
   EXPECT_EQ(n.take(), 26u);  // the list is empty again
 
   n.counter = 0xFFFFFFFFu;
-  EXPECT_EQ(n.take(), 0u);
+  EXPECT_THROW(n.take(), FatalStop);
   EXPECT_EQ(shown.count(319), 1);
   EXPECT_EQ(exits.size(), 1u);
 }
@@ -509,7 +510,7 @@ TEST_F(SymbolsTest, IdTableSlotsHintGrowthAndIteration) {
   full.create(4, nullptr, &m);
   full.limit = 7;
   for (int i = 0; i < 4; ++i) full.allocate(&records[i]);
-  EXPECT_EQ(full.allocate(&records[5]), 0);
+  EXPECT_THROW(full.allocate(&records[5]), FatalStop);
   EXPECT_EQ(shown.count(324), 1);
   EXPECT_NE(shown.texts.back().find("Too many symbols (4)"), std::string::npos);
 }
@@ -537,8 +538,12 @@ TEST_F(SymbolsTest, RecordPoolBlocksZeroFillDoubleFreeAndMemory) {
 
   RecordPool starved(16, &m);
   starved.fail_next_refill = true;
-  EXPECT_EQ(starved.take(), nullptr);
+  EXPECT_THROW(starved.take(), FatalStop);
   EXPECT_EQ(shown.count(302), 1);
+  // On its own, without a message layer, the pool only reports the failure.
+  RecordPool alone(16, nullptr);
+  alone.fail_next_refill = true;
+  EXPECT_EQ(alone.take(), nullptr);
 }
 
 TEST_F(SymbolsTest, GrowableStacks) {

@@ -1,11 +1,9 @@
-// The configuration block carried in the launcher's image. Its own object,
-// so that only the launcher carries it.
+// The configuration block carried in the launcher's image.
+#include "configuracion.h"
+
 #include "marcadores.h"
-#include "progcomp.h"
 
 namespace druv {
-
-// ---- configuration block ----
 
 // The library folder beside the program's folder, with this platform's
 // separator (a rewritten value may use either separator).
