@@ -283,6 +283,9 @@ void release_object(int fd, const std::string& path) {
   ::close(fd);
 }
 
+bool make_sole_reference(int fd) { return take_sole_reference(fd); }
+bool make_shared_reference(int fd) { return take_reference(fd); }
+
 bool others_hold(int fd) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
