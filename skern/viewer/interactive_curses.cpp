@@ -143,6 +143,11 @@ class Screen {
       if (!s.type.empty()) details += "  " + s.type;
       details += "  (references " + std::to_string(s.refs.size()) + ", referenced by " +
                  std::to_string(s.refby.size()) + ")";
+      if (s.class_info >= 0) {
+        const ClassInfo& c = h_.classes[s.class_info];
+        details += "  members " + std::to_string(c.members.size()) + ", bases " + std::to_string(c.bases.size()) +
+                   ", derived " + std::to_string(c.derived.size());
+      }
       mvaddnstr(LINES - 2, 0, details.c_str(), COLS);
     }
     mvaddnstr(LINES - 1, 0, (message_.empty() ? kKeysHelp : message_.c_str()), COLS);
