@@ -392,7 +392,7 @@ TEST_F(Skern1Test, MessagesOfAModule) {
       {"//lint !e27, CR LF", "int a @; //lint !e27\r\nint b @;\r\n", {}, "27@2"},
       {"LINTED covers its line", "/* LINTED */ @\nint b;\n@\n", {}, "27@3"},
       {"-e( ends with its expression", "int x;\n/*lint -e(27) */ @;\nint y;\n@\n", {}, "27@4"},
-      {"-e{ ends with its block", "/*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
+      {"-e{ ends with its block", "void f(void) /*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
       {"#error ends the run", "#error stop\nint @;\n", {}, "309@1"},
       {"#error goes on under icb", "#error stop\nint @;\n", {"-cicb"}, "309@1 27@2"},
       {"#error goes on under a lint comment's icb", "/*lint -cicb */\n#error stop\nint @;\n", {},
