@@ -392,12 +392,25 @@ TEST_F(Skern2Run, PostScriptListingRenders) {
   ASSERT_EQ(r.status, 1) << r.out;
   std::string ps = slurp(work() / "main.lst");
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps.substr(0, 200);
-  EXPECT_NE(ps.find("%%EndProlog\n%%Page: X 1\nsave t f\n(Page 1      Cross Reference Table"),
+  // A4 by default: its size in the header and the setup, and the text
+  // moved in so that a line of 78 columns (561.6 pt) stays on the paper.
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n%%EndComments\n"),
+            std::string::npos) << ps.substr(0, 400);
+  EXPECT_NE(ps.find("/x 16.7 def\n"), std::string::npos);
+  EXPECT_NE(ps.find("%%EndProlog\n%%BeginSetup\n/setpagedevice where {pop << /PageSize [595 842] >> "
+                    "setpagedevice} if\n%%EndSetup\n%%Page: X 1\nsave t f\n(Page 1      Cross Reference Table"),
             std::string::npos);
   EXPECT_NE(ps.find("(main\\(void\\), returns int)s n\n"), std::string::npos);
-  const std::string tail = "showpage restore\n%%Trailer\nend\n%%EOF";
+  const std::string tail = "showpage restore\n%%Trailer\n%%Pages: 1\nend\n%%EOF";
   ASSERT_GT(ps.size(), tail.size());
   EXPECT_EQ(ps.substr(ps.size() - tail.size()), tail);
+  // Letter, chosen in the block, keeps the settings' margin.
+  spit(work() / "talmond.how", "printer ps\n postscript = yes\n paper = letter\n");
+  ASSERT_EQ(run_xx(two_modules(), {"-sps"}).status, 1);
+  std::string letter = slurp(work() / "main.lst");
+  EXPECT_NE(letter.find("%%BoundingBox: 0 0 612 792\n"), std::string::npos);
+  EXPECT_NE(letter.find("/x 36 def\n"), std::string::npos);
+  fs::remove(work() / "talmond.how");
 
   // A Ghostscript of this platform: the POSIX places only hold POSIX programs.
   std::string gs = plat::find_on_search_path(plat::program_file_name("gs"));
@@ -443,7 +456,9 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
       {"wrong signature", RecordWriter(false).raw("PK\x03\x04"),
        "\nU10: 'prog.xie' is not a compatible data file\n"},
       {"random bytes", RecordWriter().raw(noise), "Abnormal termination"},
-      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"), "U4:can't read prog.xie\n"},
+      // The message starts a line of its own after the progress text.
+      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"),
+       "Merging usage records.\nU4:can't read prog.xie\n"},
   };
   for (const Case& c : cases) {
     fs::remove(work() / "m.lst");
@@ -456,6 +471,48 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
     EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.what;
     EXPECT_TRUE(fs::exists(work() / "prog.xie")) << c.what;  // kept: named with -xx
   }
+}
+
+// An entry whose uses run over onto the next page repeats its name there,
+// marked as continued; a page's first entry has no empty line above it.
+TEST_F(Skern2Run, EntryRunningOverAPageRepeatsItsName) {
+  RecordWriter w;
+  w.module(0, "a.c").rec(32, 1, 1, "first#int");
+  for (unsigned i = 2; i <= 4; ++i) w.rec(80, i, 1);
+  w.rec(32, 5, 2, "second#long");
+  w.module(1, "b.c");
+  for (unsigned i = 1; i <= 4; ++i) w.rec(80, i, 2);
+  w.rec(32, 6, 3, "third#char");
+  // The body of page 2 (after its two heading lines and their empty line).
+  auto page2_body = [&](int lines) {
+    spit(work() / "talmond.how",
+         "hierarchy = no\nprinter page\n linepp = " + std::to_string(lines) + "\n width = 72\n");
+    RunResult r = run_xx(w, {"-oout.lst"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::string lst = slurp(work() / "out.lst");
+    std::size_t at = lst.find("Page 2");
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = lst.find('\n', at) + 1;
+    return at == std::string::npos ? lst : lst.substr(at);
+  };
+  // "second, long" is the last line of page 1: its uses follow its repeated name.
+  EXPECT_EQ(page2_body(15).substr(0, 62), "second, long (continued)\n     a.c                  5#\n"
+                                          "     b.c");
+  // Page 1 ends after the first entry: page 2 starts with the next entry,
+  // no empty line above it.
+  EXPECT_EQ(page2_body(14).substr(0, 13), "second, long\n");
+}
+
+TEST_F(Skern2Run, WriteErrorIsReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that fails every write";
+  RecordWriter w;
+  w.module(0, "m.c");
+  for (unsigned i = 1; i <= 400; ++i) w.rec(33, i, i, "MACRO_" + std::to_string(i) + "#" + std::to_string(i));
+  RunResult r = run_xx(w, {"-o/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  std::size_t first = r.out.find("B4:error while writing to output device\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("B4:", first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Abnormal termination"), std::string::npos) << r.out;
 }
 
 // A program with a call chain, an uncalled function, a global, a macro and

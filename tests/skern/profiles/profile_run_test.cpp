@@ -1,6 +1,8 @@
-// skern-profile as a program, and skern1 reading every header of the C
-// library under each profile the build installed beside it: no message,
-// and the preprocessed text is accepted by the profile's own compiler.
+// skern-profile as a program; skern1 reading every header of the C library
+// under each profile the build installed beside it (no message, and the
+// preprocessed text is accepted by the profile's own compiler); and
+// skern-project on the compilation database CMake writes for a small
+// project.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -115,6 +117,37 @@ TEST_F(ProfileRun, EveryCLibraryHeaderReadsWithoutAMessageUnderEachProfile) {
     EXPECT_EQ(run(cc, check), 0) << err;
   }
   if (tried == 0) GTEST_SKIP() << "no profile installed";
+}
+
+TEST_F(ProfileRun, ProjectFromTheDatabaseCMakeWrites) {
+  std::string cmake = profiles::find_compiler("cmake");
+  std::string gcc = profiles::find_compiler("gcc");
+  std::string profile = bin + "/profile-gcc.lnt";
+  if (cmake.empty() || gcc.empty() || !fs::exists(profile)) GTEST_SKIP() << "no cmake or gcc";
+  std::string build = (dir / "build").string();
+  ASSERT_EQ(run(cmake, {"-S", std::string(PROFILE_FIXTURES) + "cmake_project", "-B", build,
+                        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DCMAKE_C_COMPILER=" + gcc}),
+            0) << err;
+  std::string project = (dir / "project.lnt").string();
+  ASSERT_EQ(run(tool("skern-project"), {"--profile=" + profile, "--output=" + project, build}), 0)
+      << err;
+  std::string text = (dir / "project.i").string();
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_EQ(run(tool("skern1"), {qview, "-p", "-ot(" + text + ")", project}), 0) << out;
+  std::string pp = read_file(text);
+  // Each file with its own flags: the library's level and name stay with
+  // the library, the program has its flag and C99.
+  for (const char* line : {"int shapes_level = 2;", "const char *shapes_name = \"shapes\";",
+                           "int demo_verbose = 1;", "long demo_std = 199901L;"})
+    EXPECT_NE(pp.find(line), std::string::npos) << line << "\n" << pp;
+  EXPECT_EQ(pp.find("demo_sees_the_library_level"), std::string::npos) << pp;
+  EXPECT_EQ(run(tool("skern1"), {qview, project}), 0) << out;
+  // Bad databases: the program says what is wrong.
+  std::ofstream(dir / "bad.json") << "[{\"file\": 3}]";
+  EXPECT_EQ(run(tool("skern-project"), {(dir / "bad.json").string()}), 1);
+  EXPECT_NE(err.find("not a compilation database: entry 1 lacks"), std::string::npos) << err;
+  EXPECT_EQ(run(tool("skern-project"), {(dir / "none").string()}), 1);
+  EXPECT_EQ(run(tool("skern-project"), {"--frob"}), 2);
 }
 
 }  // namespace
