@@ -217,6 +217,7 @@ ExprNode* Parser::expression() {
 }
 
 ExprNode* Parser::assignment_expression() {
+  check_stack();
   ExprNode* lhs = conditional_expression();
   if (!at(TokKind::Assign)) return lhs;
   Op op = cur().op;
@@ -332,6 +333,7 @@ static bool begins_type(const ParseToken& t, bool typedef_name) {
 }
 
 ExprNode* Parser::cast_expression() {
+  check_stack();
   if (at(TokKind::LParen)) {
     const ParseToken& n = peek();
     bool type = begins_type(n, n.kind == TokKind::Identifier && n.kw == Kw::None &&

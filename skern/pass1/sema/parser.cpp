@@ -45,6 +45,13 @@ Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& sym
   params_.reserve(64);
 }
 
+// The stack grows down on every target.
+void Parser::check_stack() {
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here < stack_base_ && stack_base_ - here > kStackBudget)
+    messages_.fatal(Msg::StackOverflow301);
+}
+
 Kw Parser::keyword(std::string_view name) const {
   if (name.empty() || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) return Kw::None;
   const auto& map = keyword_map();
@@ -86,7 +93,7 @@ void Parser::fill(ParseToken& t) {
   if (lt.kind == TokKind::String || lt.kind == TokKind::WideString)
     t.string_length = static_cast<std::uint32_t>(lt.value.size());
   n = std::min(lt.text.size(), kMaxIdent);
-  std::memcpy(t.text, lt.text.data(), n);
+  if (n) std::memcpy(t.text, lt.text.data(), n);  // the end token has no text
   t.text[n] = 0;
   t.len = static_cast<std::uint8_t>(n);
 }
@@ -235,6 +242,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   position_file_ = nullptr;
   function_ = nullptr;
   struct_depth_ = 0;
+  stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
   types_.start(symbols_);
   fill(ring_[head_]);

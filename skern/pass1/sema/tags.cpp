@@ -165,6 +165,7 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
 }
 
 void Parser::struct_body(Symbol& tag, TypeKind kind) {
+  check_stack();
   Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
   if (!members || types_.is_complete(tag.type)) {
     // Defined a second time in this run from another place: a type of its own.
