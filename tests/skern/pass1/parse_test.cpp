@@ -203,6 +203,9 @@ TEST_F(ParseTest, LayoutAndEnumerationValues) {
       {"enum { N = (unsigned char)300 };", "N#44"},
       {"enum { N = __builtin_types_compatible_p(int, const int) };", "N#1"},
       {"enum { N = _Generic(1.0, int: 1, double: 2, default: 3) };", "N#2"},
+      {"int fn(void) { enum { N = sizeof(__func__) + sizeof __FUNCTION__ + sizeof(__PRETTY_FUNCTION__) };"
+       " return N; }",
+       "N#9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
