@@ -144,10 +144,8 @@ TEST_F(ArbroRun, SkernStartsTheViewerOnTheHierarchy) {
 
 // The whole chain on the example project: skern -> skern1 -> skern2 -> arbro.
 TEST_F(ArbroRun, ExampleProjectThroughTheWholeChain) {
-  auto source = plat::get_env("TT_SOURCE_DIR");
-  ASSERT_TRUE(source && !source->empty()) << "TT_SOURCE_DIR is not set";
   for (const char* f : {"hello.c", "hello.h", "util.c", "talmond.how"})
-    fs::copy_file(fs::path(*source) / "examples" / "hello" / f, work() / f, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(ARBRO_EXAMPLE_DIR) / f, work() / f, fs::copy_options::overwrite_existing);
   RunResult r = run("skern", {"-ty", "hello.c", "util.c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("hello.hie has been built\n"), std::string::npos) << r.out;
