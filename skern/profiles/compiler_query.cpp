@@ -78,7 +78,9 @@ bool query_compiler(const std::string& compiler, const std::vector<std::string>&
     verbose.insert(verbose.end(),
                    {"-E", "-v", "-x", "c", empty.string(), "-o", (scratch / "empty.i").string()});
     ok = run(compiler, verbose, scratch, out, err);
-    if (ok) facts.include_dirs = parse_search_list(err);
+    if (ok)
+      for (const std::string& d : parse_search_list(err))
+        facts.include_dirs.push_back(fs::path(d).lexically_normal().string());
   }
   if (!ok) error = err.empty() ? compiler + " failed" : err;
   else if (facts.macros.empty()) ok = false, error = compiler + " listed no predefined macros";

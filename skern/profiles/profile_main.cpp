@@ -2,7 +2,7 @@
 // compiler: an option file and the header of predefined macros it names.
 //
 //   skern-profile [--cc=PATH] [-m32] [--sysroot=DIR] [--cflag=FLAG]...
-//                 [--output=FILE.lnt]
+//                 [--path-prefix=PREFIX] [--output=FILE.lnt]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +32,8 @@ void usage(std::FILE* to) {
       "  -m32              the compiler's 32-bit target\n"
       "  --sysroot=DIR     headers and libraries under DIR, as the compiler takes it\n"
       "  --cflag=FLAG      one more flag for the compiler (for example -std=c11)\n"
+      "  --path-prefix=P   put P before every directory and file the profile names\n"
+      "                    (Z: for Windows programs that see this system as drive Z:)\n"
       "  --output=FILE     the option file to write (default: profile-CC.lnt, with\n"
       "                    -m32 profile-CC-m32.lnt); the header is FILE with .h\n"
       "  --help            show this text and exit\n"
@@ -56,6 +58,7 @@ struct Arguments {
   std::string cc = "gcc";
   std::vector<std::string> flags;  // for the compiler
   std::string output;
+  std::string path_prefix;
   std::string command;             // the words again, for the profile's comment
 };
 
@@ -90,6 +93,8 @@ int read_arguments(int argc, char** argv, Arguments& a) {
     } else if (value(w, "--cflag=", v)) {
       if (v.empty()) return fail_usage("--cflag needs a flag");
       a.flags.push_back(v);
+    } else if (value(w, "--path-prefix=", v)) {
+      a.path_prefix = v;
     } else if (value(w, "--output=", v)) {
       if (v.empty()) return fail_usage("--output needs a file name");
       a.output = v;
@@ -103,6 +108,7 @@ int read_arguments(int argc, char** argv, Arguments& a) {
   a.command = std::string(kProgram) + " --cc=" + a.cc;
   for (const std::string& f : a.flags)
     a.command += (f == "-m32" || f.rfind("--sysroot=", 0) == 0 ? " " : " --cflag=") + f;
+  if (!a.path_prefix.empty()) a.command += " --path-prefix=" + a.path_prefix;
   a.command += " --output=" + a.output;
   return -1;
 }
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
   info.family = profiles::compiler_family(facts);
   info.command = a.command;
   info.header_path = fs::path(a.output).replace_extension(".h").string();
+  info.path_prefix = a.path_prefix;
   if (!write_file(a.output, profiles::profile_text(facts, info)) ||
       !write_file(info.header_path, profiles::header_text(facts, info))) {
     std::fprintf(stderr, "%s: cannot write %s\n", kProgram, a.output.c_str());
