@@ -5,11 +5,11 @@
 //                 [--path-prefix=PREFIX] [--output=FILE.lnt]
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "compiler_query.h"
 #include "profile.h"
 
@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "skern-profile";
 constexpr const char* kVersion = "skern-profile 1.0";
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void usage(std::FILE* to) {
   std::fputs(
@@ -41,18 +39,7 @@ void usage(std::FILE* to) {
       to);
 }
 
-int fail_usage(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-  return kExitUsage;
-}
-
-bool write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
+int fail_usage(const std::string& what) { return profiles::fail_usage(kProgram, what); }
 
 struct Arguments {
   std::string cc = "gcc";
@@ -119,25 +106,18 @@ int main(int argc, char** argv) {
   Arguments a;
   if (int status = read_arguments(argc, argv, a); status >= 0) return status;
   std::string compiler = profiles::find_compiler(a.cc);
-  if (compiler.empty()) {
-    std::fprintf(stderr, "%s: compiler not found: %s\n", kProgram, a.cc.c_str());
-    return kExitFailed;
-  }
+  if (compiler.empty()) return profiles::fail(kProgram, "compiler not found: " + a.cc);
   profiles::CompilerFacts facts;
   std::string error;
-  if (!profiles::query_compiler(compiler, a.flags, facts, error)) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, a.cc.c_str(), error.c_str());
-    return kExitFailed;
-  }
+  if (!profiles::query_compiler(compiler, a.flags, facts, error))
+    return profiles::fail(kProgram, a.cc + ": " + error);
   profiles::ProfileInfo info;
   info.family = profiles::compiler_family(facts);
   info.command = a.command;
   info.header_path = fs::path(a.output).replace_extension(".h").string();
   info.path_prefix = a.path_prefix;
-  if (!write_file(a.output, profiles::profile_text(facts, info)) ||
-      !write_file(info.header_path, profiles::header_text(facts, info))) {
-    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, a.output.c_str());
-    return kExitFailed;
-  }
+  if (!profiles::write_whole_file(a.output, profiles::profile_text(facts, info)) ||
+      !profiles::write_whole_file(info.header_path, profiles::header_text(facts, info)))
+    return profiles::fail(kProgram, "cannot write " + a.output);
   return 0;
 }
