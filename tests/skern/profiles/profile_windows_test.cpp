@@ -17,14 +17,12 @@ namespace fs = std::filesystem;
 
 TEST(ProfileWindows, WindowsAndCLibraryHeadersReadWithoutAMessage) {
   const char* bin = std::getenv("TT_BIN_DIR");
-  const char* source = std::getenv("TT_SOURCE_DIR");
   ASSERT_NE(bin, nullptr);
-  ASSERT_NE(source, nullptr);
   std::string profile = std::string(bin) + "/profile-mingw32.lnt";
   ASSERT_TRUE(fs::exists(profile)) << profile;
   fs::path dir = fs::path(::testing::TempDir()) / ("profile_windows_" + std::to_string(plat::process_id()));
   fs::create_directories(dir);
-  std::string module = std::string(source) + "/tests/skern/profiles/fixtures/windows_stdio.c";
+  std::string module = std::string(PROFILE_FIXTURES) + "windows_stdio.c";
   std::string text = (dir / "windows_stdio.i").string();
   std::string qview = "-qview=" + (dir / "rec.tmp").string();
   std::string program = std::string(bin) + "/" + plat::program_file_name("skern1");
