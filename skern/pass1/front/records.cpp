@@ -133,7 +133,7 @@ bool RecordWriter::start_file() {
 
 bool RecordWriter::filtered(int kind, bool has_text, long line) const {
   if (has_text || never_filtered(kind) || settings_.on(Flag::fvh)) return false;
-  const FileEntry* f = position_file;
+  const FileEntry* f = position->entry;
   if (!f || (f->flags & kFileModule) || !f->read_to_end) return false;
   return f->lines_recorded.test(line);
 }
@@ -148,7 +148,7 @@ bool RecordWriter::write_record(int kind, std::uint32_t number,
   std::uint16_t code = static_cast<std::uint16_t>((kind & kRecKindMask) |
                                                   (qualifiers & (kRecQualS | kRecQualL)));
   if (text) code |= kRecHasText;
-  if (line == kNoLine) line = position_line;
+  if (line == kNoLine) line = position->line;
   if (filtered(kind, text.has_value(), line)) return false;
 
   unsigned char head[kRecordHeaderSize];
@@ -226,9 +226,9 @@ bool RecordWriter::write_file_record(FileEntry& f, FileRecord what, long line) {
 }
 
 void RecordWriter::message_record(int number, std::string_view text) {
-  // A message raised inside a directive comes before the line's first
-  // token: the message layer's position names its line.
-  long line = messages_.pos.line > 0 ? messages_.pos.line : kNoLine;
+  // A message is at the reader's line (inside a directive that is before
+  // the line's first token).
+  long line = position->line > 0 ? position->line : kNoLine;
   write_record(kRecMessage, static_cast<std::uint32_t>(number), text, line);
 }
 

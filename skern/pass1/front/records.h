@@ -75,9 +75,9 @@ class RecordWriter final : public MessageRecordSink {
   // -qview, else the current directory.
   void set_temporary_directory(std::string dir) { temp_dir_ = std::move(dir); }
 
-  // The current parse position: the lexer and parser keep it up to date.
-  FileEntry* position_file = nullptr;
-  long position_line = 0;
+  // The reader's position: records without a line of their own are at its
+  // line, and the header-repeat filter looks at its file.
+  const SourcePosition* position = &SourcePosition::nowhere();
   // True while records are suppressed for a template instance context.
   bool suppressed = false;
 

@@ -65,6 +65,8 @@ class RecordsTest : public ::testing::Test {
     m.out = Channel{nullptr, &out};
     m.err = Channel{nullptr, &out};
     m.sink = &writer;
+    m.source = &here;
+    writer.position = &here;
     stop_by_throwing(m, &exits);
     settings.record_output = true;
     writer.set_file_name(path);
@@ -91,6 +93,7 @@ class RecordsTest : public ::testing::Test {
   std::string path;
   MessageLayer m;
   Pass1Settings settings;
+  SourcePosition here;  // the reader's position as the writer sees it
   RecordWriter writer;
   SymbolRecordWriter symbol_records{writer};
   std::string out;
@@ -111,7 +114,7 @@ TEST_F(RecordsTest, BytesOfAnAutomaticVariableDefinitionAndALaterRead) {
 TEST_F(RecordsTest, WritingRecordsAllocatesNothing) {
   FileTable files;
   FileEntry& h = files.enter("h.h");
-  writer.position_file = &h;
+  here.entry = &h;
   std::vector<Symbol> syms;
   for (std::uint32_t i = 1; i <= 50; ++i) syms.push_back(make_symbol("name_of_a_symbol", SymbolKind::Auto, i));
   writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);  // the file is open, its buffer set
@@ -209,8 +212,8 @@ TEST_F(RecordsTest, HeaderRepeatFilter) {
   for (const Case& c : cases) {
     settings.flags[static_cast<int>(Flag::fvh)] = c.fvh;
     header.read_to_end = c.read_to_end;
-    writer.position_file = c.file;
-    writer.position_line = c.line;
+    here.entry = c.file;
+    here.line = c.line;
     std::optional<std::string_view> text;
     if (c.text) text = "t";
     EXPECT_EQ(writer.write_record(c.kind, 1, text), c.written) << c.what;
@@ -235,21 +238,21 @@ TEST_F(RecordsTest, HeaderIncludedTwiceRecordsItsDeclarationsOnce) {
     int decls = 0, uses = 0, starts = 0, ends = 0;
 
     for (FileEntry* mod : {&mod1, &mod2}) {
-      writer.position_file = mod;
+      here.entry = mod;
       writer.write_file_record(*mod, FileRecord::Module, 0);
       starts += writer.write_file_record(h, FileRecord::Include, 1);
-      writer.position_file = &h;
-      writer.position_line = 4;
+      here.entry = &h;
+      here.line = 4;
       h.lines_current.set(4);  // the reader marks each line it processes
       h.lines_current.set(5);
       decls += symbol_records.write_symbol_record(kRecObjectDecl, n);
-      writer.position_line = 5;
+      here.line = 5;
       uses += symbol_records.write_symbol_record(kRecTypedefUsed, n);
       h.end_inclusion();
       h.read_to_end = true;
-      writer.position_file = mod;
+      here.entry = mod;
       ends += writer.write_file_record(h, FileRecord::IncludeEnd, 1);
-      writer.position_line = 9;
+      here.line = 9;
       uses += symbol_records.write_symbol_record(kRecRead, n);  // module lines are always recorded
     }
     EXPECT_EQ(starts, 2);
@@ -439,9 +442,8 @@ TEST_F(RecordsTest, FileRecords) {
 }
 
 TEST_F(RecordsTest, ShownMessagesBecomeKindFiveAtTheCurrentLine) {
-  m.pos.file = "a.c";
-  m.pos.line = 7;
-  writer.position_line = 7;
+  here.file = "a.c";
+  here.line = 7;
   m.issue(Msg::UndeclaredIdentifier, {"zz"});
   m.main.set(41);
   m.issue(Msg::RedefinitionOfSymbol, {"s"});  // suppressed: not shown, not recorded
