@@ -82,6 +82,9 @@ Pass1Run::Pass1Run()
       lexer_(settings_, messages_, files_, &options_),
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
+  // The lexer's position is the run's one source position.
+  records_.position = &lexer_.position();
+  symbols_.position = &lexer_.position();
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
   messages_.terminate = [this](int status) { finish(status); };
   // Every shown message is also a kind 5 usage record; a fatal message
@@ -150,12 +153,6 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
     std::fputs("Please do not use an extension of '.lob'\n", stdout);
     finish(messages_.exit_status());
   }
-  // A module name ends the previous module's position: messages about the
-  // name itself carry no location.
-  messages_.pos.file.clear();
-  messages_.pos.file_as_written.clear();
-  messages_.pos.line = 0;
-  messages_.pos.source_line = {};
   // At or past the unit-checkout limit the name is passed over untouched.
   if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
   FileEntry* known = files_.find(name);
@@ -182,14 +179,12 @@ void Pass1Run::process_module(FileEntry& m) {
   if (on_module_start) on_module_start();
   check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
-  messages_.pos.module = m.name;
+  messages_.current_module = m.name;
   if (!lexer_.start_module(m)) messages_.fatal(Msg::UnableOpenModule, {m.name});
   messages_.verbose_module(FileTable::printed_name(m, settings_.on(Flag::ffn)), m.number);
   settings_.module_seen = true;
   symbols_.cpp = cpp;
   symbols_.begin_module(cpp);
-  records_.position_file = &m;
-  records_.position_line = 0;
   records_.write_file_record(m, FileRecord::Module, 0);
   messages_.begin_module();
   messages_.module_active = true;
@@ -201,35 +196,28 @@ void Pass1Run::process_module(FileEntry& m) {
     preprocess_module();
     check_interrupt();
   } else {
-    // Until declarations are parsed, the module is read token by token to
-    // its end: directives, includes, macro expansions, lint comments and
-    // the lexer's messages all take effect on the way.
+    // The module is read token by token to its end: directives, includes,
+    // macro expansions, lint comments and the lexer's messages all take
+    // effect on the way.
     for (unsigned count = 0;; ++count) {
       Token& t = lexer_.next_token();
       if (t.kind == TokKind::End) break;
       if ((count & 255) == 0) check_interrupt();
-      FileEntry* f = lexer_.current_file();
-      records_.position_file = f;
-      records_.position_line = t.line;
-      symbols_.position_file = f ? f->number : -1;
-      symbols_.position_line = static_cast<std::int32_t>(t.line);
     }
   }
 
   pp_.end_module();
+  // Reading is over: the wrap-up's messages have no source position.
+  lexer_.end_module();
   messages_.module_active = false;
   WrapUpContext before = messages_.context;
   std::string before_name = messages_.context_name;
   if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
-  // The module wrap-up of the semantic part goes here once declarations
-  // are parsed; the module's symbol tables are dropped now.
   symbols_.end_module();
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();
   messages_.reset_location();  // the next message prints its location again
   lexer_.preprocess_out = nullptr;
-  // The module's line buffer is no longer the text of the position.
-  messages_.pos.source_line = {};
 }
 
 void Pass1Run::preprocess_module() {
@@ -258,16 +246,10 @@ void Pass1Run::global_wrap_up() {
     ++processed;
     if (!(f->flags & kFileLibraryModule)) ++outside_library;
   }
-  if (processed > 1) {
-    messages_.pos.module.clear();
-    messages_.pos.file.clear();
-    messages_.pos.line = 0;
-  }
+  if (processed > 1) messages_.current_module.clear();
   if (outside_library == 0) settings_.flags[static_cast<int>(Flag::fol)] = 1;
   messages_.set_wrap_up(WrapUpContext::Global);
   if (processed > 0) declaration_output();
-  // The checks over the linker and tag tables and the unused macro and
-  // header checks run here once the semantic part provides them.
   // A run without records still hands skern2 a record file: the head alone.
   if (settings_.has_pass2_argument && !records_.is_open() &&
       !plat::file_exists(settings_.record_file)) {

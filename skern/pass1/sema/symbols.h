@@ -433,9 +433,9 @@ class SymbolTable {
   bool copy_names = true;
   // A number to give the next new symbol instead of a fresh one.
   std::uint32_t handed_number = 0;
-  // The parse position, stamped into new symbols as where they were declared.
-  std::int32_t position_file = -1;
-  std::int32_t position_line = 0;
+  // The reader's position, stamped into new symbols as where they were
+  // declared.
+  const SourcePosition* position = &SourcePosition::nowhere();
 
   // --- hooks for the class and type parts
   // Looks a name up as a member of a class (with flags & kSearchMemberMask).
