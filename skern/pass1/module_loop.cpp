@@ -86,6 +86,9 @@ Pass1Run::Pass1Run()
   records_.position = &lexer_.position();
   symbols_.position = &lexer_.position();
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
+  // -d, -u and -c given inside a module (a lint comment) act at once.
+  options_.apply_macro_now = [this](const MacroOption& m) { pp_.apply_macro_option(m); };
+  options_.apply_compiler_now = [this] { pp_.apply_compiler(); };
   messages_.terminate = [this](int status) { finish(status); };
   // Every shown message is also a kind 5 usage record; a fatal message
   // closes the record file and deletes the driver's temporary files.
@@ -199,9 +202,11 @@ void Pass1Run::process_module(FileEntry& m) {
     // The module is read token by token to its end: directives, includes,
     // macro expansions, lint comments and the lexer's messages all take
     // effect on the way.
+    temporary_scopes_.reset();
     for (unsigned count = 0;; ++count) {
       Token& t = lexer_.next_token();
       if (t.kind == TokKind::End) break;
+      temporary_scopes_.token(t);
       if ((count & 255) == 0) check_interrupt();
     }
   }

@@ -15,6 +15,7 @@
 #include "preprocessor.h"
 #include "records.h"
 #include "symbols.h"
+#include "temporary_scopes.h"
 
 namespace skern1 {
 
@@ -60,6 +61,7 @@ class Pass1Run {
   RecordWriter records_;
   Lexer lexer_;
   Preprocessor pp_;
+  TemporaryScopes temporary_scopes_{messages_};
   OptionReader* reader_ = nullptr;
   Channel pp_channel_;  // preprocess-only output: stdout or the -ot file
 };

@@ -178,8 +178,10 @@ void Lexer::open_source(Source s, bool module) {
     // The including file's position is its current line until the
     // included file ends.
     if (!files_.empty()) files_.back().line_text.assign(position_.source_line);
-    if (preprocess_out && settings_.preprocess_only && s.entry->library_header)
+    if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
+      if (before_preprocess_text) before_preprocess_text(kOwnLine);
       preprocess_out->write("/*lint ++flb*/\n");
+    }
   }
   s.file = s.entry;
   s.entry->lines_current.clear();
@@ -530,8 +532,10 @@ void Lexer::leave_file() {
     settings_.flags[static_cast<int>(Flag::flb)] = s.saved_flb;
     messages_.library_flag = s.saved_flb > 0;
   }
-  if (preprocess_out && settings_.preprocess_only && f.library_header)
+  if (preprocess_out && settings_.preprocess_only && f.library_header) {
+    if (before_preprocess_text) before_preprocess_text(kOwnLine);
     preprocess_out->write("/*lint --flb*/\n");
+  }
   s.close();
   files_.pop_back();
   sync_position();
@@ -691,6 +695,7 @@ Token& Lexer::next_raw() {
         point_at(p_ - 1);
         if (!quiet_illegal) messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>(c)});
         next();
+        white |= kWsBlank;  // the dropped character still parts its neighbours
         continue;
       default: break;
     }
@@ -1170,10 +1175,12 @@ void Lexer::line_comment() {
 // A lint comment: its option words go to the option processor, up to the
 // first word that is not an option.
 void Lexer::lint_comment(bool block) {
+  long line = current_line();
   for (int i = 0; i < 4; ++i) next();  // "lint"
   lint_.clear();
   comment_body(block, &lint_);
   if (preprocess_out && settings_.preprocess_only) {
+    if (before_preprocess_text) before_preprocess_text(line);
     preprocess_out->write(block ? "/*lint" : "//lint");
     preprocess_out->write(lint_);
     preprocess_out->write(block ? "*/" : "\n");
@@ -1226,9 +1233,9 @@ void Lexer::traditional_keyword() {
     settings_.flags[static_cast<int>(Flag::fva)] = 1;
     if (count >= 0) settings_.vararg_count = static_cast<int>(count);
   } else if (w == "LINTED") {
-    MessageSet all;
-    all.fill(true);
-    messages_.push_temporary(TempStack::Statement, all);
+    // Every message, for the rest of this line only: the per-line set.
+    messages_.line.fill(true);
+    messages_.line_active = true;
   } else if (w == "LINTORIGIN") {
     // Accepted; it carries nothing this pass uses.
   } else {

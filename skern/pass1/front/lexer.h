@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -213,6 +214,11 @@ class Lexer {
   // Lint comments (and the flb texts) are written here in preprocess-only
   // mode.
   Channel* preprocess_out = nullptr;
+  // Called before each such text with the line it stands on (kOwnLine for
+  // the flb marks, which take a line of their own), so that the writer of
+  // the preprocessed text can keep the source's line structure.
+  static constexpr long kOwnLine = -1;
+  std::function<void(long line)> before_preprocess_text;
   LexerHooks* hooks;
 
  private:

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/memory_use.h"
+
 namespace skern1 {
 
 namespace {
@@ -160,6 +162,7 @@ MessageLayer::MessageLayer() {
   out.file = stdout;
   err.file = stderr;
   terminate = [](int status) { std::exit(status); };
+  memory_in_use = [] { return static_cast<long>(plat::memory_in_use()); };
   text_.reserve(256);
   line_.reserve(512);
   out_.reserve(512);

@@ -41,6 +41,7 @@ constexpr CompilerCode kCompilers[] = {
     {"wc", 14},   {"wh", 23},
 };
 static_assert(sizeof kCompilers / sizeof kCompilers[0] == 26, "26 compiler codes");
+constexpr int kCompilerIcb = 21;  // its #error does not end the run
 
 // The named options, sorted for binary search.
 enum class Named {
@@ -288,6 +289,13 @@ OptionElements cut_elements(std::string_view text, bool comma_bang) {
 OptionProcessor::OptionProcessor(Pass1Settings& s, MessageLayer& m) : settings(s), messages(m) {}
 
 void OptionProcessor::bad() { messages.issue(Msg::BadOption, {current_}); }
+
+// -A: __STDC__ is defined and the non-ANSI words and constructs are reported.
+void OptionProcessor::ansi_mode() {
+  settings.ansi = true;
+  settings.extensions = false;
+  messages.main.clear(950);
+}
 
 int OptionProcessor::process(std::string_view word, int mode) {
   if (mode == 0) {
@@ -588,6 +596,7 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
     bad();
     return false;
   };
+  if (!opt) return fail();  // a name the table lacks, such as "width[]" from -w[]
   switch (opt->code) {
     case Named::cpp: extension_list(settings.cpp_extensions, a, prefix); break;
     case Named::ext: {
@@ -1118,13 +1127,16 @@ void OptionProcessor::include_option(std::string_view t) {
     settings.include_dirs.clear();
     return;
   }
+  // Blanks are removed only from a list of directories (fim on); with fim
+  // off the word names one directory, blanks and all.
+  bool list = settings.on(Flag::fim);
   auto add = [&](std::string_view d) {
     std::string dir;
     for (char c : d)
-      if (c != ' ' && c != '\t') dir.push_back(c);
+      if (!list || (c != ' ' && c != '\t')) dir.push_back(c);
     if (!dir.empty()) settings.include_dirs.push_back(plat::with_trailing_separator(plat::normalize_path(dir)));
   };
-  if (!settings.on(Flag::fim)) {
+  if (!list) {
     add(t);
     return;
   }
@@ -1160,10 +1172,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;
     case 'a':
     case 'A':
-      if (rest.empty()) {
-        settings.ansi = true;
-        return;
-      }
+      if (rest.empty()) return ansi_mode();
       if (rest[0] != '#' || rest.size() < 2) return bad();
       settings.assertions.push_back(std::string(rest.substr(1)));
       return;
@@ -1176,6 +1185,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
         if (code == c.code) {
           settings.compiler = c.number;
           settings.compiler_code = code;
+          messages.fatal_309 = c.number != kCompilerIcb;  // #error goes on under icb
           if (messages.module_active && apply_compiler_now) apply_compiler_now();
           return;
         }
@@ -1200,7 +1210,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return include_option(rest);
     case 'l':
     case 'w':
-      if (l == 'w' && !rest.empty() && (rest[0] == '(' || rest[0] == '[')) {
+      if (l == 'w' && !rest.empty() && (rest[0] == '(' || (rest[0] == '[' && rest.substr(0, 2) != "[]"))) {
         // The old form of -width.
         messages.issue(Msg::OptionObsoleteUseWidthWI, {current_});
         std::string width = "width";
@@ -1249,10 +1259,7 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
     case 'v': return verbosity_option(rest, prefix);
     case 'z':
     case 'Z':
-      if (rest == "a" || rest == "A") {
-        settings.ansi = true;
-        return;
-      }
+      if (rest == "a" || rest == "A") return ansi_mode();
       if (rest == "e") {
         settings.extensions = true;
         messages.main.set(msg_number(Msg::NonAnsiReservedWord));
@@ -1293,15 +1300,17 @@ void OptionProcessor::scan_line_suppressions(std::string_view ln) {
       continue;
     // Collect the words of the comment; stop at the first non-option word.
     // Plain numbers or patterns right after a !e word are more numbers for it.
+    // The line end of a // comment is white space like the blanks.
+    auto white = [](char w) { return w == ' ' || w == '\t' || w == '\r' || w == '\n'; };
     std::size_t k = 4;
     bool after_bang_e = false;
     while (k < body.size()) {
-      while (k < body.size() && (body[k] == ' ' || body[k] == '\t')) ++k;
+      while (k < body.size() && white(body[k])) ++k;
       if (k >= body.size()) break;
       std::size_t start = k;
       int depth = 0;
       bool quoted = false;
-      while (k < body.size() && (quoted || depth > 0 || (body[k] != ' ' && body[k] != '\t'))) {
+      while (k < body.size() && (quoted || depth > 0 || !white(body[k]))) {
         if (body[k] == '"') quoted = !quoted;
         else if (!quoted && body[k] == '(') ++depth;
         else if (!quoted && body[k] == ')' && depth > 0) --depth;

@@ -263,6 +263,7 @@ class OptionProcessor {
   bool named(const OptionElements& el, std::string_view text, int prefix);
   void letter(std::string_view text, int prefix);
   void bad();
+  void ansi_mode();
   void flag_option(std::string_view text, int prefix);
   void suppression(std::string_view text, int prefix);
   bool number_list(const std::string& pattern, MessageSet& set, bool on);

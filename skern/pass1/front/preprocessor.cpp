@@ -346,12 +346,8 @@ void Preprocessor::directive(Lexer& lx) {
   }
   switch (d) {
     case Directive::Define: {
-      // The body is only text until it is expanded: its characters are
-      // judged where the expansion is read.
       reading_definition_ = true;
-      lx.quiet_illegal = true;
       std::string text = read_line(lx);
-      lx.quiet_illegal = false;
       reading_definition_ = false;
       do_define(text, false, false);
       return;
@@ -387,7 +383,11 @@ void Preprocessor::directive(Lexer& lx) {
       return;
     case Directive::Else: return do_else(read_line(lx));
     case Directive::Endif: return do_endif(read_line(lx));
-    case Directive::Error: return do_error(read_line(lx));
+    case Directive::Error: {
+      long first_line = t.line;
+      std::string text = read_line(lx);
+      return do_error(text, lx.current_line() != first_line);
+    }
     case Directive::Warning: return do_warning(read_line(lx));
     case Directive::Assert: return do_assert(read_line(lx), true);
     case Directive::Unassert: return do_assert(read_line(lx), false);
@@ -860,8 +860,10 @@ void Preprocessor::do_endif(std::string_view rest) {
 
 // ---------------------------------------------------- #error #assert #pragma
 
-void Preprocessor::do_error(std::string_view text) {
-  std::string line(trim(messages_.source->source_line));
+// The message is the directive's line as written; a line continued by
+// splices is given whole, from its tokens.
+void Preprocessor::do_error(std::string_view text, bool spliced) {
+  std::string line(spliced ? std::string_view() : trim(messages_.source->source_line));
   if (line.empty()) line = "#error " + std::string(text);
   if (messages_.enabled(msg_number(Msg::ErrorDirective))) {
     messages_.issue_or_stop(Msg::ErrorDirective, {line});
@@ -874,7 +876,7 @@ void Preprocessor::do_error(std::string_view text) {
 void Preprocessor::do_warning(std::string_view text) {
   // The line is shown as it stands, as #error's is without 309; reading
   // goes on.
-  std::string line(trim(messages_.pos.source_line));
+  std::string line(trim(messages_.source->source_line));
   if (line.empty()) line = "#warning " + std::string(text);
   line += '\n';
   messages_.out.write(line);
@@ -1100,6 +1102,14 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
   const FileEntry* file = nullptr;
   unsigned changes = file_changes_;
   char last = 0;  // the last character written (the buffer may just have gone out)
+  auto line_start = [&] { return pp_buf_.empty() ? last == '\n' || pp_line_ < 0 : pp_buf_.back() == '\n'; };
+  // A lint comment goes on the line it stood on; the flb marks on a line
+  // of their own.
+  lx.before_preprocess_text = [&](long line) {
+    if (pp_line_ >= 0 && !line_start())
+      pp_buf_ += line == Lexer::kOwnLine || line != pp_line_ ? '\n' : ' ';
+    if (line != Lexer::kOwnLine) pp_line_ = line;
+  };
   for (;;) {
     Token& t = lx.next_token();
     if (t.kind == TokKind::End) break;
@@ -1113,7 +1123,8 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
                 (t.text.empty() || t.text[0] == '"' || t.text[0] == '\'');
     char first = wide ? 'L' : (t.text.empty() ? ' ' : t.text[0]);
     if (pp_line_ >= 0 && (line != pp_line_ || f != file)) {
-      pp_buf_ += '\n';
+      if (!line_start()) pp_buf_ += '\n';
+    } else if (line_start()) {
     } else if (pp_line_ >= 0 && (t.white || pp_would_paste(last, first))) {
       pp_buf_ += ' ';
     }
@@ -1121,17 +1132,18 @@ void Preprocessor::write_preprocessed(Lexer& lx, Channel& out) {
     file = f;
     if (wide) pp_buf_ += 'L';
     pp_buf_.append(t.text);
-    if (!t.text.empty()) last = t.text.back();
+    if (!pp_buf_.empty()) last = pp_buf_.back();
     if (pp_buf_.size() > (1u << 16)) {
       out.write(pp_buf_);
       pp_buf_.clear();
     }
   }
-  if (pp_line_ >= 0) pp_buf_ += '\n';
+  if (pp_line_ >= 0 && !line_start()) pp_buf_ += '\n';
   out.write(pp_buf_);
   pp_buf_.clear();
   pp_out_ = nullptr;
   lx.preprocess_out = reader_out;
+  lx.before_preprocess_text = nullptr;
 }
 
 }  // namespace skern1

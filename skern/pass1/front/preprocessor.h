@@ -105,7 +105,7 @@ class Preprocessor final : public LexerHooks {
   void do_ifdef(std::string_view text, bool want_defined);
   void do_else(std::string_view rest);
   void do_endif(std::string_view rest);
-  void do_error(std::string_view text);
+  void do_error(std::string_view text, bool spliced);
   void do_warning(std::string_view text);
   bool pragma_operator(Lexer& lx);
   // #if lines.

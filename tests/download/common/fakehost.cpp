@@ -317,7 +317,10 @@ druv_bool f_fichmem_graba_unicode(const druv_fichmem* f, const char16_t* ruta) {
   o.write(reinterpret_cast<const char*>(f->bytes.data()), static_cast<std::streamsize>(f->bytes.size()));
   return o.good();
 }
-void f_fichmem_destruye(druv_fichmem** f) { borra(f); }
+void f_fichmem_destruye(druv_fichmem** f) {
+  if (f && *f) log("fichmem_destruye");
+  borra(f);
+}
 druv_bool f_internet_ObtenerFicheroDeInternet_u(const char16_t* url, druv_fichmem** f, char16_t** e,
                                               uint32_t op) {
   log("internet(" + u8p(url) + "," + std::to_string(op) + ")");
@@ -377,6 +380,7 @@ char16_t* f_druvdir_creaFicheroTemporalConExt(const char16_t* ext) {
   return copia_u(ruta);
 }
 druv_arr_cadenas_u* f_lc_LeeFicheroTxt_u(const char16_t* ruta) {
+  log("lee_txt(" + u8p(ruta) + ")");
   std::ifstream i(u8p(ruta), std::ios::binary);
   if (!i) return nullptr;
   std::stringstream ss;

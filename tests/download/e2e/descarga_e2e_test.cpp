@@ -549,6 +549,27 @@ TEST_F(DescargaE2e, ATricklingServerIsGivenUp) {
   EXPECT_FALSE(fs::exists(base_ / "Install_b/programas/druvcalc.dat"));
 }
 
+TEST_F(DescargaE2e, NoWriteLeavesTheChosenFolderThroughALink) {
+  // The chosen folder holds a link "documentos" to a folder elsewhere.
+  fs::path fuera = raiz_ / "fuera";
+  fs::create_directories(fuera);
+  fs::create_directories(base_ / "Install_b");
+  std::error_code ec;
+  fs::create_directory_symlink(fuera, base_ / "Install_b" / "documentos", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here: " << ec.message();
+  arranca();
+  EXPECT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "accept"}}), kFallido);
+  sin_errores_internos();
+  std::string descarga = llamada("descargas_hacer_descarga_e_instalar");
+  EXPECT_NE(descarga.find(" -> 0 (3 of 4 files; \"cannot create the folder of documentos/Leeme "
+                          "primero.txt inside the download folder\")"),
+            std::string::npos)
+      << descarga;
+  EXPECT_TRUE(fs::is_empty(fuera));
+  EXPECT_EQ(llamada("dlgavis_aviso_u"), "dlgavis_aviso_u(obj, " + q(kInterrumpida) + ")");
+  EXPECT_TRUE(llamadas("sincro_EjecutaAplicacion_u").empty());
+}
+
 TEST_F(DescargaE2e, CommandLineAfterTheQuotedProgramNameIsHandedOn) {
   arranca();
   ASSERT_EQ(ejecuta({{"language", "Ingles"}, {"dialog", "cancel"}}, {}, {"uno", "dos tres"}), kCancelado);

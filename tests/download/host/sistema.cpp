@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "guion.h"
 #include "http.h"
 #include "interno.h"
 #include "lista.h"
+#include "platform/confined_dir.h"
 #include "platform/env.h"
-#include "platform/execperm.h"
 #include "platform/file.h"
 #include "platform/fileinfo.h"
 #include "platform/paths.h"
@@ -42,9 +43,9 @@ std::string version_texto() {
   return hay ? v : "2019";
 }
 
-// The SHA-256 and size of a file, or false when it cannot be read.
-bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& tam) {
-  std::FILE* f = plat::open_file(ruta, plat::OpenMode::ReadBinary);
+// The SHA-256 and size of an open file (closed here), or false when it
+// cannot be read.
+bool resumen_de_stream(std::FILE* f, std::string& sha, long long& tam) {
   if (!f) return false;
   Sha256 h;
   char buf[65536];
@@ -58,6 +59,10 @@ bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& ta
   std::fclose(f);
   sha = h.hex();
   return ok;
+}
+
+bool resumen_de_fichero(const std::string& ruta, std::string& sha, long long& tam) {
+  return resumen_de_stream(plat::open_file(ruta, plat::OpenMode::ReadBinary), sha, tam);
 }
 
 // Creates `carpeta` and every missing folder above it.
@@ -99,28 +104,29 @@ std::string une(const std::string& carpeta, const std::string& relativa) {
   return plat::with_trailing_separator(carpeta) + plat::normalize_path(relativa);
 }
 
-// Fetches one listed file into `destino`: into "<destino>.part" first,
-// checked for size and SHA-256, then renamed. A file already complete is
-// kept. False (with the reason) when it did not arrive whole.
-bool descarga_fichero(const std::string& base, const FicheroVersion& f, const std::string& destino,
+// Fetches one listed file into the download folder `carpeta`: into
+// "<path>.part" first, checked for size and SHA-256, then renamed. Every
+// folder and file is reached inside `carpeta` without following a link, so
+// nothing is written (or read) elsewhere. A file already complete is kept.
+// False (with the reason) when it did not arrive whole.
+bool descarga_fichero(const std::string& base, const FicheroVersion& f, plat::ConfinedDir& carpeta,
                       std::string& error) {
   std::string sha;
   long long tam = 0;
-  if (plat::file_exists(destino) && resumen_de_fichero(destino, sha, tam) &&
-      tam == f.tamanyo && sha == f.sha256) {
+  if (resumen_de_stream(carpeta.open_read(f.ruta), sha, tam) && tam == f.tamanyo &&
+      sha == f.sha256) {
     muestra("  " + f.ruta + ": already complete");
     return true;
   }
-  std::string carpeta = plat::directory_part(destino);
-  if (!carpeta.empty()) carpeta.pop_back();  // the trailing separator
-  if (!crea_carpetas(carpeta)) {
-    error = "cannot create the folder of " + destino;
+  std::size_t barra = f.ruta.rfind('/');
+  if (barra != std::string::npos && !carpeta.make_dirs(f.ruta.substr(0, barra))) {
+    error = "cannot create the folder of " + f.ruta + " inside the download folder";
     return false;
   }
-  std::string parte = destino + ".part";
-  std::FILE* out = plat::create_file_nofollow(parte, plat::OpenMode::WriteBinary);
+  std::string parte = f.ruta + ".part";
+  std::FILE* out = carpeta.create_write(parte, f.ejecutable);
   if (!out) {
-    error = "cannot write " + parte;
+    error = "cannot write " + parte + " inside the download folder";
     return false;
   }
   Sha256 h;
@@ -142,16 +148,12 @@ bool descarga_fichero(const std::string& base, const FicheroVersion& f, const st
     return false;
   }
   if (escritos != f.tamanyo || h.hex() != f.sha256) {
-    plat::delete_file(parte);
+    carpeta.remove(parte);
     error = f.ruta + ": received " + std::to_string(escritos) + " bytes that do not match the list";
     return false;
   }
-  if (!plat::rename_file(parte, destino)) {
+  if (!carpeta.rename(parte, f.ruta)) {
     error = "cannot rename " + parte;
-    return false;
-  }
-  if (f.ejecutable && !plat::mark_executable(destino)) {
-    error = "cannot make " + destino + " startable";
     return false;
   }
   muestra("  " + f.ruta + ": " + std::to_string(escritos) + " bytes");
@@ -260,16 +262,21 @@ druv_bool descargas_hacer_descarga_e_instalar(druv_ventana* padre, const char16_
     ok = false;
     error = "cannot create " + carpeta;
   }
+  std::unique_ptr<plat::ConfinedDir> dentro = ok ? plat::ConfinedDir::open(carpeta) : nullptr;
+  if (ok && !dentro) {
+    ok = false;
+    error = "cannot open " + carpeta;
+  }
   std::size_t hechos = 0;
   programas_entregados().clear();
   for (const FicheroVersion& f : ficheros) {
     if (!ok) break;
-    std::string destino = une(carpeta, f.ruta);
-    if (!descarga_fichero(base, f, destino, error)) {
+    if (!descarga_fichero(base, f, *dentro, error)) {
       ok = false;
     } else {
       ++hechos;
-      if (f.ejecutable) programas_entregados()[plat::canonical_path(destino)] = {f.sha256, f.tamanyo};
+      if (f.ejecutable)
+        programas_entregados()[plat::canonical_path(une(carpeta, f.ruta))] = {f.sha256, f.tamanyo};
     }
   }
   if (!ok) programas_entregados().clear();

@@ -122,6 +122,14 @@ TEST_F(FlujoTest, LanguageListOffersKnownLanguagesInLineOrder) {
     EXPECT_TRUE(h.llamada("temporal(txt)"));
     EXPECT_TRUE(h.llamada("borra("));
     EXPECT_TRUE(h.errores.empty());
+    // The fetched copy is gone before the list is read back as lines.
+    auto pos = [&](const std::string& prefijo) {
+      for (std::size_t i = 0; i < h.llamadas.size(); ++i)
+        if (h.llamadas[i].rfind(prefijo, 0) == 0) return i;
+      return h.llamadas.size();
+    };
+    EXPECT_LT(pos("fichmem_destruye"), pos("lee_txt("));
+    EXPECT_LT(pos("lee_txt("), h.llamadas.size());
   }
   h.eleccion.reset();  // the user closes the chooser
   h.web = {{url_idiomas(), "Ingles\n"}};

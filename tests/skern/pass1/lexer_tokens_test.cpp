@@ -309,10 +309,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KeywordCase{"/* VARARGS2 */", false, false, false, false, 2},
                       KeywordCase{"/* NOTREACHEDX */", false, false, false, false, -1}));
 
-TEST_F(LexerKeywords, LintedSuppressesEveryMessage) {
-  words("/* LINTED */ x");
+TEST_F(LexerKeywords, LintedSuppressesEveryMessageOfItsLine) {
+  Lexer& lx = start("/* LINTED */ @ x\nint b;\n@\n");
+  lx.next_token();
   EXPECT_FALSE(messages.enabled(40));
   EXPECT_FALSE(messages.enabled(1001));
+  while (lx.next_token().kind != TokKind::End) {
+  }
+  EXPECT_EQ(log.numbers(), std::vector<int>{27});  // the @ of line 3 only
+  EXPECT_EQ(log.shown.size(), 1u);
 }
 
 }  // namespace

@@ -184,6 +184,10 @@ TEST_F(OptionsTest, BadOptionsGetTheirMessageAndProcessingGoesOn) {
       {"-lnt(opt)", "660 Option '-lnt(opt)' requests removing an extent that is not on the list\n"},
       {"+esym(714,nobody)", "660 Option '+esym(714,nobody)' requests removing an extent that is not on the list\n"},
       {"-w(80,2)", "654 Option -w(80,2) obsolete; use -width(W,I)\n"},
+      {"-w[]", "72 Bad option '-w[]'\n"},  // "[]" stays text: no -width form
+      {"-w[]3]", "72 Bad option '-w[]3]'\n"},
+      {"-w[3]]", "654 Option -w[3]] obsolete; use -width(W,I)\n72 Bad option '-w[3]]'\n"},
+      {"-width[]", "72 Bad option '-width[]'\n"},
       {"-$x", "72 Bad option '-$x'\n"},
       {"-$iobuf=", "72 Bad option '-$iobuf='\n"},
       {"-$iobuf=12k", "72 Bad option '-$iobuf=12k'\n"},
@@ -371,6 +375,8 @@ TEST_F(OptionsTest, PreprocessorAndLanguageSettings) {
   EXPECT_EQ(s.compiler, 2);
   EXPECT_TRUE(s.ansi && s.extensions && s.dollar_identifiers);
   EXPECT_TRUE(m.main.test(950));
+  run({"-A"});
+  EXPECT_FALSE(m.main.test(950));  // -A reports the non-ANSI words again
   EXPECT_EQ(s.tab_size, 4);
   EXPECT_EQ(s.headers, std::vector<std::string>{plat::normalize_path("h/pre.h")});
   ASSERT_EQ(s.reserved_words.size(), 2u);
@@ -409,8 +415,8 @@ TEST_F(OptionsTest, IncludeDirectories) {
   EXPECT_EQ(s.include_dirs, (std::vector<std::string>{"inc" + sep, "other" + sep, "third" + sep, "one" + sep}));
   run({"-i-"});
   EXPECT_TRUE(s.include_dirs.empty());
-  run({"-fim", "-ia;b"});
-  EXPECT_EQ(s.include_dirs, std::vector<std::string>{"a;b" + sep});
+  run({"-fim", "-ia;b", "-imy dir"});
+  EXPECT_EQ(s.include_dirs, (std::vector<std::string>{"a;b" + sep, "my dir" + sep}));
 }
 
 TEST_F(OptionsTest, HeightOption) {
@@ -545,6 +551,11 @@ TEST_F(OptionsTest, SingleLineSuppressionsFromLintComments) {
   EXPECT_TRUE(m.enabled(550));
   EXPECT_FALSE(m.enabled(4) || m.enabled(8) || m.enabled(95));
   EXPECT_TRUE(m.enabled(10));  // after the first word that is no option or number
+  // The last word of a // comment ends at the line end, LF or CR LF.
+  for (const char* ln : {"int b @; //lint !e27\n", "int b @; //lint !e27\r\n", "//lint !e26 27\n"}) {
+    p.scan_line_suppressions(ln);
+    EXPECT_FALSE(m.enabled(27)) << ln;
+  }
   // The tokenizer reaching the comment clears the set; 791 and 72 for odd words.
   p.begin_comment();
   p.process_from_comment("!e4");

@@ -332,6 +332,12 @@ TEST_F(PpModule, ErrorDirective) {
   run("#error quiet\n");
   EXPECT_TRUE(shown.numbers.empty());
   EXPECT_EQ(out, "#error quiet\n");
+  // A line continued by a splice is given whole.
+  messages.main.clear(309);
+  shown.texts.clear();
+  EXPECT_THROW(run("#error \"first part\" \\\n  \"second part\"\n"), FatalStop);
+  ASSERT_EQ(shown.texts.size(), 1u);
+  EXPECT_EQ(shown.texts[0], "#error \"first part\" \"second part\"");
 }
 
 // The records of a module: kind, number and text.

@@ -238,6 +238,25 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
+TEST_F(Skern1Test, MemoryVerbosityReportsTheMemoryInUse) {
+  std::ofstream(dir + "a.c") << "int a;\n";
+  std::string out = run_output({qview(), "-vsm", dir + "a.c"});
+  std::string head = "Module:  " + dir + "a.c, consumed ";
+  ASSERT_EQ(out.compare(0, head.size(), head), 0) << out;
+  long bytes = std::atol(out.c_str() + head.size());
+  EXPECT_GT(bytes, 0) << out;
+}
+
+// Preprocessed text: lint comments on the lines they stood on, and their
+// -d, -u and -c acting at once.
+TEST_F(Skern1Test, PreprocessedLintComments) {
+  std::ofstream(dir + "d.c") << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */ XX\n"
+                                "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n";
+  EXPECT_EQ(run_output({qview(), "-p", dir + "d.c"}),
+            "/*lint -e725*/\nint x;\n/*lint -dXX=5 */\n5\n/*lint -cmsc */\n1\n/*lint -uXX */ XX\n"
+            "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n");
+}
+
 TEST_F(Skern1Test, PreprocessOnlyWritesTheTokensWithinTheWidth) {
   std::ofstream(dir + "p.c") << "#define N 10\nint  table[N] = { 1, 2 };\nchar *s = \"a b c d\";\n";
   struct Case {
@@ -378,6 +397,44 @@ TEST_F(Skern1Test, PreprocessedTextGoesToTheOtFile) {
   std::ofstream(dir + "b.c") << "int b;\n";
   EXPECT_EQ(run_output({qview(), "-p", "-ot(" + dir + "pp.txt)", dir + "a.c", dir + "b.c"}), "");
   EXPECT_EQ(read_text(dir + "pp.txt"), "/*lint -e725*/\nint a;\n/*lint -e725*/\nint b;\n");
+}
+
+// The messages a module raises, as "number@line" words from the kind-5
+// records, for a source and a few options.
+TEST_F(Skern1Test, MessagesOfAModule) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"//lint !e27, LF", "int a @; //lint !e27\nint b @;\n", {}, "27@2"},
+      {"//lint !e27, CR LF", "int a @; //lint !e27\r\nint b @;\r\n", {}, "27@2"},
+      {"LINTED covers its line", "/* LINTED */ @\nint b;\n@\n", {}, "27@3"},
+      {"-e( ends with its expression", "int x;\n/*lint -e(27) */ @;\nint y;\n@\n", {}, "27@4"},
+      {"-e{ ends with its block", "/*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
+      {"#error ends the run", "#error stop\nint @;\n", {}, "309@1"},
+      {"#error goes on under icb", "#error stop\nint @;\n", {"-cicb"}, "309@1 27@2"},
+      {"#error goes on under a lint comment's icb", "/*lint -cicb */\n#error stop\nint @;\n", {},
+       "309@2 27@3"},
+      {"-A reports non-ANSI constructs", "int a; // note\n", {"-A"}, "950@1"},
+      {"-w[] in a lint comment", "int x;\n/*lint -w[] */\nint @;\n", {}, "72@2 27@3"},
+      {"illegal character in a #define", "#define AT x@y\n#if 0\n#define B @\n#endif\n", {}, "27@1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir + "rec.tmp");
+    std::ofstream(dir + "m.c", std::ios::binary) << c.source;
+    std::vector<std::string> args = {qview(), "-os(" + dir + "out.txt)"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(dir + "m.c");
+    run(args);
+    std::string got;
+    for (const Record& r : read_records(read_file(dir + "rec.tmp")))
+      if (r.kind == 5) got += (got.empty() ? "" : " ") + std::to_string(r.number) + "@" + std::to_string(r.line);
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST_F(Skern1Test, ExitStatus) {
