@@ -115,7 +115,8 @@ std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions) {
       }
       items.push_back(lib);
     }
-    text += "Xref restricts: " + join(items, ", ") + "\n";
+    // The standard-header restrictions (0x20, 0x40) have no word here.
+    if (!items.empty()) text += "Xref restricts: " + join(items, ", ") + "\n";
   }
   return text;
 }

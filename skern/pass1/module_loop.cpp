@@ -79,6 +79,9 @@ Pass1Run::Pass1Run()
     : options_(settings_, messages_),
       symbols_(messages_),
       records_(settings_, messages_),
+      types_(settings_, messages_),
+      type_text_(types_, symbols_, messages_),
+      parser_(settings_, messages_, symbols_, symbol_records_, types_, type_text_),
       lexer_(settings_, messages_, files_, &options_),
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
@@ -93,6 +96,29 @@ Pass1Run::Pass1Run()
   // Every shown message is also a kind 5 usage record; a fatal message
   // closes the record file and deletes the driver's temporary files.
   messages_.sink = &records_;
+  parser_.files = &files_;
+  parser_.tick = [](void* run) { static_cast<Pass1Run*>(run)->check_interrupt(); };
+  parser_.tick_data = this;
+  parser_.on_token = [](void* run, const Token& t) {
+    static_cast<Pass1Run*>(run)->temporary_scopes_.token(t);
+  };
+  install_text_hooks();
+}
+
+void Pass1Run::install_text_hooks() {
+  symbol_records_.hooks.type_text = [this](std::string& out, std::int32_t type) {
+    out.append(type_text_.type_text(type));
+  };
+  symbol_records_.hooks.anonymous_type = [this](std::int32_t type) {
+    const Scope* s = symbols_.class_scope(types_.member_scope_slot(type));
+    return s && (s->flags & kScopeAnonymous);
+  };
+  symbol_records_.hooks.return_text = [this](std::string& out, const Symbol& fn) {
+    out.append(type_text_.type_text(types_.target(types_.strip(fn.type))));
+  };
+  symbol_records_.hooks.parameter_text = [this](std::string& out, const Symbol& fn) {
+    out.append(type_text_.parameter_list_text(fn.type));
+  };
 }
 
 void Pass1Run::finish(int status) {
@@ -199,16 +225,11 @@ void Pass1Run::process_module(FileEntry& m) {
     preprocess_module();
     check_interrupt();
   } else {
-    // The module is read token by token to its end: directives, includes,
-    // macro expansions, lint comments and the lexer's messages all take
-    // effect on the way.
+    // The parser reads the module through the preprocessor to its end:
+    // directives, includes, macro expansions and lint comments take effect
+    // on the way; every token also goes to the temporary suppressions.
     temporary_scopes_.reset();
-    for (unsigned count = 0;; ++count) {
-      Token& t = lexer_.next_token();
-      if (t.kind == TokKind::End) break;
-      temporary_scopes_.token(t);
-      if ((count & 255) == 0) check_interrupt();
-    }
+    parser_.parse_module(lexer_, cpp);
   }
 
   pp_.end_module();
@@ -218,6 +239,8 @@ void Pass1Run::process_module(FileEntry& m) {
   WrapUpContext before = messages_.context;
   std::string before_name = messages_.context_name;
   if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
+  // The module's symbol tables are dropped; the linker scope, the external
+  // tag scope and the types stay for the run.
   symbols_.end_module();
   messages_.set_wrap_up(before, before_name);
   messages_.end_module();

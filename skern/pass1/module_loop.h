@@ -12,8 +12,10 @@
 #include "messages.h"
 #include "option_reader.h"
 #include "options.h"
+#include "parser.h"
 #include "preprocessor.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "temporary_scopes.h"
 
@@ -52,6 +54,8 @@ class Pass1Run {
   // Starts skern2 when -qview gave a pass-2 argument; returns only when it
   // could not be started (318 then ends the run).
   void hand_over();
+  // Gives the symbol records the type texts of symbols.
+  void install_text_hooks();
 
   MessageLayer messages_;
   Pass1Settings settings_;
@@ -59,6 +63,10 @@ class Pass1Run {
   FileTable files_;
   SymbolTable symbols_;
   RecordWriter records_;
+  SymbolRecordWriter symbol_records_{records_};
+  TypeTable types_;
+  TypeText type_text_;
+  Parser parser_;
   Lexer lexer_;
   Preprocessor pp_;
   TemporaryScopes temporary_scopes_{messages_};

@@ -110,25 +110,38 @@ shown_uses(const Pass2& run, const SymbolRecord& s) {
   return out;
 }
 
+// The name line a new page repeats when an entry's uses run over onto it.
+constexpr const char* kContinued = " (continued)";
+
 void write_entry(Pass2& run, const SymbolRecord& s) {
   int width = run.writer.width();
-  for (int i = 0; i < run.settings.global.skip_lines; ++i) run.writer.line("");
+  // The empty lines between entries; a page's first entry needs none.
+  for (int i = 0; i < run.settings.global.skip_lines && !run.writer.at_page_top(); ++i)
+    run.writer.line("");
   std::vector<std::string> name = break_name(display_text(run, s), width);
   auto groups = shown_uses(run, s);
   for (std::size_t i = 0; i + 1 < name.size(); ++i) run.writer.line(name[i]);
   std::string cur = name.back();
+  struct EndEntry {
+    PageWriter& w;
+    ~EndEntry() { w.set_continuation({}); }
+  } end{run.writer};
+  auto continued = [&] { run.writer.set_continuation(name.front() + kContinued); };
   if (run.files.size() == 1) {
     if (!groups.empty()) {
       if (static_cast<int>(cur.size()) + 1 + 14 >= width) {
         run.writer.line(cur);
         cur.assign(14, ' ');
       }
+      run.writer.before_line();  // the line with the name (or the first uses) stays on this page
+      continued();
       emit_uses(run, cur, groups.front().second, 20, 14);
     }
     run.writer.line(cur);
     return;
   }
   run.writer.line(cur);
+  continued();
   for (const auto& [file, uses] : groups) {
     cur = "     " + (file < run.files.size() ? run.files[file].name : std::string());
     emit_uses(run, cur, uses, 27, 21);

@@ -90,7 +90,7 @@ Parts split(std::string_view t) {
   std::string_view head = t.substr(0, sep);
   if (sep != std::string_view::npos) {
     p.type = t.substr(sep + 1);
-    p.has_type = true;
+    p.has_type = !p.type.empty();  // "name#" carries no type text either
   }
   std::size_t q = head.find(kQualSep);
   p.name = head.substr(0, q);

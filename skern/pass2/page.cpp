@@ -27,9 +27,15 @@ std::string find_prolog() {
 
 }  // namespace
 
+void PageWriter::write_error() {
+  if (write_failed_) return;
+  write_failed_ = true;
+  skern::issue(skern::Msg::B4);
+}
+
 void PageWriter::write_raw(std::string_view s) {
-  if (s.empty()) return;
-  if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) skern::issue(skern::Msg::B4);
+  if (s.empty() || write_failed_) return;
+  if (std::fwrite(s.data(), 1, s.size(), out_) != s.size()) write_error();
 }
 
 void PageWriter::open(Pass2& run, bool console, bool append) {
@@ -38,6 +44,7 @@ void PageWriter::open(Pass2& run, bool console, bool append) {
   append_ = append;
   page_ = 0;
   count_ = 0;
+  write_failed_ = false;
   physical_ = 0;
   buffer_.clear();
   if (console) {
@@ -122,12 +129,12 @@ void PageWriter::finish(bool forced) {
 void PageWriter::close() {
   if (!out_) return;
   if (out_ == stdout) {
-    if (std::fflush(stdout) != 0) skern::issue(skern::Msg::B4);
+    if (std::fflush(stdout) != 0) write_error();
   } else {
     std::FILE* f = out_;
     out_ = nullptr;
     bool bad = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || bad) skern::issue(skern::Msg::B4);
+    if (std::fclose(f) != 0 || bad) write_error();
   }
   out_ = nullptr;
 }
@@ -216,11 +223,21 @@ void PageWriter::start_page() {
   for (int i = 0; i < setup_->top_margin; ++i) physical_newline();
   count_ = 1;
   if (heading) heading(*run_);
+  body_start_ = count_;
 }
 
 void PageWriter::before_line() {
   if (!file_output_) return;
-  if (!in_page_ || count_ > setup_->lines) start_page();
+  if (in_page_ && count_ <= setup_->lines) return;
+  start_page();
+  if (!continuation_.empty()) {
+    text(continuation_);
+    newline();
+  }
+}
+
+bool PageWriter::at_page_top() const {
+  return file_output_ && (!in_page_ || count_ > setup_->lines || count_ == body_start_);
 }
 
 void PageWriter::end_page() {

@@ -250,9 +250,15 @@ class PageWriter {
   void text(std::string_view s);
   void line(std::string_view s);   // s and a line end
   void newline();
-  // Before a line: starts a page when the page is full (or none started).
+  // Before a line: starts a page when the page is full (or none started),
+  // and repeats the continuation line under its heading.
   void before_line();
   void end_page();
+  // True when the next line of a paged listing opens a page's body (right
+  // under a heading, or on the page that the next line starts).
+  bool at_page_top() const;
+  // A line that a new page repeats before the rest of an entry ("" none).
+  void set_continuation(std::string text) { continuation_ = std::move(text); }
 
   bool file_output() const { return file_output_; }
   bool postscript() const { return postscript_; }
@@ -268,6 +274,9 @@ class PageWriter {
  private:
   void write_raw(std::string_view s);
   void flush_buffer(bool line_end);
+  // B4 once: the abnormal end that follows still writes the closing
+  // sequences and closes the stream, which must not report again.
+  void write_error();
   void physical_newline();
   void start_page();
 
@@ -279,6 +288,7 @@ class PageWriter {
   bool append_ = false;
   bool started_ = false;
   bool finished_ = false;
+  bool write_failed_ = false;  // B4 was issued: the rest of the output is dropped
   bool margin_written_ = false;
   bool in_page_ = false;
   std::string buffer_;
@@ -286,6 +296,8 @@ class PageWriter {
   int physical_ = 0;    // physical lines on the current page
   int page_ = 0;
   int last_style_ = 0;  // style last switched on (1..3)
+  int body_start_ = 0;  // count_ right after the heading
+  std::string continuation_;
 };
 
 // One run of skern2.

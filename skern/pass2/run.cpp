@@ -38,6 +38,7 @@ std::uint32_t diagnostics(const Pass2& run) { return run.settings.global.diagnos
 // temporary files, the statistics and the memory report.
 void abnormal_end_hook() {
   Pass2* run = g_run;
+  skern::end_progress_line();
   std::fflush(stdout);
   if (!run) return;
   if (run->writer.stream()) {
@@ -141,8 +142,9 @@ int run_skern2(int argc, char** argv) {
 
   std::fputs("Merging usage records", stdout);
   std::fflush(stdout);
+  skern::set_progress_line_open(true);
   load_records(run);
-  std::fputs("\n", stdout);
+  skern::end_progress_line();
   skern::clear_location();
   bool suppressed = plat::interrupt_requested();
 

@@ -35,6 +35,7 @@ struct DiagState {
   CleanupHook hook = nullptr;
   ExitHook exit_hook = nullptr;
   bool ending = false;       // an abnormal end is under way
+  bool progress_open = false;  // a progress text waits for its line end
 };
 
 
@@ -106,7 +107,10 @@ std::FILE* out_stream() { return state().out ? state().out : stdout; }
 std::FILE* err_stream() { return state().err ? state().err : stderr; }
 
 void write(std::FILE* f, std::string_view s) {
-  if (!s.empty()) std::fwrite(s.data(), 1, s.size(), f);
+  if (s.empty()) return;
+  if (state().progress_open && s[0] != '\n') end_progress_line();
+  state().progress_open = false;
+  std::fwrite(s.data(), 1, s.size(), f);
 }
 
 // The formatted message, with "INTERNAL ERROR - " for the leading %s of
@@ -241,6 +245,14 @@ void issue_open_failure(std::string_view verb, std::string_view object, std::str
   line += '\n';
   write(out_stream(), line);
   set_error_flag();
+}
+
+void set_progress_line_open(bool open) { state().progress_open = open; }
+
+void end_progress_line() {
+  if (!state().progress_open) return;
+  state().progress_open = false;
+  std::fputc('\n', out_stream());
 }
 
 void issue_located(std::string_view message) {

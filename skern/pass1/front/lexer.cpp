@@ -311,6 +311,24 @@ void Lexer::point_at(const char* c) {
   if (pushed_.empty() && c >= line_ && c < line_end_) position_.column = static_cast<int>(c - line_);
 }
 
+void Lexer::locate(const FileEntry* file, long line, int column) {
+  position_.column = column;
+  if (file == position_.entry && line == position_.line) return;
+  if (!located_) {
+    located_ = true;
+    reader_line_ = position_.line;
+    reader_text_ = position_.source_line;
+  }
+  if (file && file != position_.entry) {
+    position_.entry = file;
+    position_.file = FileTable::printed_name(*file, settings_.on(Flag::ffn));
+    position_.file_as_written = file->name;
+  }
+  position_.line = line;
+  bool previous = !files_.empty() && file == files_.back().entry && line == previous_line_number_;
+  position_.source_line = previous ? std::string_view(previous_line_) : std::string_view();
+}
+
 void Lexer::end_module() {
   keep_source_line();
   position_ = SourcePosition{};
@@ -325,6 +343,10 @@ void Lexer::end_module() {
 // at the end of the file.
 bool Lexer::read_chunk(Source& s, bool& continued) {
   continued = s.continued;
+  if (!continued && position_.line > 0) {  // the line about to be replaced stays readable
+    previous_line_.assign(position_.source_line);
+    previous_line_number_ = position_.line;
+  }
   std::size_t n = 0;
   bool newline = false;
   while (n < kMaxLineText) {
@@ -590,6 +612,12 @@ int Lexer::slow_char(unsigned char c) {
 // ----------------------------------------------------------------- tokens
 
 void Lexer::begin_token() {
+  if (located_) {  // back on the reader
+    located_ = false;
+    sync_position();
+    position_.line = reader_line_;
+    position_.source_line = reader_text_;
+  }
   tok_.position = p_ - 1;
   tok_.line = current_line();
   tok_.first_column = first_column_;

@@ -186,6 +186,11 @@ class Lexer {
   const SourcePosition& position() const { return position_; }
   // The module is over: there is no current position until the next one.
   void end_module();
+  // Puts the position back on an earlier token that a parser reading ahead
+  // still holds (its file, line and column; the line's text when it is the
+  // current or the previous line). The next token read puts it back on the
+  // reader.
+  void locate(const FileEntry* file, long line, int column);
 
   // --- pushed texts
   // Makes `text` (NUL-terminated, owned by the caller until it has been
@@ -308,6 +313,11 @@ class Lexer {
   std::vector<std::string> queued_;// lines to read before the next line of the file
   SourcePosition position_;        // where the reader is (the run's one position)
   std::string kept_line_;          // the position's line text once the buffer is reused
+  std::string previous_line_;      // the text of the line before the current one
+  long previous_line_number_ = 0;
+  bool located_ = false;           // the position was put back on an earlier token
+  long reader_line_ = 0;           // where the reader was then
+  std::string_view reader_text_;
 };
 
 }  // namespace skern1

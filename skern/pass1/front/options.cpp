@@ -48,7 +48,7 @@ enum class Named {
   cpp, default_ext, efile, efunc, elib, elibsym, emacro, esym, etd, ext, father, format,
   format4a, format4b, function, header, ident, ident1, idlen, incvar, index, libclass, libdir,
   libh, library, limit, lnt, lobbase, macros, overload, parent, plus, ppintmax, ppw, printf, qview,
-  restore, restore_, rw, save, scanf, sem, split, strong, template_, unreachable, width, wlib,
+  restore, restore_, rw, save, scanf, scope, sem, split, strong, template_, unreachable, width, wlib,
   zero
 };
 struct NamedOption {
@@ -78,14 +78,16 @@ constexpr NamedOption kNamed[] = {
     {"qview", Named::qview, true},       {"restore", Named::restore, false},
     {"restore_", Named::restore_, false},{"rw", Named::rw, true},
     {"save", Named::save, false},        {"scanf", Named::scanf, true},
+    {"scope", Named::scope, false},
     {"sem", Named::sem, true},           {"split", Named::split, false},
     {"strong", Named::strong, true},     {"template", Named::template_, true},
     {"unreachable", Named::unreachable, false}, {"width", Named::width, true},
     {"wlib", Named::wlib, true},         {"zero", Named::zero, false},
 };
-// The 48 options of the lint language and ppintmax (#if arithmetic in the
-// widest integer type, as C99 compilers do it).
-static_assert(sizeof kNamed / sizeof kNamed[0] == 49, "49 named options");
+// The 48 options of the lint language, ppintmax (#if arithmetic in the
+// widest integer type, as C99 compilers do it) and scope (options for some
+// modules only, as a build gives each file its own flags).
+static_assert(sizeof kNamed / sizeof kNamed[0] == 50, "50 named options");
 
 // Both tables are searched by binary search: they must stay sorted.
 template <typename T, std::size_t N>
@@ -777,6 +779,18 @@ bool OptionProcessor::named(const OptionElements& el, std::string_view text, int
       if (!format_functions(el, prefix, false)) return fail();
       break;
     case Named::save: messages.saved.push_back(messages.main); break;
+    case Named::scope:
+      if (prefix > 0) {
+        settings.scopes.push_back({settings.macros, settings.include_dirs, settings.headers});
+      } else {
+        if (settings.scopes.empty()) return fail();  // no +scope to close
+        Pass1Settings::OptionScope& s = settings.scopes.back();
+        settings.macros = std::move(s.macros);
+        settings.include_dirs = std::move(s.include_dirs);
+        settings.headers = std::move(s.headers);
+        settings.scopes.pop_back();
+      }
+      break;
     case Named::restore:
       if (messages.module_active) {
         messages.restore_pending = true;  // the tokenizer applies it at the next token

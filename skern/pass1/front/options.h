@@ -149,6 +149,14 @@ struct Pass1Settings {
   std::vector<ListChange> ppw;
   std::vector<ListChange> reserved_words;
   std::vector<std::string> assertions;  // -a#pred(tokens)
+  // +scope ... -scope: the -d/-u, -i and -header options given in between
+  // hold for the modules named there only (one file's flags of a build).
+  struct OptionScope {
+    std::vector<MacroOption> macros;
+    std::vector<std::string> include_dirs;
+    std::vector<std::string> headers;
+  };
+  std::vector<OptionScope> scopes;
   std::string incvar = "INCLUDE";
   std::string ident_chars, ident1_chars;
   int idlen = 0;

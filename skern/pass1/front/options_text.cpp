@@ -187,6 +187,7 @@ constexpr const char* kSummary[] = {
     "-a#pred(tokens)  assert",
     "-i<dir>  include directory",
     "-header(file)",
+    "+scope ... -scope  options of some modules",
     "-incvar(name)",
     "-libclass(all,angle,ansi,foreign)",
     "-libdir(dir...) -libh(file...)",

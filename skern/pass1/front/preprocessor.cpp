@@ -68,6 +68,22 @@ std::string destringize(std::string_view literal) {
   return out;
 }
 
+// Pragmas that act on macros or on the reading of headers: they have had
+// their effect once the text is preprocessed, and the preprocessed text no
+// longer holds what they name, so preprocess-only output leaves them out.
+bool acts_on_macros(std::string_view word, std::string_view rest) {
+  static constexpr std::string_view kOwnWords[] = {"once", "push_macro", "pop_macro"};
+  static constexpr std::string_view kCompilerWords[] = {"deprecated", "restrict_expansion",
+                                                        "final", "poison", "system_header"};
+  for (std::string_view w : kOwnWords)
+    if (word == w) return true;
+  if (word != "GCC" && word != "clang") return false;
+  std::string_view second = first_word(rest);
+  for (std::string_view w : kCompilerWords)
+    if (second == w) return true;
+  return false;
+}
+
 bool is_absolute(std::string_view name) {
   return !name.empty() && (name[0] == '/' || name[0] == '\\' ||
                            (name.size() > 1 && name[1] == ':'));
@@ -936,7 +952,7 @@ void Preprocessor::do_pragma(std::string_view text) {
     else if (arg == "on") scan_off_ = false;
     else messages_.issue(Msg::ExpectedOnOrOff);
   }
-  if (pp_out_ && settings_.preprocess_only) {
+  if (pp_out_ && settings_.preprocess_only && !acts_on_macros(word, rest)) {
     if (pp_line_ >= 0) pp_buf_ += '\n';
     pp_buf_ += "#pragma ";
     pp_buf_.append(text);

@@ -33,6 +33,8 @@ class SymbolRecordWriter {
   explicit SymbolRecordWriter(RecordWriter& out) : out_(out) { text_.reserve(256); }
 
   SymbolTextHooks hooks;
+  // The writer the records go out through (for records of no symbol).
+  RecordWriter& writer() { return out_; }
 
   // A record for a symbol: number, text and qualifiers come from the
   // symbol. The text and the qualifiers L and S go with the symbol's first

@@ -24,17 +24,6 @@ bool& splash_visible() {
   return visible;
 }
 
-Desenlace& desenlace() {
-  static Desenlace d = Desenlace::completado;
-  return d;
-}
-
-void anota_cancelacion() {
-  if (desenlace() == Desenlace::completado) desenlace() = Desenlace::cancelado;
-}
-
-void anota_fallo() { desenlace() = Desenlace::fallido; }
-
 void muestra(const std::string& linea) {
   std::fputs(linea.c_str(), stdout);
   std::fputc('\n', stdout);

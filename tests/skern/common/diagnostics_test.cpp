@@ -96,6 +96,8 @@ TEST(PlainForm, InternalErrorPrefixTakesTheLeadingPercentS) {
   EXPECT_EQ(format_message(Msg::U35, {1}), "U35: INTERNAL ERROR - File name buffer #1 overflow\n");
   EXPECT_EQ(format_message(Msg::D9), "D9:INTERNAL ERROR - .tmp file structure error\n");
   EXPECT_EQ(format_message(Msg::U38, {1004, 12, "a.c", "text"}), "U38/1004 @ Line 12 in file a.c: text");
+  // Lines are unsigned 16-bit numbers.
+  EXPECT_EQ(format_message(Msg::U38, {5, 40000, "a.c", "t"}), "U38/5 @ Line 40000 in file a.c: t");
 }
 
 TEST(OpenCreateForm, NamesVerbObjectAndOptionalName) {

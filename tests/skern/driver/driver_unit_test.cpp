@@ -316,6 +316,9 @@ TEST(DriverReport, OutputSelectionCompletionAndVerboseLines) {
       {0x06, 0x12, "Output selected: cross-reference\nXref restricts: lib hdr symbols not used\n"},
       {0x14, 0x1A, "Output selected: .hie file\n"},
       {0x06, 0x00, "Output selected: cross-reference\n"},
+      // -xrs and -xru: the standard-header restrictions have no word.
+      {0x06, 0x20, "Output selected: cross-reference\n"},
+      {0x06, 0x64, "Output selected: cross-reference\nXref restricts: locals\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(drv::verbose_report(static_cast<std::uint8_t>(c.sel),

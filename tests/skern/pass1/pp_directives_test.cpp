@@ -310,6 +310,11 @@ TEST_F(PpModule, PragmaOperatorActsAsTheDirective) {
   EXPECT_EQ(run("a _Pragma(\"pack(1)\") b\n#define P(x) _Pragma(#x)\nP(weak f) c\n"),
             "a\n#pragma pack(1)\nb\n#pragma weak f\nc\n");
   EXPECT_EQ(run("_Pragma(\"talmond_scan off\")\nhidden\n#pragma talmond_scan on\nshown\n"), "#pragma talmond_scan off\nshown\n");
+  // Pragmas about macros and header reading have had their effect: the
+  // preprocessed text leaves them out.
+  EXPECT_EQ(run("#pragma push_macro(\"X\")\n#pragma clang deprecated(X)\n#pragma GCC poison y\n"
+                "#pragma once\n#pragma GCC diagnostic push\nz\n"),
+            "#pragma GCC diagnostic push\nz\n");
 }
 
 TEST_F(PpModule, WidestIntegerArithmeticInIf) {

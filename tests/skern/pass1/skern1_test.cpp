@@ -289,6 +289,26 @@ TEST_F(Skern1Test, HeaderOptionIsTheFirstIncludeOfEachModule) {
   EXPECT_EQ(last_status, 1);
 }
 
+TEST_F(Skern1Test, ScopedOptionsHoldForTheModulesInsideOnly) {
+  plat::make_directory(dir + "inc");
+  std::ofstream(dir + "inc" + plat::path_separator() + "h.h") << "int from_h;\n";
+  std::ofstream(dir + "hd.h") << "#define HD 1\n";
+  std::ofstream(dir + "a.c") << "int a = X + HD;\n#include <h.h>\n";
+  std::ofstream(dir + "b.c") << "int b = X + HD;\n#include <h.h>\n";
+  std::string out = run_output({qview(), "-p", "-dX=0", "+scope", "-dX=2", "-i" + dir + "inc",
+                                "-header(" + dir + "hd.h)", dir + "a.c", "-scope", dir + "b.c"});
+  std::size_t b = out.find("int b = 0 + HD;\n");
+  ASSERT_NE(b, std::string::npos) << out;
+  EXPECT_LT(out.find("int a = 2 + 1;\n"), out.find("int from_h;"));
+  EXPECT_LT(out.find("int from_h;"), b);
+  // b.c no longer has the scope's directory: its include is not found.
+  EXPECT_EQ(out.find("from_h", b), std::string::npos) << out;
+  EXPECT_NE(out.find("U38/7:"), std::string::npos) << out;
+  // A -scope without its +scope is a bad option.
+  out = run_output({qview(), "-scope"});
+  EXPECT_NE(out.find("Bad option '-scope'"), std::string::npos) << out;
+}
+
 TEST_F(Skern1Test, WhichModulesAreRead) {
   std::ofstream(dir + "a.c") << "int a;\n";
   std::ofstream(dir + "b.c") << "int b;\n";
@@ -413,7 +433,7 @@ TEST_F(Skern1Test, MessagesOfAModule) {
       {"//lint !e27, CR LF", "int a @; //lint !e27\r\nint b @;\r\n", {}, "27@2"},
       {"LINTED covers its line", "/* LINTED */ @\nint b;\n@\n", {}, "27@3"},
       {"-e( ends with its expression", "int x;\n/*lint -e(27) */ @;\nint y;\n@\n", {}, "27@4"},
-      {"-e{ ends with its block", "/*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
+      {"-e{ ends with its block", "void f(void) /*lint -e{27} */ { @; @; }\n@\n", {}, "27@2"},
       {"#error ends the run", "#error stop\nint @;\n", {}, "309@1"},
       {"#error goes on under icb", "#error stop\nint @;\n", {"-cicb"}, "309@1 27@2"},
       {"#error goes on under a lint comment's icb", "/*lint -cicb */\n#error stop\nint @;\n", {},

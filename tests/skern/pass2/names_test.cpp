@@ -63,6 +63,8 @@ TEST(Collation, SortsNamesInTheListingsOrder) {
       // Same name: a symbol without type text after one with; parameter
       // texts decide before the return types.
       {{"f|int|long", "f", "f|long|int", "f|int|int"}, {"f|int|int", "f|long|int", "f|int|long", "f"}, 2},
+      // An empty type text is no type text.
+      {{"print|", "print|long", "print|void|int"}, {"print|long", "print|void|int", "print|"}, 2},
       // Qualified: without a qualifier first; containers compare.
       {{"draw^in class Widget|void|", "draw^in class Box|void|", "draw|void|"},
        {"draw|void|", "draw^in class Box|void|", "draw^in class Widget|void|"}, 2},

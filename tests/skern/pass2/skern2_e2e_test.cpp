@@ -443,7 +443,9 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
       {"wrong signature", RecordWriter(false).raw("PK\x03\x04"),
        "\nU10: 'prog.xie' is not a compatible data file\n"},
       {"random bytes", RecordWriter().raw(noise), "Abnormal termination"},
-      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"), "U4:can't read prog.xie\n"},
+      // The message starts a line of its own after the progress text.
+      {"truncated", RecordWriter().module(0, "m.c").raw("\x50\x00"),
+       "Merging usage records.\nU4:can't read prog.xie\n"},
   };
   for (const Case& c : cases) {
     fs::remove(work() / "m.lst");
@@ -456,6 +458,48 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
     EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.what;
     EXPECT_TRUE(fs::exists(work() / "prog.xie")) << c.what;  // kept: named with -xx
   }
+}
+
+// An entry whose uses run over onto the next page repeats its name there,
+// marked as continued; a page's first entry has no empty line above it.
+TEST_F(Skern2Run, EntryRunningOverAPageRepeatsItsName) {
+  RecordWriter w;
+  w.module(0, "a.c").rec(32, 1, 1, "first#int");
+  for (unsigned i = 2; i <= 4; ++i) w.rec(80, i, 1);
+  w.rec(32, 5, 2, "second#long");
+  w.module(1, "b.c");
+  for (unsigned i = 1; i <= 4; ++i) w.rec(80, i, 2);
+  w.rec(32, 6, 3, "third#char");
+  // The body of page 2 (after its two heading lines and their empty line).
+  auto page2_body = [&](int lines) {
+    spit(work() / "talmond.how",
+         "hierarchy = no\nprinter page\n linepp = " + std::to_string(lines) + "\n width = 72\n");
+    RunResult r = run_xx(w, {"-oout.lst"});
+    EXPECT_EQ(r.status, 1) << r.out;
+    std::string lst = slurp(work() / "out.lst");
+    std::size_t at = lst.find("Page 2");
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = lst.find('\n', at) + 1;
+    return at == std::string::npos ? lst : lst.substr(at);
+  };
+  // "second, long" is the last line of page 1: its uses follow its repeated name.
+  EXPECT_EQ(page2_body(15).substr(0, 62), "second, long (continued)\n     a.c                  5#\n"
+                                          "     b.c");
+  // Page 1 ends after the first entry: page 2 starts with the next entry,
+  // no empty line above it.
+  EXPECT_EQ(page2_body(14).substr(0, 13), "second, long\n");
+}
+
+TEST_F(Skern2Run, WriteErrorIsReportedOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that fails every write";
+  RecordWriter w;
+  w.module(0, "m.c");
+  for (unsigned i = 1; i <= 400; ++i) w.rec(33, i, i, "MACRO_" + std::to_string(i) + "#" + std::to_string(i));
+  RunResult r = run_xx(w, {"-o/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  std::size_t first = r.out.find("B4:error while writing to output device\n");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("B4:", first + 1), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Abnormal termination"), std::string::npos) << r.out;
 }
 
 // A program with a call chain, an uncalled function, a global, a macro and
@@ -490,7 +534,7 @@ TEST_F(Skern2Run, HierarchyFileAndViewer) {
   fs::create_directories(root_ / "tools");
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
   std::map<std::string, std::optional<std::string>> env = {
       {"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}, {"TT_ARBRO_STATUS", "7"}};
   spit(work() / "talmond.how", "hierarchy = yes\n");
@@ -567,7 +611,7 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   fs::create_directories(root_ / "tools");
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = bin_ + plat::list_separator() + (root_ / "tools").string();
+  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
   spit(work() / "talmond.how", "hierarchy = yes\nxref = no\nname_style = xref = 12\n");
   for (const Case& c : cases) {
     std::vector<std::string> options = c.options;
@@ -586,8 +630,9 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("D2:can't find symbol 'nothing'\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
-  // Without the viewer on PATH: U7.
-  r = run_xx(single, {"-ty"});
+  // Without the viewer on PATH: U7 (skern finds skern2 beside itself).
+  fs::create_directories(root_ / "empty");
+  r = run_xx(single, {"-ty"}, {{"PATH", (root_ / "empty").string()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("U7:can't find arbro.exe\n"), std::string::npos) << r.out;
 }
@@ -597,7 +642,7 @@ TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
   fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
                 root_ / "tools" / plat::program_file_name("arbro"));
   std::map<std::string, std::optional<std::string>> env = {
-      {"PATH", bin_ + plat::list_separator() + (root_ / "tools").string()},
+      {"PATH", (root_ / "tools").string() + plat::list_separator() + bin_},
       {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
   auto nodes = [&]() {
     std::string out, all = slurp(root_ / "arbro.out");

@@ -121,6 +121,11 @@ void clear_location();  // no file, line 0, no text
 const std::string& location_file();
 unsigned location_line();
 
+// A progress text ("Merging usage records") is on the console without its
+// line end: the next message, or end_progress_line(), starts a new line.
+void set_progress_line_open(bool open);
+void end_progress_line();
+
 // In the second pass the located form begins with a newline.
 void set_second_pass(bool on);
 bool second_pass();

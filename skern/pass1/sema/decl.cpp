@@ -1,0 +1,713 @@
+// Declarations: the specifier combiner, declarators (pointer, array and
+// function parts, nesting, abstract declarators, prototype and old-style
+// parameter lists), storage classes, init declarators, initializers and
+// function definitions.
+#include "parser.h"
+
+#include <cstring>
+
+namespace skern1 {
+
+namespace {
+
+constexpr int kAnsiDeclaratorLevels = 12;
+constexpr int kMaxDeclaratorDepth = 50;
+
+bool is_type_keyword(Kw k) {
+  switch (k) {
+    case Kw::Void: case Kw::Char: case Kw::Short: case Kw::Int: case Kw::Long: case Kw::Float:
+    case Kw::Double: case Kw::Signed: case Kw::Unsigned: case Kw::Bool: case Kw::Wchar:
+    case Kw::Complex: case Kw::Struct: case Kw::Union: case Kw::Enum: case Kw::Class:
+    case Kw::Typeof: case Kw::Int128: case Kw::Float128: case Kw::Float32: case Kw::Float64:
+    case Kw::VaList: case Kw::AutoType:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_specifier_keyword(Kw k) {
+  if (is_type_keyword(k)) return true;
+  switch (k) {
+    case Kw::Typedef: case Kw::Extern: case Kw::Static: case Kw::Auto: case Kw::Register:
+    case Kw::ThreadLocal: case Kw::Inline: case Kw::Noreturn: case Kw::Const: case Kw::Volatile:
+    case Kw::Restrict: case Kw::Atomic: case Kw::Alignas: case Kw::Attribute: case Kw::Extension:
+    case Kw::Cdecl: case Kw::Stdcall: case Kw::Fastcall:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The extended floating types: keywords of some compilers, typedef names
+// that headers declare for the others. After a type they are a name.
+bool is_soft_keyword(Kw k) { return k == Kw::Float32 || k == Kw::Float64 || k == Kw::Float128; }
+
+bool is_storage_keyword(Kw k) {
+  return k == Kw::Typedef || k == Kw::Extern || k == Kw::Static || k == Kw::Auto ||
+         k == Kw::Register;
+}
+
+}  // namespace
+
+Symbol* Parser::typedef_symbol(std::string_view name) const {
+  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name);
+  return s && (s->kind == SymbolKind::Type || s->kind == SymbolKind::ClassTemplate) ? s : nullptr;
+}
+
+bool Parser::is_typedef_name(std::string_view name) const { return typedef_symbol(name) != nullptr; }
+
+// Does the current token begin a declaration (in a block, a for, a cast)?
+bool Parser::starts_declaration() {
+  const ParseToken& t = cur();
+  if (t.kind != TokKind::Identifier) return false;
+  if (t.kw == Kw::Extension) {
+    const ParseToken& n = peek();
+    return n.kind == TokKind::Identifier && (is_specifier_keyword(n.kw) ||
+                                            (n.kw == Kw::None && is_typedef_name(n.name())));
+  }
+  if (t.kw != Kw::None) return is_specifier_keyword(t.kw) || t.kw == Kw::StaticAssert;
+  if (!is_typedef_name(t.name())) return false;
+  return !peek().is(TokKind::Colon);  // a label that has a typedef's name
+}
+
+// The base kind with its modifiers applied (unsigned, signed, long, short).
+std::int32_t Parser::combine_base(int base_kind, int signs, int unsigneds, int shorts, int longs,
+                                  std::int32_t named_type) {
+  if (named_type) {
+    if (base_kind || signs || unsigneds || shorts || longs) messages_.issue(Msg::ConflictingTypes);
+    return named_type;
+  }
+  int k = base_kind ? base_kind : static_cast<int>(TypeKind::Int);
+  bool plain_char = k == 3 || k == 4;
+  if (unsigneds) {
+    if (plain_char) k = 6;
+    else if (kind_attributes(k) & kAttrSigned) k = k + 1;
+    else if (!(kind_attributes(k) & kAttrUnsigned)) messages_.issue(Msg::BadType13);
+  }
+  if (signs) {
+    if (plain_char) k = 5;
+    else if (k <= 16 && (kind_attributes(k) & kAttrUnsigned) && !unsigneds) k = k - 1;
+    else if (k > 16) messages_.issue(Msg::BadType13);
+  }
+  if (longs) {
+    if (k == 18) k = 19;
+    else if (kind_attributes(k) & kAttrLongForm) {
+      k += 2;
+      if (longs > 1 && (kind_attributes(k) & kAttrLongForm)) k += 2;
+    } else if (settings_.on(Flag::flc) && k <= 4) k += 4;
+    else if (settings_.on(Flag::flc) && k <= 6) k += 2;
+    else messages_.issue(Msg::BadType13);
+  }
+  if (shorts) {
+    if (kind_attributes(k) & kAttrShortForm) k -= 2;
+    else messages_.issue(Msg::BadType13);
+  }
+  return types_.basic(static_cast<TypeKind>(k));
+}
+
+// typeof(type-name) or typeof(expression): the expression is not evaluated.
+std::int32_t Parser::typeof_specifier() {
+  advance();
+  if (!expect(TokKind::LParen, "'('")) return types_.basic(TypeKind::Int);
+  std::int32_t t;
+  const ParseToken& c = cur();
+  if (c.kind == TokKind::Identifier &&
+      (is_specifier_keyword(c.kw) || (c.kw == Kw::None && is_typedef_name(c.name())))) {
+    t = type_name();
+  } else {
+    ++sizeof_depth_;
+    NodePool::Mark m = nodes_.mark();
+    ExprNode* e = expression();
+    t = e ? e->type : 0;
+    nodes_.release(m);
+    --sizeof_depth_;
+  }
+  expect(TokKind::RParen, "')'");
+  return t ? t : types_.basic(TypeKind::Int);
+}
+
+bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
+  int base = 0, signs = 0, unsigneds = 0, shorts = 0, longs = 0;
+  std::int32_t named = 0;
+  std::uint32_t qual = 0;
+  auto set_base = [&](int k) {
+    if (base || named) messages_.issue(Msg::ConflictingTypes);
+    base = k;
+    ds.type_given = true;
+  };
+  for (;;) {
+    const ParseToken& t = cur();
+    if (t.kind != TokKind::Identifier) break;
+    Kw kw = t.kw;
+    if (kw == Kw::None) {
+      // A typedef name, unless a type has been given: then it is the
+      // declarator's name.
+      if (ds.type_given || base || named || signs || unsigneds || shorts || longs) break;
+      Symbol* td = typedef_symbol(t.name());
+      if (!td) break;
+      named = td->value ? td->value : td->type;
+      if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
+      ds.type_given = ds.any = true;
+      advance();
+      continue;
+    }
+    if (!is_specifier_keyword(kw)) break;
+    if (is_soft_keyword(kw) && (ds.type_given || base || named)) break;
+    ds.any = true;
+    if (is_storage_keyword(kw)) {
+      if (ds.storage != Kw::None) messages_.issue(Msg::TooManyStorageClassSpecifiers);
+      else if (ds.type_given && kw != Kw::Typedef) messages_.issue(Msg::StorageClassSpecifiedAfterType);
+      ds.storage = kw;
+      advance();
+      continue;
+    }
+    switch (kw) {
+      case Kw::ThreadLocal: ds.thread_local_ = true; advance(); break;
+      case Kw::Inline: ds.is_inline = true; advance(); break;
+      case Kw::Noreturn: ds.noreturn = true; advance(); break;
+      case Kw::Const: qual |= kQualConst; advance(); break;
+      case Kw::Volatile: qual |= kQualVolatile; advance(); break;
+      case Kw::Restrict: case Kw::Extension: advance(); break;
+      case Kw::Cdecl: qual |= kQualCdecl; advance(); break;
+      case Kw::Stdcall: qual |= kQualStdcall; advance(); break;
+      case Kw::Fastcall: qual |= kQualFastcall; advance(); break;
+      case Kw::Attribute: skip_attributes(); break;
+      case Kw::Alignas:
+        advance();
+        if (at(TokKind::LParen)) skip_balanced();
+        break;
+      case Kw::Atomic:
+        advance();
+        if (at(TokKind::LParen)) {  // _Atomic(type-name)
+          advance();
+          if (base || named) messages_.issue(Msg::ConflictingTypes);
+          named = type_name();
+          ds.type_given = true;
+          expect(TokKind::RParen, "')'");
+        }
+        break;
+      case Kw::Void: set_base(20); advance(); break;
+      case Kw::Char: set_base(static_cast<int>(types_.plain_char_kind())); advance(); break;
+      case Kw::Int: set_base(11); advance(); break;
+      case Kw::Float: set_base(17); advance(); break;
+      case Kw::Double: set_base(18); advance(); break;
+      case Kw::Bool: set_base(2); advance(); break;
+      case Kw::Wchar: set_base(settings_.on(Flag::fcu) ? 8 : 7); advance(); break;
+      case Kw::Int128: set_base(15); advance(); break;
+      case Kw::Float128: set_base(19); advance(); break;
+      case Kw::Float32: set_base(17); advance(); break;
+      case Kw::Float64: set_base(18); advance(); break;
+      case Kw::AutoType: set_base(11); advance(); break;
+      case Kw::Complex: ds.type_given = true; advance(); break;
+      case Kw::Signed: ++signs; ds.type_given = true; advance(); break;
+      case Kw::Unsigned: ++unsigneds; ds.type_given = true; advance(); break;
+      case Kw::Short: ++shorts; ds.type_given = true; advance(); break;
+      case Kw::Long: ++longs; ds.type_given = true; advance(); break;
+      case Kw::VaList: {
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
+        named = types_.typedef_copy(types_.pointer_to(types_.plain_char()), "__builtin_va_list");
+        ds.type_given = true;
+        advance();
+        break;
+      }
+      case Kw::Struct: case Kw::Union: case Kw::Class: case Kw::Enum: {
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
+        named = kw == Kw::Enum ? enum_specifier(ds) : struct_specifier(ds, ctx);
+        ds.type_given = true;
+        break;
+      }
+      case Kw::Typeof:
+        if (base || named) messages_.issue(Msg::ConflictingTypes);
+        named = typeof_specifier();
+        ds.type_given = true;
+        break;
+      default:
+        advance();
+        break;
+    }
+  }
+  if (!ds.any) return false;
+  if (!ds.type_given) ds.implicit_int = true;
+  ds.type = combine_base(base, signs, unsigneds, shorts, longs, named);
+  if (qual) ds.type = types_.qualified(ds.type, qual);
+  return true;
+}
+
+// '*' with its qualifiers, repeated.
+void Parser::pointer_part(DeclOp* ops, int& nops) {
+  while (cur().is_op(Op::Mul)) {
+    advance();
+    std::uint32_t q = 0;
+    for (;;) {
+      Kw k = cur().kind == TokKind::Identifier ? cur().kw : Kw::None;
+      if (k == Kw::Const) q |= kQualConst;
+      else if (k == Kw::Volatile) q |= kQualVolatile;
+      else if (k == Kw::Cdecl) q |= kQualCdecl;
+      else if (k == Kw::Stdcall) q |= kQualStdcall;
+      else if (k == Kw::Restrict || k == Kw::Atomic || k == Kw::Extension) {
+      } else if (k == Kw::Attribute) {
+        skip_attributes();
+        continue;
+      } else {
+        break;
+      }
+      advance();
+    }
+    if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Pointer, q, 0};
+  }
+}
+
+void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
+  if (depth > kMaxDeclaratorDepth) {
+    messages_.fatal(Msg::StackOverflow301);
+    return;
+  }
+  DeclOp ptrs[kMaxDeclOps];
+  int nptrs = 0;
+  skip_attributes(&d);
+  pointer_part(ptrs, nptrs);
+  skip_attributes(&d);
+  bool name_here = false;
+  if (at(TokKind::LParen)) {
+    const ParseToken& n = peek();
+    bool nested = n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
+                  (n.kind == TokKind::Identifier &&
+                   (n.kw == Kw::Attribute || n.kw == Kw::Cdecl || n.kw == Kw::Stdcall ||
+                    (n.kw == Kw::None && !is_typedef_name(n.name()))));
+    if (nested) {
+      advance();
+      declarator(d, abstract_allowed, depth + 1);
+      expect(TokKind::RParen, "')'");
+    }
+  } else if (at(TokKind::Identifier) && (cur().kw == Kw::None || is_soft_keyword(cur().kw))) {
+    std::string_view n = cur().name();
+    std::memcpy(d.name, n.data(), n.size());
+    d.name[n.size()] = 0;
+    d.name_len = static_cast<std::uint8_t>(n.size());
+    d.line = cur().line;
+    d.file = cur().file;
+    name_here = true;
+    advance();
+  }
+  if (!name_here && d.line == 0) {
+    d.line = cur().line;
+    d.file = cur().file;
+  }
+  int before = d.nops;
+  declarator_suffixes(d, d.ops, d.nops, name_here ? 0 : 1);
+  (void)before;
+  for (int i = nptrs - 1; i >= 0; --i)
+    if (d.nops < kMaxDeclOps) d.ops[d.nops++] = ptrs[i];
+  if (d.nops >= kAnsiDeclaratorLevels && !cpp_ && depth == 0)
+    messages_.issue(Msg::AnsiLimitExceeded, {"12", "", "declarator levels"});
+  skip_attributes(&d);
+}
+
+// Array and function parts after the name, left to right; `first` is 0
+// when they follow the name itself (a function part there gives the
+// parameters of a definition).
+void Parser::declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int first) {
+  for (int i = first;; ++i) {
+    if (at(TokKind::LBracket)) {
+      advance();
+      std::int32_t dim = 0;
+      while (at_kw(Kw::Static) || at_kw(Kw::Const) || at_kw(Kw::Volatile) || at_kw(Kw::Restrict))
+        advance();
+      if (!at(TokKind::RBracket)) {
+        if (cur().is_op(Op::Mul) && peek().is(TokKind::RBracket)) {
+          advance();  // [*]: a variable length array of unknown size
+        } else {
+          bool ok = false;
+          std::int64_t v = constant_expression(&ok);
+          if (ok && v > 0 && v < 0x7fffffff) dim = static_cast<std::int32_t>(v);
+        }
+      }
+      if (!expect(TokKind::RBracket, "']'")) return;
+      if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Array, 0, dim};
+    } else if (at(TokKind::LParen)) {
+      advance();
+      std::int32_t list = parameter_list(d, i == 0);
+      if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Function, 0, list};
+    } else {
+      return;
+    }
+  }
+}
+
+// After '(': the parameters to ')'. Returns the interned list.
+std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
+  std::size_t begin = params_.size();
+  long saved_begin = param_list_begin_;
+  param_list_begin_ = static_cast<long>(begin);
+  std::int32_t types[256];
+  int count = 0;
+  bool varargs = false, prototype = true, old_style = false;
+  if (at(TokKind::RParen)) {
+    prototype = cpp_;
+  } else if (at_kw(Kw::Void) && peek().is(TokKind::RParen)) {
+    advance();
+  } else if (at(TokKind::Identifier) && cur().kw == Kw::None && !is_typedef_name(cur().name())) {
+    // An identifier list: the types come from the declarations before the body.
+    prototype = false;
+    old_style = true;
+    while (at(TokKind::Identifier)) {
+      params_.push_back({symbols_.mod_strings.add(cur().name()), types_.basic(TypeKind::Int),
+                         cur().line, cur().file, false});
+      advance();
+      if (!accept(TokKind::Comma)) break;
+    }
+  } else {
+    for (;;) {
+      if (accept(TokKind::Ellipsis)) {
+        varargs = true;
+        break;
+      }
+      DeclSpec ps;
+      if (!declaration_specifiers(ps, DeclContext::Parameter)) {
+        syntax_error("a parameter type");
+        break;
+      }
+      std::size_t inner = params_.size();
+      Declarator pd;
+      declarator(pd, true);
+      params_.resize(inner);
+      std::int32_t t = apply_declarator(ps.type, pd);
+      TypeKind k = types_.skind(t);
+      if (k == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
+      else if (k == TypeKind::Function) t = types_.pointer_to(t);
+      if (count < 256) types[count++] = t;
+      params_.push_back({pd.name_len ? symbols_.mod_strings.add(pd.text()) : nullptr, t,
+                         pd.line ? pd.line : cur().line, pd.file ? pd.file : cur().file,
+                         ps.storage == Kw::Register});
+      if (!accept(TokKind::Comma)) break;
+    }
+  }
+  if (!expect(TokKind::RParen, "')'")) {
+    while (!at(TokKind::End) && !at(TokKind::RParen) && !at(TokKind::Semicolon) && !at(TokKind::LBrace))
+      advance();
+    accept(TokKind::RParen);
+  }
+  param_list_begin_ = saved_begin;
+  if (next_to_name && !d.has_params) {
+    d.has_params = true;
+    d.old_style = old_style;
+    d.params_begin = static_cast<int>(begin);
+    d.params_end = static_cast<int>(params_.size());
+  } else {
+    params_.resize(begin);
+  }
+  return types_.param_list(types, count, varargs, prototype);
+}
+
+std::int32_t Parser::apply_declarator(std::int32_t base, const Declarator& d) {
+  std::int32_t t = base;
+  for (int i = d.nops - 1; i >= 0; --i) {
+    const DeclOp& op = d.ops[i];
+    switch (op.kind) {
+      case TypeKind::Pointer: t = types_.pointer_to(t, op.qual); if (op.qual) t = types_.qualified(t, op.qual); break;
+      case TypeKind::Array: t = types_.array_of(t, static_cast<std::uint32_t>(op.extra)); break;
+      case TypeKind::Function: t = types_.function_of(t, op.extra); break;
+      default: break;
+    }
+  }
+  return t;
+}
+
+// A type name (casts, sizeof, typeof, _Generic): specifiers and an
+// abstract declarator.
+std::int32_t Parser::type_name() {
+  DeclSpec ds;
+  if (!declaration_specifiers(ds, DeclContext::Parameter)) {
+    syntax_error("a type");
+    return types_.basic(TypeKind::Int);
+  }
+  std::size_t base = params_.size();
+  Declarator d;
+  declarator(d, true);
+  params_.resize(base);
+  return apply_declarator(ds.type, d);
+}
+
+void Parser::declaration(DeclContext ctx) {
+  ++counts.declarations;
+  DeclSpec ds;
+  bool have = declaration_specifiers(ds, ctx);
+  if (!have) {
+    // A declarator without specifiers: at file level a function defaults
+    // to int; anything else is dropped.
+    if (ctx == DeclContext::File && at(TokKind::Identifier) && cur().kw == Kw::None) {
+      if (peek().is(TokKind::LParen)) {
+        ds.type = types_.basic(TypeKind::Int);
+        ds.implicit_int = true;
+        std::string name(cur().name());
+        messages_.issue(Msg::ReturnTypeDefaultsIntFunction, {name});
+        if (name != "main") messages_.issue(Msg::FunctionHasNoExplicitTypeClass, {name});
+        init_declarators(ds, ctx, true);
+        return;
+      }
+      messages_.issue(Msg::DeclarationExpectedIdentifierIgnored, {cur().name()});
+      ++counts.syntax_errors;
+      resync_declaration();
+      return;
+    }
+    syntax_error("a declaration");
+    resync_declaration();
+    return;
+  }
+  if (accept(TokKind::Semicolon)) {
+    if (!ds.tag) messages_.issue(Msg::UselessDeclaration);
+    return;
+  }
+  init_declarators(ds, ctx, ctx == DeclContext::File);
+}
+
+void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_definition) {
+  for (bool first = true;; first = false) {
+    std::size_t pbase = params_.size();
+    Declarator d;
+    declarator(d, false);
+    if (!d.name_len) {
+      syntax_error("an identifier");
+      params_.resize(pbase);
+      resync_declaration();
+      return;
+    }
+    while (at_kw(Kw::Asm) || at_kw(Kw::Attribute)) {
+      if (at_kw(Kw::Asm)) skip_asm();
+      else skip_attributes(&d);
+    }
+    d.type = apply_declarator(ds.type, d);
+    bool function = types_.skind(d.type) == TypeKind::Function;
+    if (function && first && first_may_be_definition &&
+        (at(TokKind::LBrace) || (d.old_style && starts_declaration()))) {
+      function_definition(ds, d);
+      params_.resize(pbase);
+      return;
+    }
+    if (function && d.old_style && d.params_end > d.params_begin)
+      messages_.issue(Msg::OldStyleFunctionDeclarationFunction, {d.text()});
+    if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
+    bool init = at(TokKind::Assign) && cur().op == Op::None;
+    Symbol* s = declare(ds, d, ctx, init, init);
+    if (s) declaration_event(*s, ds, init, d.line);
+    params_.resize(pbase);
+    if (init) {
+      advance();
+      initializer(s, d.type);
+    }
+    if (accept(TokKind::Comma)) continue;
+    if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+    return;
+  }
+}
+
+SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
+                                Symbol& sym) {
+  bool fn = types_.skind(type) == TypeKind::Function;
+  bool block = ctx == DeclContext::Block;
+  bool param = ctx == DeclContext::Parameter || ctx == DeclContext::OldStyleParameter;
+  switch (ds.storage) {
+    case Kw::Typedef:
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      return SymbolKind::Type;
+    case Kw::Auto:
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      else if (!block) messages_.issue(Msg::InappropriateStorageClass117);
+      return SymbolKind::Auto;
+    case Kw::Register:
+      if (!block && !param) messages_.issue(Msg::InappropriateStorageClass117);
+      if (fn) messages_.issue(Msg::BadUseRegister);
+      sym.decl_flags |= kDeclRegister;
+      return fn ? SymbolKind::Function : SymbolKind::Auto;
+    case Kw::Static:
+      if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block)
+        messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
+      sym.decl_flags |= kDeclStatic;
+      if (block) {
+        if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
+        else sym.decl_flags |= kDeclLocalStatic;
+      }
+      return fn ? SymbolKind::Function : SymbolKind::StaticData;
+    case Kw::Extern:
+      if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      return fn ? SymbolKind::Function : SymbolKind::StaticData;
+    default:
+      if (fn) return SymbolKind::Function;
+      return block || param ? SymbolKind::Auto : SymbolKind::StaticData;
+  }
+}
+
+Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
+                        bool has_initializer) {
+  Scope* scope = symbols_.current_ordinary;
+  symbols_.declare_at(d.line, d.file);
+  Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
+  sync_position();
+  if (!sym) return nullptr;
+  bool fresh = sym->kind == SymbolKind::None;
+  SymbolKind kind = storage_kind(ds, d.type, ctx, *sym);
+  bool fn = kind == SymbolKind::Function;
+  if (fresh) {
+    sym->kind = kind;
+    sym->type = d.type;
+  } else {
+    set_kind(*sym, kind);
+    merge_type(*sym, d.type, definition);
+  }
+  if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
+  if (ds.is_inline) sym->member_flags |= kMemberInline;
+  if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
+  if (definition && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  bool internal = sym->decl_flags & kDeclStatic;
+  bool external = false;
+  if (kind == SymbolKind::Type) {
+    external = ctx == DeclContext::File;
+  } else if (ctx == DeclContext::File) {
+    external = !internal;
+  } else if (ctx == DeclContext::Block) {
+    external = !internal && (fn || ds.storage == Kw::Extern);
+  }
+  if (external) register_external(*sym, kind == SymbolKind::Type);
+  if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
+  return sym;
+}
+
+void Parser::typedef_declared(Symbol& sym, std::int32_t type) {
+  Symbol& named = record_symbol(sym);
+  const char* permanent = &named != &sym ? named.name : symbols_.permanent.add(sym.name);
+  sym.type = type;
+  sym.value = types_.typedef_copy(type, permanent);
+  if (&named != &sym) {
+    named.type = sym.type;
+    named.value = sym.value;
+  }
+}
+
+void Parser::declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line) {
+  int code;
+  if (sym.kind == SymbolKind::Type) code = kRecTypedef;
+  else if (sym.kind == SymbolKind::Function) code = kRecFunctionDecl;
+  else if (ds.storage == Kw::Extern && !has_initializer) code = kRecObjectDecl;
+  else code = kRecObjectDef;
+  record_event(code, sym, line);
+}
+
+void Parser::function_definition(DeclSpec& ds, Declarator& d) {
+  ++counts.functions;
+  if (d.old_style) {
+    messages_.issue(Msg::OldStyleFunctionDefinitionFunction, {d.text()});
+    old_style_parameters(d);
+  }
+  Symbol* fn = declare(ds, d, DeclContext::File, true, false);
+  if (!fn) {
+    skip_balanced();
+    return;
+  }
+  Symbol& r = record_symbol(*fn);
+  r.decl_flags |= kDeclDefined;
+  r.decl_file = d.file ? d.file->number : r.decl_file;
+  r.decl_line = static_cast<std::int32_t>(d.line);
+  record_event(kRecFunctionDef, *fn, d.line);
+  function_body(*fn, d);
+}
+
+// The declarations of an old-style definition's parameters, before '{'.
+void Parser::old_style_parameters(Declarator& d) {
+  while (starts_declaration()) {
+    DeclSpec ps;
+    declaration_specifiers(ps, DeclContext::OldStyleParameter);
+    for (;;) {
+      std::size_t inner = params_.size();
+      Declarator pd;
+      declarator(pd, false);
+      params_.resize(inner);
+      std::int32_t t = apply_declarator(ps.type, pd);
+      if (types_.skind(t) == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
+      bool found = false;
+      for (int i = d.params_begin; i < d.params_end; ++i) {
+        ParamInfo& p = params_[static_cast<std::size_t>(i)];
+        if (p.name && pd.text() == p.name) {
+          p.type = t;
+          p.line = pd.line;
+          p.is_register = ps.storage == Kw::Register;
+          found = true;
+        }
+      }
+      if (!found && pd.name_len) messages_.issue(Msg::UnexpectedDeclaration);
+      if (!accept(TokKind::Comma)) break;
+    }
+    if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+  }
+}
+
+void Parser::initializer(Symbol* target, std::int32_t type) {
+  if (at(TokKind::LBrace)) {
+    brace_initializer(type);
+    return;
+  }
+  ExprNode* e = nullptr;
+  NodePool::Mark m = nodes_.mark();
+  ++counts.expressions;
+  e = assignment_expression();
+  if (e && sizeof_depth_ == 0) walk(e, kAccRead);
+  // An array of unknown size takes its size from a string.
+  if (target && e && types_.skind(type) == TypeKind::Array && types_.at(types_.strip(type))->extra == 0 &&
+      types_.skind(e->type) == TypeKind::Array) {
+    std::int32_t elem = types_.target(types_.strip(type));
+    std::uint32_t n = types_.at(types_.strip(e->type))->extra;
+    target->type = types_.array_of(elem, n);
+  }
+  nodes_.release(m);
+}
+
+// { designators = value, ... } to the matching '}'.
+void Parser::brace_initializer(std::int32_t type) {
+  (void)type;
+  advance();  // '{'
+  while (!at(TokKind::RBrace) && !at(TokKind::End)) {
+    // Designators: .member, [index], [low ... high]; and the old 'member:'.
+    bool designated = false;
+    for (;;) {
+      if (at(TokKind::Dot)) {
+        advance();
+        if (at(TokKind::Identifier)) advance();
+        designated = true;
+      } else if (at(TokKind::LBracket)) {
+        advance();
+        constant_expression();
+        if (accept(TokKind::Ellipsis)) constant_expression();
+        expect(TokKind::RBracket, "']'");
+        designated = true;
+      } else {
+        break;
+      }
+    }
+    if (designated) {
+      if (at(TokKind::Assign) && cur().op == Op::None) advance();
+    } else if (at(TokKind::Identifier) && cur().kw == Kw::None && peek().is(TokKind::Colon)) {
+      advance();
+      advance();
+    }
+    if (at(TokKind::LBrace)) {
+      brace_initializer(0);
+    } else {
+      NodePool::Mark m = nodes_.mark();
+      ++counts.expressions;
+      ExprNode* e = assignment_expression();
+      if (e && sizeof_depth_ == 0) walk(e, kAccRead);
+      nodes_.release(m);
+    }
+    if (!accept(TokKind::Comma)) break;
+  }
+  if (!expect(TokKind::RBrace, "'}'")) {
+    // Past the rest of the list.
+    while (!at(TokKind::End) && !at(TokKind::RBrace) && !at(TokKind::Semicolon)) {
+      if (at(TokKind::LBrace) || at(TokKind::LParen) || at(TokKind::LBracket)) skip_balanced();
+      else advance();
+    }
+    accept(TokKind::RBrace);
+  }
+}
+
+}  // namespace skern1

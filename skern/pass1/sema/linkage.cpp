@@ -1,0 +1,137 @@
+// Redeclaration and cross-module identity: set kind, merge type, and the
+// linker scope and external tag scope that give every external name and
+// every tag one symbol (and one symbol number) across the run.
+#include "parser.h"
+
+namespace skern1 {
+
+namespace {
+
+
+// Differences that make two declarations of one name incompatible.
+constexpr std::uint32_t kIncompatible = kDiffBasic | kDiffSize | kDiffSigned | kDiffVoid |
+                                        kDiffArgCount | kDiffEllipsis | kDiffIntEnum |
+                                        kDiffEnumEnum;
+
+}  // namespace
+
+Symbol& Parser::record_symbol(Symbol& sym) const {
+  if (sym.aux_tag == kAuxRecordAs && sym.aux) return *static_cast<Symbol*>(sym.aux);
+  return sym;
+}
+
+std::string Parser::location_of(const Symbol& sym) const {
+  std::string s = "line ";
+  s.append(std::to_string(sym.decl_line));
+  const FileEntry* f = files ? files->at(sym.decl_file) : nullptr;
+  if (f) s.append(", file ").append(FileTable::printed_name(*f, settings_.on(Flag::ffn)));
+  return s;
+}
+
+void Parser::set_kind(Symbol& sym, SymbolKind kind) {
+  if (sym.kind == kind) {
+    if (kind == SymbolKind::Auto && symbols_.block_depth() > 0)
+      messages_.issue(Msg::Redeclared18, {sym.name, "auto vs. auto", location_of(sym)});
+    return;
+  }
+  if (sym.kind != SymbolKind::None)
+    messages_.issue(Msg::RedefiningStorageClassSymbol36,
+                    {sym.name, location_of(sym), symbol_kinds_text(kind, sym.kind)});
+  sym.kind = kind;
+}
+
+void Parser::merge_type(Symbol& sym, std::int32_t type, bool definition) {
+  if (sym.type == type || !type) return;
+  bool below = false;
+  std::uint32_t d = types_.compare(sym.type, type, &below);
+  if (d & kIncompatible) {
+    messages_.issue(Msg::Redeclared18, {sym.name, difference_text(d, below), location_of(sym)});
+    if (definition) sym.type = type;
+    return;
+  }
+  if (d & kDiffQualification)
+    messages_.issue(Msg::InconsistentUseQualifiersType, {sym.name, text_.type_text(sym.type), location_of(sym)});
+  sym.type = types_.composite(sym.type, type);
+}
+
+// The linker-scope symbol of an external object, function or typedef: the
+// local symbol borrows its number, and records are written for it.
+void Parser::register_external(Symbol& local, bool typedef_name) {
+  Scope* lk = symbols_.linker;
+  if (!lk || !local.name) return;
+  Symbol* x = symbols_.find(lk, local.name, LookupMode::LookupOnly);
+  if (!x) {
+    symbols_.handed_number = local.number;
+    x = symbols_.find(lk, local.name, LookupMode::FindOrCreate);
+    symbols_.handed_number = 0;
+    if (!x) return;
+    x->kind = local.kind;
+    x->type = local.type;
+    x->value = local.value;
+    x->decl_file = local.decl_file;
+    x->decl_line = local.decl_line;
+    x->decl_flags = local.decl_flags;
+    x->member_flags = local.member_flags;
+    local.usage_flags |= kUseSharedNumber;
+    x->usage_flags |= local.usage_flags & kUsePublished;
+  } else if (&record_symbol(local) != x) {
+    if (x->kind == SymbolKind::None) x->kind = local.kind;
+    bool below = false;
+    std::uint32_t d = types_.compare(x->type, local.type, &below);
+    if (d & kIncompatible) {
+      std::string where = location_of(*x), diff = difference_text(d, below);
+      if (typedef_name) messages_.issue(Msg::TypedefRedeclared, {local.name, where, diff});
+      else messages_.issue(Msg::Redeclared15, {local.name, where, diff});
+    } else if (!typedef_name) {
+      x->type = types_.composite(x->type, local.type);
+    }
+    symbols_.share_number(local, *x);
+  } else {
+    // The same local symbol again: its type may have been completed.
+    if (!typedef_name) x->type = types_.composite(x->type, local.type);
+  }
+  x->decl_flags |= local.decl_flags & (kDeclDefined | kDeclNoreturn);
+  x->member_flags |= local.member_flags & kMemberInline;
+  local.aux = x;
+  local.aux_tag = kAuxRecordAs;
+}
+
+// The external-tag-scope symbol of a tag: a tag of one name and kind has
+// one type and one number across the run, unless a module defines it
+// differently.
+void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
+  Scope* xt = symbols_.xtag;
+  Symbol* x = xt ? symbols_.find(xt, local.name, LookupMode::LookupOnly) : nullptr;
+  if (x && types_.kind(x->type) != kind) {
+    messages_.issue(Msg::InconsistentUseTag781, {type_kind_name(static_cast<int>(kind)), local.name});
+    x = nullptr;
+    xt = nullptr;  // this module's tag stays on its own
+  }
+  if (!x) {
+    int slot = 0;
+    Scope* members = symbols_.new_class_scope(local.name, nullptr,
+                                              anonymous ? kScopeAnonymous : 0, &slot);
+    local.type = types_.new_aggregate(kind, slot);
+    if (members) {
+      members->self.kind = SymbolKind::Type;
+      members->self.type = local.type;
+    }
+    if (!xt) return;
+    symbols_.handed_number = local.number;
+    x = symbols_.find(xt, local.name, LookupMode::FindOrCreate);
+    symbols_.handed_number = 0;
+    if (!x) return;
+    x->kind = SymbolKind::Type;
+    x->type = local.type;
+    x->decl_file = local.decl_file;
+    x->decl_line = local.decl_line;
+    local.usage_flags |= kUseSharedNumber;
+  } else {
+    local.type = x->type;
+    symbols_.share_number(local, *x);
+  }
+  local.aux = x;
+  local.aux_tag = kAuxRecordAs;
+}
+
+}  // namespace skern1

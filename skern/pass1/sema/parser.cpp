@@ -1,0 +1,257 @@
+// The parser's token access (the current token and one of look-ahead,
+// copied out of the lexer), keywords, resynchronisation after a syntax
+// error, GNU attributes and asm, and the loop over a module's external
+// declarations.
+#include "parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace skern1 {
+
+namespace {
+
+constexpr unsigned kTickEvery = 256;   // tokens between interrupt tests
+
+enum KeywordWhere : int { kBoth = 1, kCppOnly = 2, kCppOrBool = 3, kCOnly = 4 };
+
+struct KeywordEntry {
+  const char* text;
+  Kw kw;
+  int where;
+};
+constexpr KeywordEntry kKeywords[] = {
+#define SK_KEYWORD(text, name, where) {text, Kw::name, where},
+#include "keywords.def"
+#undef SK_KEYWORD
+};
+
+const std::unordered_map<std::string_view, const KeywordEntry*>& keyword_map() {
+  static const auto* map = [] {
+    auto* m = new std::unordered_map<std::string_view, const KeywordEntry*>();
+    for (const KeywordEntry& e : kKeywords) m->emplace(e.text, &e);
+    return m;
+  }();
+  return *map;
+}
+
+}  // namespace
+
+Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
+               SymbolRecordWriter& records, TypeTable& types, TypeText& text)
+    : settings_(settings), messages_(messages), symbols_(symbols), records_(records),
+      types_(types), text_(text) {
+  params_.reserve(64);
+}
+
+Kw Parser::keyword(std::string_view name) const {
+  if (name.empty() || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) return Kw::None;
+  const auto& map = keyword_map();
+  auto it = map.find(name);
+  if (it == map.end()) return Kw::None;
+  switch (it->second->where) {
+    case kCppOnly: return cpp_ ? it->second->kw : Kw::None;
+    case kCppOrBool: return cpp_ || settings_.on(Flag::fbo) ? it->second->kw : Kw::None;
+    case kCOnly: return cpp_ ? Kw::None : it->second->kw;
+    default: return it->second->kw;
+  }
+}
+
+// Copies the lexer's next token.
+void Parser::fill(ParseToken& t) {
+  Token& lt = lexer_->next_token();
+  if (on_token) on_token(tick_data, lt);
+  t.kind = lt.kind;
+  t.op = lt.op;
+  t.num_type = lt.num_type;
+  t.white = lt.white;
+  t.int_value = lt.int_value;
+  t.float_value = lt.float_value;
+  t.line = lt.line;
+  t.column = lt.column;
+  t.first_column = lt.first_column;
+  t.file = lexer_->current_file();
+  t.string_length = 0;
+  t.kw = Kw::None;
+  std::size_t n = 0;
+  if (lt.kind == TokKind::Identifier) {
+    n = std::min(lt.text.size(), kMaxIdent);
+    std::memcpy(t.text, lt.text.data(), n);
+    t.text[n] = 0;
+    t.len = static_cast<std::uint8_t>(n);
+    t.kw = keyword(t.name());
+    return;
+  }
+  if (lt.kind == TokKind::String || lt.kind == TokKind::WideString)
+    t.string_length = static_cast<std::uint32_t>(lt.value.size());
+  n = std::min(lt.text.size(), kMaxIdent);
+  std::memcpy(t.text, lt.text.data(), n);
+  t.text[n] = 0;
+  t.len = static_cast<std::uint8_t>(n);
+}
+
+const ParseToken& Parser::peek() {
+  if (ahead_ == 0) {
+    fill(ring_[(head_ + 1) % kRing]);
+    ahead_ = 1;
+  }
+  return ring_[(head_ + 1) % kRing];
+}
+
+void Parser::advance() {
+  head_ = (head_ + 1) % kRing;
+  if (ahead_ > 0) --ahead_;
+  else fill(ring_[head_]);
+  sync_position();
+  if ((++tokens_ % kTickEvery) == 0 && tick) tick(tick_data);
+}
+
+// The current token is where messages, records and new symbols are: with a
+// token read ahead, the lexer's position goes back to it.
+void Parser::sync_position() {
+  symbols_.declare_here();
+  if (ahead_ == 0) return;  // the lexer's position is the token's own
+  const ParseToken& t = cur();
+  lexer_->locate(t.file, t.line, t.column);
+}
+
+bool Parser::accept(TokKind k) {
+  if (!at(k)) return false;
+  advance();
+  return true;
+}
+
+bool Parser::expect(TokKind k, const char* spelling) {
+  if (accept(k)) return true;
+  syntax_error(spelling);
+  return false;
+}
+
+void Parser::syntax_error(const char* expected) {
+  ++counts.syntax_errors;
+  messages_.issue(Msg::Expecting, {expected});
+}
+
+// From an opening bracket to past its partner.
+void Parser::skip_balanced() {
+  int depth = 0;
+  do {
+    switch (cur().kind) {
+      case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
+      case TokKind::RParen: case TokKind::RBracket: case TokKind::RBrace: --depth; break;
+      case TokKind::End: return;
+      default: break;
+    }
+    advance();
+  } while (depth > 0);
+}
+
+// After a syntax error: past the next ';' at this depth, or up to the '}'
+// that closes the construct being read, or past a body that closes at
+// this depth.
+void Parser::resync_declaration() {
+  int depth = 0;
+  while (!at(TokKind::End)) {
+    switch (cur().kind) {
+      case TokKind::Semicolon:
+        if (depth == 0) {
+          advance();
+          return;
+        }
+        break;
+      case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
+      case TokKind::RParen: case TokKind::RBracket:
+        if (depth > 0) --depth;
+        break;
+      case TokKind::RBrace:
+        if (depth == 0) return;
+        if (--depth == 0) {
+          advance();
+          accept(TokKind::Semicolon);
+          return;
+        }
+        break;
+      default: break;
+    }
+    advance();
+  }
+}
+
+// __attribute__((...)) and __declspec(...): skipped, except the words that
+// carry meaning for the analysis (noreturn).
+void Parser::skip_attributes(Declarator* d) {
+  while (at_kw(Kw::Attribute)) {
+    advance();
+    if (!at(TokKind::LParen)) return;
+    attribute_list(d);
+  }
+}
+
+void Parser::attribute_list(Declarator* d) {
+  int depth = 0;
+  do {
+    if (at(TokKind::LParen)) ++depth;
+    else if (at(TokKind::RParen)) --depth;
+    else if (at(TokKind::End)) return;
+    else if (d && depth == 2 && at(TokKind::Identifier) &&
+             (cur().name() == "noreturn" || cur().name() == "__noreturn__"))
+      d->noreturn = true;
+    advance();
+  } while (depth > 0);
+}
+
+// asm("..." : ...) after a declarator, or a file-level asm statement.
+void Parser::skip_asm() {
+  advance();
+  while (at_kw(Kw::Volatile) || at_kw(Kw::Inline) || at_kw(Kw::Goto)) advance();
+  if (at(TokKind::LParen)) skip_balanced();
+}
+
+void Parser::static_assert_declaration() {
+  advance();
+  if (!expect(TokKind::LParen, "'('")) {
+    resync_declaration();
+    return;
+  }
+  constant_expression();
+  if (accept(TokKind::Comma))
+    while (at(TokKind::String) || at(TokKind::WideString)) advance();
+  if (!expect(TokKind::RParen, "')'") || !expect(TokKind::Semicolon, "';'")) resync_declaration();
+}
+
+void Parser::parse_module(Lexer& lexer, bool cpp) {
+  lexer_ = &lexer;
+  cpp_ = cpp;
+  head_ = 0;
+  ahead_ = 0;
+  function_ = nullptr;
+  struct_depth_ = 0;
+  anonymous_tags_ = 0;
+  types_.start(symbols_);
+  fill(ring_[head_]);
+  sync_position();
+  while (!at(TokKind::End)) external_declaration();
+  lexer_ = nullptr;
+}
+
+void Parser::external_declaration() {
+  if (accept(TokKind::Semicolon)) return;
+  if (at_kw(Kw::Asm)) {
+    skip_asm();
+    accept(TokKind::Semicolon);
+    return;
+  }
+  if (at_kw(Kw::StaticAssert)) {
+    static_assert_declaration();
+    return;
+  }
+  if (at(TokKind::RBrace)) {  // a stray '}' at file level
+    syntax_error("a declaration");
+    advance();
+    return;
+  }
+  declaration(DeclContext::File);
+}
+
+}  // namespace skern1

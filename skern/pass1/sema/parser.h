@@ -1,0 +1,376 @@
+// The parser of skern1: recursive descent over the preprocessor's token
+// stream. One module at a time it reads the external declarations, types
+// them through the type table, enters their symbols in the scopes, parses
+// and walks every expression for its usage events, and reads statements
+// with their control-flow state. It meets the lexer, the record writer and
+// the message layer only through their interfaces.
+//
+// The parts live in one file each: parser.cpp (tokens, look-ahead,
+// resynchronisation, the module), decl.cpp (specifiers, declarators,
+// declarations and definitions), tags.cpp (struct, union and enum),
+// linkage.cpp (redeclaration and the cross-module scopes), expr.cpp
+// (expressions and their types), usage.cpp (the usage walk) and stmt.cpp
+// (statements).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "expr.h"
+#include "lexer.h"
+#include "messages.h"
+#include "options.h"
+#include "records.h"
+#include "symbol_records.h"
+#include "symbols.h"
+#include "type_text.h"
+#include "types.h"
+
+namespace skern1 {
+
+// The keywords; keywords.def gives their spellings.
+enum class Kw : std::uint8_t {
+  None,
+  Auto,
+  Break,
+  Case,
+  Char,
+  Const,
+  Continue,
+  Default,
+  Do,
+  Double,
+  Else,
+  Enum,
+  Extern,
+  Float,
+  For,
+  Goto,
+  If,
+  Inline,
+  Int,
+  Long,
+  Register,
+  Restrict,
+  Return,
+  Short,
+  Signed,
+  Sizeof,
+  Static,
+  Struct,
+  Switch,
+  Typedef,
+  Union,
+  Unsigned,
+  Void,
+  Volatile,
+  While,
+  Bool,
+  Wchar,
+  Class,
+  Complex,
+  Atomic,
+  Alignas,
+  Alignof,
+  Noreturn,
+  StaticAssert,
+  ThreadLocal,
+  Generic,
+  Typeof,
+  Attribute,
+  Asm,
+  Extension,
+  LocalLabel,
+  AutoType,
+  RealPart,
+  ImagPart,
+  Int128,
+  Float128,
+  Float32,
+  Float64,
+  VaList,
+  BuiltinOffsetof,
+  BuiltinTypesCompatible,
+  BuiltinVaArg,
+  Cdecl,
+  Stdcall,
+  Fastcall,
+};
+
+// A token kept for look-ahead: the lexer's token points into its line
+// buffer, which the next token may overwrite.
+struct ParseToken {
+  TokKind kind = TokKind::End;
+  Op op = Op::None;
+  NumType num_type = NumType::Int;
+  Kw kw = Kw::None;
+  std::uint8_t white = 0;
+  std::uint8_t len = 0;
+  std::uint64_t int_value = 0;
+  double float_value = 0;
+  std::uint32_t string_length = 0;  // bytes of a string literal's value
+  long line = 0;
+  FileEntry* file = nullptr;
+  int column = 0;
+  int first_column = 0;
+  char text[kMaxIdent + 1] = {};
+
+  std::string_view name() const { return {text, len}; }
+  bool is(TokKind k) const { return kind == k; }
+  bool is_op(Op o) const { return kind == TokKind::Operator && op == o; }
+};
+
+// Where a declaration stands.
+enum class DeclContext : std::uint8_t { File, Block, Parameter, Member, OldStyleParameter };
+
+// The declaration specifiers once combined.
+struct DeclSpec {
+  std::int32_t type = 0;      // the base type, qualifiers applied
+  Kw storage = Kw::None;      // Typedef, Extern, Static, Auto, Register
+  bool thread_local_ = false;
+  bool is_inline = false;
+  bool noreturn = false;
+  bool any = false;           // some specifier was read
+  bool type_given = false;    // a type specifier was read
+  bool implicit_int = false;  // only modifiers or storage: int
+  Symbol* tag = nullptr;      // the tag a struct/union/enum specifier named
+  bool tag_body = false;      // the specifier had a body
+};
+
+// One derivation of a declarator, from the name outwards.
+struct DeclOp {
+  TypeKind kind;
+  std::uint32_t qual;
+  std::int32_t extra;         // array dimension, parameter list
+};
+
+// A parameter read with a function declarator.
+struct ParamInfo {
+  const char* name;           // in the module's strings, null when unnamed
+  std::int32_t type;
+  long line;
+  FileEntry* file;
+  bool is_register;
+};
+
+constexpr int kMaxDeclOps = 48;
+
+// Declaration flags the parser adds: the function does not return
+// (_Noreturn, the noreturn attribute).
+constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// Auxiliary record tag: aux is the symbol whose records stand for this one
+// (the cross-module symbol, the enumerator of the enumeration's scope).
+constexpr std::uint16_t kAuxRecordAs = 2;
+
+struct Declarator {
+  char name[kMaxIdent + 1] = {};
+  std::uint8_t name_len = 0;
+  long line = 0;
+  FileEntry* file = nullptr;
+  DeclOp ops[kMaxDeclOps];
+  int nops = 0;
+  std::int32_t type = 0;
+  // The parameters of the function part next to the name: those a
+  // definition declares in its body's scope.
+  int params_begin = 0, params_end = 0;
+  bool has_params = false;
+  bool old_style = false;     // an identifier list
+  bool noreturn = false;      // __attribute__((noreturn))
+
+  std::string_view text() const { return {name, name_len}; }
+};
+
+// Counts the parser keeps for the benchmark and the tests.
+struct ParseCounts {
+  long declarations = 0;
+  long functions = 0;
+  long expressions = 0;
+  long syntax_errors = 0;
+};
+
+class Parser {
+ public:
+  Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
+         SymbolRecordWriter& records, TypeTable& types, TypeText& text);
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  // Reads one module from the lexer to its end.
+  void parse_module(Lexer& lexer, bool cpp);
+  // Called every 256 tokens (the interrupt test of the run).
+  void (*tick)(void*) = nullptr;
+  void* tick_data = nullptr;
+  // Called with every token the lexer hands over, in order.
+  void (*on_token)(void*, const Token&) = nullptr;
+
+  ParseCounts counts;
+  // Names files in message texts (the file of a symbol's declaration).
+  FileTable* files = nullptr;
+
+ private:
+  // ---------------------------------------------------------- parser.cpp
+  const ParseToken& cur() const { return ring_[head_]; }
+  const ParseToken& peek();
+  void advance();
+  bool at(TokKind k) const { return cur().kind == k; }
+  bool at_kw(Kw k) const { return cur().kind == TokKind::Identifier && cur().kw == k; }
+  bool accept(TokKind k);
+  bool expect(TokKind k, const char* spelling);
+  void fill(ParseToken& t);
+  void sync_position();
+  Kw keyword(std::string_view name) const;
+  void syntax_error(const char* expected);
+  void skip_balanced();            // from an opening bracket past its partner
+  void resync_declaration();       // to the next ';' or '}' at this depth
+  void external_declaration();
+  void skip_attributes(Declarator* d = nullptr);
+  void attribute_list(Declarator* d);
+  void skip_asm();
+  void static_assert_declaration();
+
+  // ------------------------------------------------------------ decl.cpp
+  bool starts_declaration();
+  bool is_typedef_name(std::string_view name) const;
+  Symbol* typedef_symbol(std::string_view name) const;
+  bool declaration_specifiers(DeclSpec& ds, DeclContext ctx);
+  std::int32_t combine_base(int base_kind, int signs, int unsigneds, int shorts, int longs,
+                            std::int32_t named_type);
+  std::int32_t typeof_specifier();
+  void declarator(Declarator& d, bool abstract_allowed, int depth = 0);
+  void declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int depth);
+  void pointer_part(DeclOp* ops, int& nops);
+  std::int32_t parameter_list(Declarator& d, bool next_to_name);
+  std::int32_t apply_declarator(std::int32_t base, const Declarator& d);
+  std::int32_t type_name();
+  void declaration(DeclContext ctx);
+  void init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_definition);
+  Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
+                  bool has_initializer);
+  SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
+  void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
+  void function_definition(DeclSpec& ds, Declarator& d);
+  void old_style_parameters(Declarator& d);
+  void initializer(Symbol* target, std::int32_t type);
+  void brace_initializer(std::int32_t type);
+  void typedef_declared(Symbol& sym, std::int32_t type);
+
+  // ------------------------------------------------------------ tags.cpp
+  std::int32_t struct_specifier(DeclSpec& ds, DeclContext ctx);
+  std::int32_t enum_specifier(DeclSpec& ds);
+  Symbol* tag_symbol(std::string_view name, TypeKind kind, bool defining, bool forward,
+                     long line);
+  bool reuse_definition(Symbol& tag, TypeKind kind);
+  void struct_body(Symbol& tag, TypeKind kind);
+  void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
+  void enum_body(Symbol& tag);
+  void reenter_enumerators(Symbol& tag);
+  Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
+                           std::int32_t type, long line);
+  void definition_records(Symbol& tag, TypeKind kind);
+  std::string anonymous_tag_name(long line) const;
+
+  // --------------------------------------------------------- linkage.cpp
+  void register_external(Symbol& local, bool typedef_name);
+  void register_tag(Symbol& local, TypeKind kind, int anonymous);
+  void merge_type(Symbol& sym, std::int32_t type, bool definition);
+  void set_kind(Symbol& sym, SymbolKind kind);
+  std::string location_of(const Symbol& sym) const;
+  Symbol& record_symbol(Symbol& sym) const;
+
+  // ------------------------------------------------------------ expr.cpp
+  ExprNode* node(std::uint16_t op, std::int32_t type, ExprNode* first = nullptr,
+                 ExprNode* second = nullptr);
+  ExprNode* expression();                      // a comma expression
+  ExprNode* assignment_expression();
+  ExprNode* conditional_expression();
+  ExprNode* binary_expression(int min_precedence);
+  ExprNode* cast_expression();
+  ExprNode* unary_expression();
+  ExprNode* postfix_expression();
+  ExprNode* primary_expression();
+  ExprNode* postfix_tail(ExprNode* e);
+  ExprNode* name_expression();
+  ExprNode* call(ExprNode* fn);
+  ExprNode* member(ExprNode* object, bool arrow);
+  ExprNode* sizeof_expression(bool align);
+  ExprNode* builtin_offsetof();
+  ExprNode* generic_selection();
+  ExprNode* statement_expression();
+  ExprNode* constant(std::int64_t value, std::int32_t type);
+  ExprNode* binary(std::uint16_t op, ExprNode* l, ExprNode* r);
+  ExprNode* unary(std::uint16_t op, ExprNode* operand);
+  ExprNode* compound_literal(std::int32_t type);
+  std::int32_t arithmetic_type(std::int32_t a, std::int32_t b) const;
+  std::int32_t promoted(std::int32_t t) const;
+  std::int32_t value_type(std::int32_t t);     // arrays and functions decay
+  void fold(ExprNode* n) const;
+  Symbol* implicit_function(std::string_view name, long line);
+  Symbol* builtin_function(std::string_view name);
+  Symbol* undeclared_identifier(std::string_view name, long line);
+  // Parses and walks a full expression in a context; returns its root
+  // (valid until the next full expression).
+  ExprNode* full_expression(std::uint32_t root_flags, bool comma = true);
+  // A constant expression's value (0 and `ok` false when it is not one).
+  std::int64_t constant_expression(bool* ok = nullptr);
+
+  // ----------------------------------------------------------- usage.cpp
+  void walk(ExprNode* n, std::uint32_t f);
+  void walk_call(ExprNode* n, std::uint32_t f);
+  void name_event(ExprNode* n, std::uint32_t f);
+  int event_code(const ExprNode* n, std::uint32_t f) const;
+  std::uint32_t deref_bits(std::uint32_t f, const ExprNode* operand, const ExprNode* result) const;
+  void record_event(int code, Symbol& sym, long line);
+
+  // ------------------------------------------------------------ stmt.cpp
+  void function_body(Symbol& fn, const Declarator& d);
+  void compound_statement(bool opens_block);
+  void block_item();
+  void statement();
+  void if_statement();
+  void while_statement();
+  void do_statement();
+  void for_statement();
+  void switch_statement();
+  void case_label();
+  void return_statement();
+  void goto_statement();
+  void label(std::string_view name, long line);
+  Symbol* label_symbol(std::string_view name);
+  void asm_statement();
+  void resync_statement();
+
+  // ---------------------------------------------------------------- state
+  Pass1Settings& settings_;
+  MessageLayer& messages_;
+  SymbolTable& symbols_;
+  SymbolRecordWriter& records_;
+  TypeTable& types_;
+  TypeText& text_;
+  NodePool nodes_;
+  Lexer* lexer_ = nullptr;
+  bool cpp_ = false;
+
+  static constexpr int kRing = 4;
+  ParseToken ring_[kRing];
+  int head_ = 0;
+  int ahead_ = 0;                   // tokens read beyond the current one
+  unsigned tokens_ = 0;
+
+  std::vector<ParamInfo> params_;   // parameters of the declarators being read
+  long param_list_begin_ = -1;      // first parameter of the list being read
+  Symbol* function_ = nullptr;      // the function whose body is read
+  std::int32_t return_type_ = 0;
+  int struct_depth_ = 0;
+  int expression_depth_ = 0;
+  int sizeof_depth_ = 0;            // no events inside sizeof
+  int statement_depth_ = 0;
+  int anonymous_tags_ = 0;
+  std::int32_t last_statement_type_ = 0;  // value of a statement expression
+  ExprNode last_value_{};           // root of the last full expression
+  std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
+};
+
+}  // namespace skern1

@@ -1,0 +1,410 @@
+// Struct, union and enum specifiers: tag heads, member declarations with
+// their layout (no padding, shared bit-field units), enumerators, and the
+// definition records. A definition read again from the same file and line
+// by a later module reuses the type made the first time.
+#include "parser.h"
+
+namespace skern1 {
+
+namespace {
+
+constexpr int kAnsiStructNesting = 15;
+constexpr int kAnsiMembers = 127;
+constexpr std::size_t kMaxAnonymousName = 80;
+
+TagKind tag_kind_of(TypeKind k) {
+  return k == TypeKind::Enum ? TagKind::Enum : k == TypeKind::Union ? TagKind::Union : TagKind::None;
+}
+
+}  // namespace
+
+// The state of a struct or union layout while its members are read.
+struct Layout {
+  TypeKind kind;
+  std::uint32_t offset = 0;
+  std::uint32_t unit = 0;       // size of the open bit-field run, 0 none
+  std::uint32_t used_bits = 0;
+  std::uint8_t align = 1;
+  std::uint32_t largest = 0;    // union size
+  std::uint32_t bits_per_byte = 8;
+
+  void close_run() {
+    if (unit) offset += unit;
+    unit = 0;
+    used_bits = 0;
+  }
+  void grow_union(std::uint32_t size) { largest = size > largest ? size : largest; }
+  // An ordinary member of `size` bytes: its offset.
+  std::uint32_t ordinary(std::uint32_t size, std::uint8_t a) {
+    if (a > align) align = a;
+    if (kind == TypeKind::Union) {
+      grow_union(size);
+      return 0;
+    }
+    close_run();
+    std::uint32_t at = offset;
+    offset += size;
+    return at;
+  }
+  // A bit field of `width` bits in a unit of `size` bytes: its offset.
+  std::uint32_t bit_field(std::uint32_t size, std::uint32_t width, std::uint8_t a) {
+    if (a > align) align = a;
+    if (kind == TypeKind::Union) {
+      grow_union(size);
+      return 0;
+    }
+    if (unit != size || width == 0 || used_bits + width > size * bits_per_byte) close_run();
+    if (width == 0) return offset;
+    unit = size;
+    std::uint32_t at = offset;
+    used_bits += width;
+    return at;
+  }
+  std::uint32_t end() {
+    close_run();
+    return kind == TypeKind::Union ? largest : offset;
+  }
+};
+
+std::string Parser::anonymous_tag_name(long line) const {
+  // Built from the file the tag is written in and its line, so that a
+  // header's unnamed tag is one tag in every module.
+  const FileEntry* f = cur().file;
+  std::string name = "___";
+  if (f) name.append(f->name);
+  name.push_back('_');
+  name.append(std::to_string(line));
+  if (name.size() > kMaxAnonymousName) name.erase(0, name.size() - kMaxAnonymousName);
+  return name;
+}
+
+// Finds or makes the tag symbol and its type.
+Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, bool forward,
+                           long line) {
+  std::string anon;
+  bool anonymous = name.empty();
+  if (anonymous) {
+    anon = anonymous_tag_name(line);
+    name = anon;
+  }
+  Symbol* local = nullptr;
+  Scope* where = symbols_.current_tag;
+  if (defining || forward) {
+    local = symbols_.find(symbols_.current_tag, name, LookupMode::LookupOnly);
+  } else {
+    local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
+    if (!local && function_) {
+      messages_.issue(Msg::TagNotPreviouslySeenAssumedFile, {name});
+      where = symbols_.file_tag;
+    } else if (!local && struct_depth_ == 0 && symbols_.block_depth() > 0) {
+      where = symbols_.file_tag;
+    }
+  }
+  if (local) {
+    if (types_.kind(local->type) != kind && types_.kind(local->type) != TypeKind::None)
+      messages_.issue(Msg::InconsistentUseTag407, {type_kind_name(static_cast<int>(kind)), name});
+    else
+      return local;
+  }
+  local = symbols_.find(where, name, LookupMode::FindOrCreate);
+  if (!local) return nullptr;
+  local->kind = SymbolKind::Type;
+  local->decl_line = static_cast<std::int32_t>(line);
+  register_tag(*local, kind, anonymous ? 1 : 0);
+  return local;
+}
+
+// A definition that an earlier module read from the same file and line:
+// its type is complete already and its body is only passed over.
+bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
+  (void)kind;
+  Symbol& x = record_symbol(tag);
+  if (&x == &tag || !(x.decl_flags & kDeclValueFixed) || !types_.is_complete(tag.type)) return false;
+  return x.decl_file == (cur().file ? cur().file->number : -1) &&
+         x.decl_line == static_cast<std::int32_t>(cur().line);
+}
+
+std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
+  (void)ctx;
+  Kw kw = cur().kw;
+  TypeKind kind = kw == Kw::Union ? TypeKind::Union : TypeKind::Struct;
+  long line = cur().line;
+  advance();
+  skip_attributes();
+  std::string name;
+  if (at(TokKind::Identifier) && cur().kw == Kw::None) {
+    name = std::string(cur().name());
+    line = cur().line;
+    advance();
+  }
+  skip_attributes();
+  bool body = at(TokKind::LBrace);
+  bool forward = !body && at(TokKind::Semicolon) && !name.empty();
+  if (!body && name.empty()) {
+    syntax_error("'{'");
+    return types_.basic(TypeKind::Int);
+  }
+  Symbol* tag = tag_symbol(name, kind, body, forward, line);
+  if (!tag) {
+    if (body) skip_balanced();
+    return types_.basic(TypeKind::Int);
+  }
+  if (kw == Kw::Class) tag->member_flags |= kMemberClassTag;
+  ds.tag = tag;
+  if (body) {
+    ds.tag_body = true;
+    if (reuse_definition(*tag, kind)) skip_balanced();
+    else struct_body(*tag, kind);
+    skip_attributes();
+  } else if (!forward) {
+    records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), tag_kind_of(kind), line);
+  }
+  return tag->type;
+}
+
+void Parser::struct_body(Symbol& tag, TypeKind kind) {
+  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
+  if (!members || types_.is_complete(tag.type)) {
+    // Defined a second time in this run from another place: a type of its own.
+    int slot = 0;
+    members = symbols_.new_class_scope(tag.name, nullptr, 0, &slot);
+    if (!members) {
+      skip_balanced();
+      return;
+    }
+    tag.type = types_.new_aggregate(kind, slot);
+    tag.aux = nullptr;
+    tag.aux_tag = 0;
+  }
+  members->self.kind = SymbolKind::Type;
+  members->self.type = tag.type;
+  Symbol& r = record_symbol(tag);
+  r.decl_file = cur().file ? cur().file->number : -1;
+  r.decl_line = static_cast<std::int32_t>(cur().line);
+  r.decl_flags |= kDeclValueFixed;
+  if (++struct_depth_ == kAnsiStructNesting + 1 && !cpp_)
+    messages_.issue(Msg::AnsiLimitExceeded, {"15", "", "levels of nested structures"});
+  advance();  // '{'
+  Layout layout;
+  layout.kind = kind;
+  layout.bits_per_byte = static_cast<std::uint32_t>(settings_.size(Size::b));
+  while (!at(TokKind::RBrace) && !at(TokKind::End)) {
+    if (accept(TokKind::Semicolon)) continue;
+    if (at_kw(Kw::StaticAssert)) {
+      static_assert_declaration();
+      continue;
+    }
+    member_declaration(members, kind, layout);
+  }
+  --struct_depth_;
+  std::uint32_t size = layout.end();
+  types_.complete_aggregate(tag.type, size, layout.align);
+  definition_records(tag, kind);
+  expect(TokKind::RBrace, "'}'");
+}
+
+void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
+  (void)kind;
+  DeclSpec ds;
+  if (!declaration_specifiers(ds, DeclContext::Member)) {
+    syntax_error("a member declaration");
+    resync_declaration();
+    return;
+  }
+  if (accept(TokKind::Semicolon)) {
+    // A member without a declarator: an anonymous struct or union.
+    TypeKind k = types_.skind(ds.type);
+    Scope* inner = symbols_.class_scope(types_.member_scope_slot(ds.type));
+    if (ds.tag && ds.tag_body && (k == TypeKind::Struct || k == TypeKind::Union) && inner &&
+        (inner->flags & kScopeAnonymous)) {
+      Symbol* p = symbols_.add_anonymous_member(members, inner, ds.type);
+      if (p) p->value = static_cast<std::int32_t>(layout.ordinary(types_.size_of(ds.type), types_.align_of(ds.type)));
+    } else {
+      messages_.issue(Msg::UselessDeclaration);
+    }
+    return;
+  }
+  for (;;) {
+    std::size_t pbase = params_.size();
+    Declarator d;
+    if (!at(TokKind::Colon)) declarator(d, true);
+    params_.resize(pbase);
+    std::int32_t type = apply_declarator(ds.type, d);
+    std::uint32_t offset;
+    if (accept(TokKind::Colon)) {
+      bool ok = false;
+      std::int64_t width = constant_expression(&ok);
+      if (width < 0) width = 0;
+      TypeKind bk = types_.skind(type);
+      if (!is_integral_kind(static_cast<int>(bk)) && bk != TypeKind::Enum)
+        messages_.issue(Msg::FieldTypeShouldInt);
+      std::uint32_t unit = types_.size_of(type);
+      if (width > static_cast<std::int64_t>(unit * layout.bits_per_byte) && unit)
+        messages_.issue(Msg::FieldSizeTooLarge, {d.text()});
+      if (width == 0 && d.name_len) messages_.issue(Msg::FieldSizeMemberShouldNotZero, {d.text()});
+      offset = layout.bit_field(unit, static_cast<std::uint32_t>(width), types_.align_of(type));
+      type = types_.bit_field(type, static_cast<std::uint32_t>(width));
+    } else {
+      offset = layout.ordinary(types_.size_of(type), types_.align_of(type));
+    }
+    skip_attributes();
+    if (d.name_len) {
+      Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
+      if (m) {
+        messages_.issue(Msg::MemberPreviouslyDeclared, {d.text(), location_of(*m)});
+      } else {
+        symbols_.declare_at(d.line);
+        m = symbols_.find(members, d.text(), LookupMode::FindOrCreate);
+        if (m) {
+          m->kind = SymbolKind::Member;
+          m->type = type;
+          m->value = static_cast<std::int32_t>(offset);
+          m->member_of = members->self.type;
+          m->decl_flags |= kDeclValueFixed;
+          symbols_.append_member(members, m);
+          if (members->count == kAnsiMembers + 1 && !cpp_)
+            messages_.issue(Msg::AnsiLimitExceeded, {"127", "", "structure members"});
+        }
+      }
+    }
+    if (!accept(TokKind::Comma)) break;
+  }
+  if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+}
+
+std::int32_t Parser::enum_specifier(DeclSpec& ds) {
+  long line = cur().line;
+  advance();
+  skip_attributes();
+  std::string name;
+  if (at(TokKind::Identifier) && cur().kw == Kw::None) {
+    name = std::string(cur().name());
+    line = cur().line;
+    advance();
+  }
+  skip_attributes();
+  if (accept(TokKind::Colon)) type_name();  // an underlying type
+  bool body = at(TokKind::LBrace);
+  bool forward = !body && at(TokKind::Semicolon) && !name.empty();
+  if (!body && name.empty()) {
+    syntax_error("'{'");
+    return types_.basic(TypeKind::Int);
+  }
+  Symbol* tag = tag_symbol(name, TypeKind::Enum, body, forward, line);
+  if (!tag) {
+    if (body) skip_balanced();
+    return types_.basic(TypeKind::Int);
+  }
+  ds.tag = tag;
+  if (body) {
+    ds.tag_body = true;
+    if (reuse_definition(*tag, TypeKind::Enum) && symbols_.class_scope(types_.member_scope_slot(tag->type))) {
+      skip_balanced();
+      reenter_enumerators(*tag);
+    } else {
+      enum_body(*tag);
+    }
+    skip_attributes();
+  } else if (!forward) {
+    records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), TagKind::Enum, line);
+  }
+  return tag->type;
+}
+
+void Parser::enum_body(Symbol& tag) {
+  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
+  if (!members || (record_symbol(tag).decl_flags & kDeclValueFixed)) {
+    int slot = 0;
+    members = symbols_.new_class_scope(tag.name, nullptr, 0, &slot);
+    if (!members) {
+      skip_balanced();
+      return;
+    }
+    tag.type = types_.new_aggregate(TypeKind::Enum, slot);
+    tag.aux = nullptr;
+    tag.aux_tag = 0;
+  }
+  members->self.kind = SymbolKind::Type;
+  members->self.type = tag.type;
+  Symbol& r = record_symbol(tag);
+  r.decl_file = cur().file ? cur().file->number : -1;
+  r.decl_line = static_cast<std::int32_t>(cur().line);
+  r.decl_flags |= kDeclValueFixed;
+  advance();  // '{'
+  std::int64_t value = 0;
+  while (at(TokKind::Identifier) && cur().kw == Kw::None) {
+    std::string name(cur().name());
+    long line = cur().line;
+    advance();
+    skip_attributes();
+    if (at(TokKind::Assign) && cur().op == Op::None) {
+      advance();
+      value = constant_expression();
+    }
+    enter_enumerator(members, name, static_cast<std::int32_t>(value), tag.type, line);
+    ++value;
+    if (!accept(TokKind::Comma)) break;
+    if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
+  }
+  types_.complete_aggregate(tag.type, static_cast<std::uint32_t>(settings_.size(Size::i)),
+                            static_cast<std::uint8_t>(settings_.size(Size::i)));
+  definition_records(tag, TypeKind::Enum);
+  if (!expect(TokKind::RBrace, "'}'")) resync_declaration();
+}
+
+// An enumerator in the enumeration's scope, and its copy in the current
+// ordinary scope (whose records stand for the first).
+Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
+                                 std::int32_t type, long line) {
+  symbols_.declare_at(line);
+  Symbol* m = members ? symbols_.find(members, name, LookupMode::FindOrCreate) : nullptr;
+  if (m && m->kind == SymbolKind::None) {
+    m->kind = SymbolKind::EnumConstant;
+    m->value = value;
+    m->type = type;
+    m->decl_flags |= kDeclValueFixed;
+    symbols_.append_member(members, m);
+  }
+  Symbol* copy = symbols_.find(symbols_.current_ordinary, name, LookupMode::FindOrCreate);
+  if (copy && m) {
+    copy->kind = SymbolKind::EnumConstant;
+    copy->value = m->value;
+    copy->type = type;
+    copy->decl_flags |= kDeclValueFixed;
+    symbols_.share_number(*copy, *m);
+    copy->aux = m;
+    copy->aux_tag = kAuxRecordAs;
+  }
+  return m;
+}
+
+void Parser::reenter_enumerators(Symbol& tag) {
+  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
+  if (!members) return;
+  for (std::int32_t slot = members->first_member; slot;) {
+    Symbol* m = members->symbol(slot);
+    if (!m) break;
+    enter_enumerator(members, m->name, m->value, tag.type, m->decl_line);
+    slot = m->next_member;
+  }
+}
+
+// 52 (54, 56, 144) for the tag, 32 or 16 for each member, 53 (...) at the end.
+void Parser::definition_records(Symbol& tag, TypeKind kind) {
+  Symbol& r = record_symbol(tag);
+  TagKind tk = tag_kind_of(kind);
+  if (!records_.write_symbol_record(kRecStructBegin, r, tk, r.decl_line)) return;
+  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
+  if (members) {
+    for (std::int32_t slot = members->first_member; slot;) {
+      Symbol* m = members->symbol(slot);
+      if (!m) break;
+      int code = types_.skind(m->type) == TypeKind::Function ? kRecFunctionDecl : kRecObjectDef;
+      records_.write_symbol_record(code, *m, TagKind::None, m->decl_line);
+      slot = m->next_member;
+    }
+  }
+  records_.write_symbol_record(kRecStructEnd, r, tk, cur().line);
+}
+
+}  // namespace skern1

@@ -1,0 +1,128 @@
+// skern-project: writes a project option file of skern from a compilation
+// database, so that `skern project.lnt` reads each file of the build with
+// its own flags.
+//
+//   skern-project [--profile=FILE.lnt] [--output=FILE.lnt] [DATABASE]
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "project.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProgram = "skern-project";
+constexpr const char* kVersion = "skern-project 1.0";
+constexpr const char* kDatabaseName = "compile_commands.json";
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void usage(std::FILE* to) {
+  std::fputs(
+      "Usage: skern-project [OPTION]... [DATABASE]\n"
+      "Writes a project option file for skern from a compilation database\n"
+      "(DATABASE, or the compile_commands.json in the folder DATABASE names;\n"
+      "default: compile_commands.json here). Each file of the build becomes a\n"
+      "module with its own -I, -D, -U, -include and -std.\n\n"
+      "  --profile=FILE    the compiler profile the project file starts with\n"
+      "                    (one of the profile-*.lnt files beside skern)\n"
+      "  --output=FILE     the option file to write (default: project.lnt)\n"
+      "  --help            show this text and exit\n"
+      "  --version         show the version and exit\n",
+      to);
+}
+
+int fail_usage(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+  return kExitUsage;
+}
+
+int fail(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
+  return kExitFailed;
+}
+
+bool read_file(const fs::path& p, std::string& text) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::stringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+bool write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+fs::path full(const std::string& p) { return fs::absolute(p).lexically_normal(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string profile, output = "project.lnt", database = kDatabaseName;
+  bool database_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view w = argv[i];
+    if (w == "--help") {
+      usage(stdout);
+      return 0;
+    }
+    if (w == "--version") {
+      std::puts(kVersion);
+      return 0;
+    }
+    if (w.rfind("--profile=", 0) == 0 && w.size() > 10) {
+      profile = std::string(w.substr(10));
+    } else if (w.rfind("--output=", 0) == 0 && w.size() > 9) {
+      output = std::string(w.substr(9));
+    } else if (!w.empty() && w[0] == '-') {
+      return fail_usage("unknown option '" + std::string(w) + "'");
+    } else if (database_given) {
+      return fail_usage("one database only");
+    } else {
+      database = std::string(w);
+      database_given = true;
+    }
+  }
+  fs::path db = full(database);
+  std::error_code ec;
+  if (fs::is_directory(db, ec)) db /= kDatabaseName;
+  std::string text;
+  if (!read_file(db, text)) return fail("cannot read " + db.string());
+  std::vector<profiles::CompileEntry> entries;
+  std::string error;
+  if (!profiles::read_database(text, entries, error))
+    return fail(db.string() + ": not a compilation database: " + error);
+
+  profiles::ProjectInfo info;
+  info.database = db.string();
+  fs::path out = full(output);
+  info.header_base = fs::path(out).replace_extension().string();
+  info.command = std::string(kProgram);
+  if (!profile.empty()) {
+    info.profile = full(profile).string();
+    std::string ptext;
+    if (!read_file(info.profile, ptext)) return fail("cannot read " + info.profile);
+    info.profile_dirs = profiles::profile_include_dirs(ptext);
+    info.command += " --profile=" + info.profile;
+  }
+  info.command += " --output=" + out.string() + " " + db.string();
+
+  std::vector<profiles::GeneratedHeader> headers;
+  std::string project = profiles::project_text(entries, info, headers);
+  for (const profiles::GeneratedHeader& h : headers)
+    if (!write_file(h.path, h.text)) return fail("cannot write " + h.path);
+  if (!write_file(out, project)) return fail("cannot write " + out.string());
+  return 0;
+}

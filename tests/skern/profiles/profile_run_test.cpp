@@ -1,0 +1,153 @@
+// skern-profile as a program; skern1 reading every header of the C library
+// under each profile the build installed beside it (no message, and the
+// preprocessed text is accepted by the profile's own compiler); and
+// skern-project on the compilation database CMake writes for a small
+// project.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compiler_query.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ProfileRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* b = std::getenv("TT_BIN_DIR");
+    ASSERT_NE(b, nullptr);
+    bin = b;
+    dir = fs::path(::testing::TempDir()) /
+          ("profile_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "_" + std::to_string(plat::process_id()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // Runs a program of the build (or any program by path) with its output
+  // in files; the status, with `out` and `err` filled.
+  int run(const std::string& program, std::vector<std::string> args) {
+    args.insert(args.begin(), fs::path(program).filename().string());
+    plat::ChildOutput files{(dir / "out.txt").string(), (dir / "err.txt").string()};
+    plat::ChildProcess c = plat::start_child(program, args, files);
+    EXPECT_TRUE(c.started) << program;
+    EXPECT_TRUE(plat::wait_child(c, 120000));
+    out = read_file(files.stdout_path);
+    err = read_file(files.stderr_path);
+    return c.exit_status;
+  }
+  std::string tool(const std::string& name) const { return bin + "/" + plat::program_file_name(name); }
+
+  std::string bin, out, err;
+  fs::path dir;
+};
+
+TEST_F(ProfileRun, CommandLineOfTheGenerator) {
+  EXPECT_EQ(run(tool("skern-profile"), {"--help"}), 0);
+  EXPECT_NE(out.find("Usage: skern-profile"), std::string::npos);
+  EXPECT_EQ(run(tool("skern-profile"), {"--version"}), 0);
+  EXPECT_NE(out.find("skern-profile "), std::string::npos);
+  EXPECT_EQ(run(tool("skern-profile"), {"--colour"}), 2);
+  EXPECT_NE(err.find("skern-profile: unknown option '--colour'"), std::string::npos) << err;
+  EXPECT_EQ(run(tool("skern-profile"), {"--cc=" + (dir / "no-such-cc").string()}), 1);
+  EXPECT_NE(err.find("compiler not found"), std::string::npos) << err;
+  // A compiler that fails: its own message is passed on.
+  EXPECT_EQ(run(tool("skern-profile"), {"--cc=/bin/false", "--output=" + (dir / "x.lnt").string()}), 1);
+  EXPECT_FALSE(fs::exists(dir / "x.lnt"));
+}
+
+TEST_F(ProfileRun, ThirtyTwoBitProfileOfTheInstalledGcc) {
+  if (profiles::find_compiler("gcc").empty() || !fs::exists(bin + "/profile-gcc-m32.lnt"))
+    GTEST_SKIP() << "no gcc with 32-bit headers";
+  fs::path lnt = dir / "p32.lnt";
+  ASSERT_EQ(run(tool("skern-profile"), {"--cc=gcc", "-m32", "--output=" + lnt.string()}), 0) << err;
+  std::string text = read_file(lnt);
+  std::string header = read_file(dir / "p32.h");
+  EXPECT_NE(text.find("(ILP32)"), std::string::npos) << text;
+  EXPECT_NE(text.find(" -sl4 "), std::string::npos) << text;
+  EXPECT_NE(text.find("-d__i386__=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("-header(" + (dir / "p32.h").string() + ")\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("skern-profile --cc=gcc -m32 --output=" + lnt.string()), std::string::npos);
+  EXPECT_NE(header.find("#define __SIZE_TYPE__ unsigned int\n"), std::string::npos) << header;
+}
+
+// The installed profiles and the compilers that check their output.
+struct Installed {
+  const char* name;
+  const char* compiler;
+  std::vector<std::string> flags;
+};
+
+TEST_F(ProfileRun, EveryCLibraryHeaderReadsWithoutAMessageUnderEachProfile) {
+  const std::vector<Installed> profiles = {
+      {"gcc", "gcc", {}}, {"gcc-m32", "gcc", {"-m32"}}, {"clang", "clang", {}}};
+  std::string source = std::string(PROFILE_FIXTURES) + "all_headers.c";
+  int tried = 0;
+  for (const Installed& p : profiles) {
+    SCOPED_TRACE(p.name);
+    std::string lnt = bin + "/profile-" + std::string(p.name) + ".lnt";
+    std::string cc = profiles::find_compiler(p.compiler);
+    if (!fs::exists(lnt) || cc.empty()) continue;
+    ++tried;
+    std::string text = (dir / (std::string(p.name) + ".i")).string();
+    std::string qview = "-qview=" + (dir / "rec.tmp").string();
+    // The status of skern1 is the number of messages.
+    EXPECT_EQ(run(tool("skern1"), {qview, "-p", lnt, "-ot(" + text + ")", source}), 0) << out;
+    EXPECT_EQ(run(tool("skern1"), {qview, lnt, source}), 0) << out;
+    std::vector<std::string> check = p.flags;
+    check.insert(check.end(), {"-fsyntax-only", "-x", "c", text});
+    EXPECT_EQ(run(cc, check), 0) << err;
+  }
+  if (tried == 0) GTEST_SKIP() << "no profile installed";
+}
+
+TEST_F(ProfileRun, ProjectFromTheDatabaseCMakeWrites) {
+  std::string cmake = profiles::find_compiler("cmake");
+  std::string gcc = profiles::find_compiler("gcc");
+  std::string profile = bin + "/profile-gcc.lnt";
+  if (cmake.empty() || gcc.empty() || !fs::exists(profile)) GTEST_SKIP() << "no cmake or gcc";
+  std::string build = (dir / "build").string();
+  ASSERT_EQ(run(cmake, {"-S", std::string(PROFILE_FIXTURES) + "cmake_project", "-B", build,
+                        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", "-DCMAKE_C_COMPILER=" + gcc}),
+            0) << err;
+  std::string project = (dir / "project.lnt").string();
+  ASSERT_EQ(run(tool("skern-project"), {"--profile=" + profile, "--output=" + project, build}), 0)
+      << err;
+  std::string text = (dir / "project.i").string();
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_EQ(run(tool("skern1"), {qview, "-p", "-ot(" + text + ")", project}), 0) << out;
+  std::string pp = read_file(text);
+  // Each file with its own flags: the library's level and name stay with
+  // the library, the program has its flag and C99.
+  for (const char* line : {"int shapes_level = 2;", "const char *shapes_name = \"shapes\";",
+                           "int demo_verbose = 1;", "long demo_std = 199901L;"})
+    EXPECT_NE(pp.find(line), std::string::npos) << line << "\n" << pp;
+  EXPECT_EQ(pp.find("demo_sees_the_library_level"), std::string::npos) << pp;
+  EXPECT_EQ(run(tool("skern1"), {qview, project}), 0) << out;
+  // Bad databases: the program says what is wrong.
+  std::ofstream(dir / "bad.json") << "[{\"file\": 3}]";
+  EXPECT_EQ(run(tool("skern-project"), {(dir / "bad.json").string()}), 1);
+  EXPECT_NE(err.find("not a compilation database: entry 1 lacks"), std::string::npos) << err;
+  EXPECT_EQ(run(tool("skern-project"), {(dir / "none").string()}), 1);
+  EXPECT_EQ(run(tool("skern-project"), {"--frob"}), 2);
+}
+
+}  // namespace
