@@ -7,7 +7,10 @@
 # files of the two passes into $TMP (build/example-tmp unless TMP is set)
 # and starts the first pass skern1, which reads hello.c and util.c, writes
 # the usage records and starts skern2; skern2 writes hello.lst and deletes
-# the temporary files. skern ends with skern2's status, which is 1 in every
+# the temporary files. The first word is the gcc profile the build wrote
+# beside the programs (profile-gcc.lnt), so that <stdio.h> and the other
+# headers of the C library are read as gcc reads them.
+# skern ends with skern2's status, which is 1 in every
 # case; the script ends with status 0 once hello.lst is there and printed,
 # and with skern's status otherwise.
 set -euo pipefail
@@ -24,8 +27,13 @@ cp -r "$ROOT/examples/hello" "$WORK"
 cd "$WORK"
 export PATH="$BIN:$PATH"
 
+PROFILE="$BIN/profile-gcc.lnt"
+if [ ! -f "$PROFILE" ]; then
+  echo "example: no gcc profile in $BIN (is gcc installed?)" >&2
+  exit 1
+fi
 status=0
-skern hello.c util.c "$@" || status=$?
+skern "$PROFILE" hello.c util.c "$@" || status=$?
 if [ ! -f hello.lst ]; then
   echo "example: skern ended with status $status and wrote no listing." >&2
   exit "$status"

@@ -4,18 +4,20 @@
 // Every object is a file in the namespace directory. A process that holds a
 // handle keeps a shared OFD lock on a byte far beyond any data (kRefByte), so
 // "does another process hold this object?" is a lock test and a crashed
-// holder lets go by itself. Creating, opening and removing objects happen
-// under an exclusive lock on the namespace's ".lock" file, so the test and
-// the removal of the last holder's file are one step. Mutexes lock kLockByte.
+// holder lets go by itself. No lock of the whole namespace is ever taken:
+// a new object is made under a private name and linked to its name (the
+// kernel refuses a second link, so one creator wins), and only a holder that
+// can turn its reference into an exclusive one (no one else holds the file)
+// removes the name, which no opener can then take a reference on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace plat::objects {
 
 constexpr std::int64_t kRefByte = std::int64_t(1) << 40;
-constexpr std::int64_t kLockByte = kRefByte + 1;
 
 // The namespace directory's path with a trailing '/', or "" (errno set)
 // when it cannot be used.
@@ -25,41 +27,31 @@ std::string dir_with_slash();
 // object is an internal one), or "" when the namespace is unusable.
 std::string object_path(const std::string& name);
 
-// Holds the namespace lock for its lifetime. ok() is false when the
-// namespace is unusable.
-class NamespaceLock {
- public:
-  NamespaceLock();
-  // The lock of the namespace that holds the object file `object_path`
-  // (which may not be the current one); never creates anything.
-  explicit NamespaceLock(const std::string& object_path);
-  ~NamespaceLock();
-  NamespaceLock(const NamespaceLock&) = delete;
-  NamespaceLock& operator=(const NamespaceLock&) = delete;
-  bool ok() const { return fd_ >= 0; }
+// Opens the object file at `path` and takes this process's reference on it;
+// -1 (errno set) on failure. A file that no other process holds is stale
+// (left by a process that ended) and is removed first. When the file is
+// missing (or was stale) and `init` is given, a new one is made: `init(fd)`
+// sizes and fills it before it appears under the name; `*created` tells
+// whether this call made it. Without `init` a missing file is ENOENT.
+// `*size` (when given) receives the size of a file that was opened.
+int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created,
+                   std::uint64_t* size = nullptr);
 
- private:
-  int fd_ = -1;
-};
+// Drops the reference of `fd` (from acquire_object) and closes it; the last
+// holder removes the name.
+void release_object(int fd, const std::string& path);
 
-// Opens (creating with mode 0600 when `create`) the object file at `path`
-// without following links; -1 on failure. `created` tells whether the file
-// was made by this call.
-int open_object_file(const std::string& path, bool create, bool* created);
-
-// Takes (shared) or drops the reference lock of this open file description.
-bool take_reference(int fd);
+// Turns this process's reference on `fd` into the only one (false when
+// another holds the file), or back into a shared one.
+bool make_sole_reference(int fd);
+bool make_shared_reference(int fd);
 
 // True when some other open file description (another process, or another
 // open in this one) holds a reference on the file.
 bool others_hold(int fd);
 
-// Byte-range locks on one byte, OFD style (owned by the open file
-// description, shared between 32-bit and 64-bit processes).
-bool lock_byte(int fd, std::int64_t at, bool exclusive, bool wait);
-bool unlock_byte(int fd, std::int64_t at);
-// True when another open file description holds a lock on `at` that would
-// conflict with an exclusive one.
-bool byte_locked_by_others(int fd, std::int64_t at);
+// Removes every object file of the namespace that no process holds (left by
+// processes that were killed), at most once per process and namespace.
+void sweep_stale_objects();
 
 }  // namespace plat::objects

@@ -5,13 +5,19 @@
 #include "platform/object_namespace.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sched.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <set>
+#include <vector>
 
 #include "object_files.h"
 
@@ -43,6 +49,24 @@ bool usable_directory(const std::string& dir) {
   return true;
 }
 
+std::mutex g_refusal_mutex;
+std::string* g_refusal = new std::string;  // outlives every thread
+
+// Why `dir` was refused, from usable_directory's errno.
+std::string refusal_text(const std::string& dir, int error) {
+  struct stat st;
+  switch (error) {
+    case ELOOP: return dir + " is a symbolic link";
+    case ENOTDIR: return dir + " is not a folder";
+    case EACCES:
+      if (lstat(dir.c_str(), &st) == 0 && st.st_uid != geteuid())
+        return dir + " belongs to another user";
+      if (lstat(dir.c_str(), &st) == 0) return dir + " is open to other users";
+      return dir + " cannot be used: " + std::strerror(error);
+    default: return dir + " cannot be used: " + std::strerror(error);
+  }
+}
+
 }  // namespace
 
 std::string object_namespace_dir() {
@@ -70,11 +94,26 @@ std::string object_namespace_dir() {
     dir = base + "/talmond-objects-" + std::to_string(static_cast<unsigned long>(geteuid()));
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  if (!usable_directory(dir)) return "";
+  if (!usable_directory(dir)) {
+    int error = errno;
+    std::string why = refusal_text(dir, error);
+    {
+      std::lock_guard<std::mutex> lk(g_refusal_mutex);
+      *g_refusal = why;
+    }
+    errno = error;
+    return "";
+  }
   std::lock_guard<std::mutex> lk(cache_mutex);
   *cached_key = key;
   *cached_dir = dir;
   return dir;
+}
+
+std::string object_namespace_refusal() {
+  if (!object_namespace_dir().empty()) return "";
+  std::lock_guard<std::mutex> lk(g_refusal_mutex);
+  return *g_refusal;
 }
 
 std::string object_file_name(const std::string& name) {
@@ -110,89 +149,183 @@ std::string object_path(const std::string& name) {
   return d + object_file_name(name);
 }
 
-NamespaceLock::NamespaceLock() {
-  std::string d = dir_with_slash();
-  if (d.empty()) return;
-  fd_ = ::open((d + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd_ < 0) return;
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
+namespace {
+
+constexpr int kAcquireTries = 10000;
+
+bool set_lock(int fd, short type) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(kRefByte);
+  fl.l_len = 1;
+  for (;;) {
+    if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno != EINTR) return false;
   }
 }
 
-NamespaceLock::NamespaceLock(const std::string& object_path) {
-  std::size_t slash = object_path.rfind('/');
-  if (slash == std::string::npos) return;
-  fd_ = ::open((object_path.substr(0, slash + 1) + ".lock").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd_ < 0) return;
-  while (flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-  }
+bool take_reference(int fd) { return set_lock(fd, F_RDLCK); }
+bool take_sole_reference(int fd) { return set_lock(fd, F_WRLCK); }
+void drop_reference(int fd) { set_lock(fd, F_UNLCK); }
+
+// True while `path` still names the file whose status is `a`.
+bool still_named(const struct stat& a, const std::string& path) {
+  struct stat b;
+  return stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
-NamespaceLock::~NamespaceLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+bool still_named(int fd, const std::string& path) {
+  struct stat a;
+  return fstat(fd, &a) == 0 && still_named(a, path);
 }
 
-int open_object_file(const std::string& path, bool create, bool* created) {
-  if (created) *created = false;
-  if (path.empty()) return -1;
-  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT && create) {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 && created) *created = true;
-  }
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-    ::close(fd);
+// Removes the name of a file this process alone holds (its reference made
+// exclusive): no one can take a reference meanwhile, so no one can be
+// handed the name that is going away.
+void unlink_if_named(int fd, const std::string& path) {
+  if (still_named(fd, path)) unlink(path.c_str());
+}
+
+bool ours(int fd, struct stat* st) {
+  if (fstat(fd, st) != 0) return false;
+  static const uid_t me = geteuid();
+  if (!S_ISREG(st->st_mode) || st->st_uid != me) {
     errno = EACCES;
+    return false;
+  }
+  return true;
+}
+
+// Makes the object under a private name, fills it and links it to `path`;
+// the fd (holding its reference), -1 with errno EEXIST when another process
+// linked one first, or -1 on failure.
+int create_linked(const std::string& path, const std::function<bool(int)>& init) {
+  static std::atomic<unsigned> counter{0};
+  std::size_t slash = path.rfind('/');
+  static const pid_t pid = getpid();
+  std::string tmp = path.substr(0, slash + 1) + ".t" + std::to_string(pid) + "-" +
+                    std::to_string(counter++);
+  int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (!take_reference(fd) || !init(fd)) {
+    int e = errno;
+    unlink(tmp.c_str());
+    ::close(fd);
+    errno = e ? e : EIO;
+    return -1;
+  }
+  int r = link(tmp.c_str(), path.c_str());
+  int e = errno;
+  unlink(tmp.c_str());
+  if (r != 0) {
+    ::close(fd);
+    errno = e;
     return -1;
   }
   return fd;
 }
 
-static bool set_lock(int fd, std::int64_t at, short type, bool wait) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(at);
-  fl.l_len = 1;
-  fl.l_pid = 0;
-  for (;;) {
-    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &fl) == 0) return true;
-    if (errno != EINTR) return false;
+}  // namespace
+
+int acquire_object(const std::string& path, const std::function<bool(int)>& init, bool* created,
+                   std::uint64_t* size) {
+  if (created) *created = false;
+  if (path.empty()) return -1;
+  for (int tries = 0; tries < kAcquireTries; ++tries) {
+    if (tries > 0) sched_yield();
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno != ENOENT || !init) return -1;
+      fd = create_linked(path, init);
+      if (fd >= 0) {
+        if (created) *created = true;
+        return fd;
+      }
+      if (errno == EEXIST) continue;  // another creator won: open its file
+      return -1;
+    }
+    struct stat st;
+    if (!ours(fd, &st)) {
+      ::close(fd);
+      return -1;
+    }
+    // A holder is removing the name (its reference is exclusive), or the
+    // name went to another file meanwhile: look again.
+    if (!take_reference(fd) || !still_named(st, path)) {
+      ::close(fd);
+      continue;
+    }
+    if (size) *size = static_cast<std::uint64_t>(st.st_size);
+    if (others_hold(fd)) return fd;
+    // No one else holds it: left by a process that ended. Made exclusive,
+    // the reference lets this process remove it; when that fails someone
+    // took a reference meanwhile and the object is live after all.
+    if (!take_sole_reference(fd)) return fd;
+    unlink(path.c_str());  // still named: no one could remove it meanwhile
+    ::close(fd);
+    if (!init) {
+      errno = ENOENT;
+      return -1;
+    }
   }
+  errno = EAGAIN;
+  return -1;
 }
 
-bool lock_byte(int fd, std::int64_t at, bool exclusive, bool wait) {
-  return set_lock(fd, at, exclusive ? F_WRLCK : F_RDLCK, wait);
+void release_object(int fd, const std::string& path) {
+  if (fd < 0) return;
+  // Without its own reference the process asks for the only one: holders
+  // that let go at the same moment cannot all see each other, so the last
+  // of them to ask finds the file free and removes the name.
+  drop_reference(fd);
+  if (take_sole_reference(fd)) unlink_if_named(fd, path);
+  ::close(fd);
 }
 
-bool unlock_byte(int fd, std::int64_t at) { return set_lock(fd, at, F_UNLCK, false); }
+bool make_sole_reference(int fd) { return take_sole_reference(fd); }
+bool make_shared_reference(int fd) { return take_reference(fd); }
 
-bool byte_locked_by_others(int fd, std::int64_t at) {
+bool others_hold(int fd) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(at);
+  fl.l_start = static_cast<off_t>(kRefByte);
   fl.l_len = 1;
-  fl.l_pid = 0;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;  // be safe: assume held
   return fl.l_type != F_UNLCK;
 }
 
-bool take_reference(int fd) { return lock_byte(fd, kRefByte, false, false); }
-
-bool others_hold(int fd) { return byte_locked_by_others(fd, kRefByte); }
+void sweep_stale_objects() {
+  static std::mutex sweep_mutex;
+  static std::set<std::string>* swept = new std::set<std::string>;
+  std::string dir = dir_with_slash();
+  if (dir.empty()) return;
+  {
+    std::lock_guard<std::mutex> lk(sweep_mutex);
+    if (!swept->insert(dir).second) return;
+  }
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> endpoints;
+  while (dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == ".." || n == ".messages" || n == ".hwnd") continue;
+    if (n.rfind(".s", 0) == 0) endpoints.push_back(n);  // a window's socket: not a file to lock
+    std::string path = dir + n;
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;  // not a file of ours (a socket, a folder)
+    struct stat st;
+    if (ours(fd, &st) && take_sole_reference(fd) && still_named(st, path)) unlink(path.c_str());
+    ::close(fd);
+  }
+  closedir(d);
+  // A window's socket outlives a killed owner; its lock file ".w" says
+  // whether the window is still there.
+  struct stat st;
+  for (const std::string& n : endpoints)
+    if (stat((dir + ".w" + n.substr(2)).c_str(), &st) != 0 && errno == ENOENT) unlink((dir + n).c_str());
+}
 
 }  // namespace objects
 }  // namespace plat

@@ -1,118 +1,180 @@
 // POSIX file mappings: one file per mapping in the per-user namespace,
 // mapped MAP_SHARED. The file goes away with the last handle of any process
 // (object_files.h); a file left by a crashed process is taken as absent.
+// A process opens each name once: further handles to a name it holds, and
+// further views of it, share the one open file and the one view. The files
+// of mappings the process made and let go of while it alone held them are
+// kept (".p<pid>-<n>", with an exclusive reference no one else can join) and
+// renamed to the next new mapping of the same size: command data blocks come
+// and go with every command, and a rename costs far fewer system calls than
+// making a file and removing it.
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <mutex>
-#include <set>
-#include <cstdlib>
+#include <vector>
 
 #include "object_files.h"
+#include "platform/object_namespace.h"
 
 namespace plat {
 
+// One per name this process holds: every handle to the name is this record,
+// counted.
 struct FileMappingObject {
-  int fd = -1;
-  std::uint32_t size = 0;
   std::string path;
+  int fd = -1;            // -1 once the last handle closed (views may remain)
+  std::uint32_t size = 0;
+  int handles = 0;
+  void* view = nullptr;
+  int views = 0;
+  bool made_here = false;  // this process made it (it may keep the file)
 };
+using OpenMapping = FileMappingObject;
 
 namespace {
 
-std::mutex g_views_mutex;
-
-// Every open mapping of the process, so that the names it alone holds go
-// away when it exits, as its handles would be closed by the system.
-std::mutex g_open_mutex;
-std::set<FileMappingObject*>& open_mappings() {
-  static auto* s = new std::set<FileMappingObject*>;  // outlives every thread
-  return *s;
+std::mutex g_mutex;  // guards both tables and every OpenMapping
+std::map<std::string, OpenMapping*>& by_path() {
+  static auto* t = new std::map<std::string, OpenMapping*>;  // outlives every thread
+  return *t;
+}
+std::map<void*, OpenMapping*>& by_view() {
+  static auto* t = new std::map<void*, OpenMapping*>;
+  return *t;
 }
 
-void remove_names_at_exit() {
-  std::lock_guard<std::mutex> lk(g_open_mutex);
-  for (FileMappingObject* m : open_mappings()) {
-    objects::NamespaceLock ns(m->path);
-    if (ns.ok() && !objects::others_hold(m->fd)) unlink(m->path.c_str());
-    // Let go now, under the lock: a process exiting at the same moment
-    // must see this one gone, or neither would remove the name.
-    objects::unlock_byte(m->fd, objects::kRefByte);
-  }
-}
-
-void track(FileMappingObject* m) {
-  static bool registered = (std::atexit(remove_names_at_exit), true);
-  (void)registered;
-  std::lock_guard<std::mutex> lk(g_open_mutex);
-  open_mappings().insert(m);
-}
-std::map<void*, std::size_t>& views() {
-  static auto* v = new std::map<void*, std::size_t>;  // outlives every thread
+// A file kept for reuse.
+struct Kept {
+  int fd;
+  std::uint32_t size;
+  std::string path;
+};
+constexpr std::size_t kKeptFiles = 8;
+std::vector<Kept>& kept() {
+  static auto* v = new std::vector<Kept>;  // outlives every thread
   return *v;
 }
 
-// Opens or creates the file of `name` under the namespace lock. A file that
-// no other process holds is stale: it is reset as a new one when creating,
-// and ignored when only opening.
+// A kept file of `size` bytes renamed to `path` (never over another file),
+// emptied while no one else can hold it and then opened to others; -1 when
+// none fits or `path` is taken.
+int reuse_kept(const std::string& path, std::uint32_t size) {
+  auto& v = kept();
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->size != size) continue;
+    Kept k = *it;
+    if (renameat2(AT_FDCWD, k.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return -1;  // the name is another's: opened the usual way
+      v.erase(it);
+      unlink(k.path.c_str());
+      ::close(k.fd);
+      return -1;
+    }
+    v.erase(it);
+    if (ftruncate(k.fd, 0) != 0 || ftruncate(k.fd, static_cast<off_t>(size)) != 0 ||
+        !objects::make_shared_reference(k.fd)) {
+      objects::release_object(k.fd, path);
+      return -1;
+    }
+    return k.fd;
+  }
+  return -1;
+}
+
+// Keeps the file of a mapping this process alone holds instead of removing
+// it; false (nothing done) when it cannot.
+bool keep_file(OpenMapping* m) {
+  static const pid_t pid = getpid();
+  static unsigned counter = 0;
+  if (!m->made_here || m->views > 0 || kept().size() >= kKeptFiles) return false;
+  if (!objects::make_sole_reference(m->fd)) return false;
+  std::string keep = objects::dir_with_slash();
+  if (keep.empty()) return false;
+  keep += ".p" + std::to_string(pid) + "-" + std::to_string(counter++);
+  if (rename(m->path.c_str(), keep.c_str()) != 0) return false;
+  kept().push_back({m->fd, m->size, keep});
+  return true;
+}
+
+// Lets go of the names the process still holds when it exits, as the system
+// closes a process's handles.
+void release_at_exit() {
+  std::lock_guard<std::mutex> lk(g_mutex);
+  for (const Kept& k : kept()) {
+    unlink(k.path.c_str());
+    ::close(k.fd);
+  }
+  kept().clear();
+  for (auto& [path, m] : by_path()) {
+    objects::release_object(m->fd, path);
+    m->fd = -1;
+  }
+}
+
+// A mutex is a file of its own kind; a mapping may not take its name.
+bool mutex_named(const std::string& name) {
+  std::string d = objects::dir_with_slash();
+  struct stat st;
+  return !d.empty() && stat((d + ".m" + object_file_name(name)).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+namespace {
+
 FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool create,
                                MappingStatus* status) {
   if (status) *status = MappingStatus::Failed;
-  objects::NamespaceLock ns;
-  if (!ns.ok()) return nullptr;
   std::string path = objects::object_path(name);
+  if (path.empty()) return nullptr;
+  static bool registered = (std::atexit(release_at_exit), true);
+  (void)registered;
+  std::lock_guard<std::mutex> lk(g_mutex);
+  if (auto it = by_path().find(path); it != by_path().end()) {
+    ++it->second->handles;
+    if (status) *status = MappingStatus::AlreadyExists;
+    return it->second;
+  }
+  auto init = [size](int fd) { return ftruncate(fd, static_cast<off_t>(size)) == 0; };
   bool created = false;
-  int fd = objects::open_object_file(path, create, &created);
+  std::uint64_t have = size;
+  int fd = create ? reuse_kept(path, size) : -1;
+  if (fd >= 0)
+    created = true;
+  else
+    fd = objects::acquire_object(path, create ? std::function<bool(int)>(init) : nullptr, &created,
+                                 &have);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (have == 0 || have > 0xFFFFFFFFull || (created && mutex_named(name))) {
+    objects::release_object(fd, path);
+    errno = have == 0 || have > 0xFFFFFFFFull ? EINVAL : EEXIST;
     return nullptr;
   }
-  bool live = !created && objects::others_hold(fd);
-  if (live && st.st_size == 0) {  // a mutex or other object of that name
-    ::close(fd);
-    errno = EEXIST;
-    return nullptr;
-  }
-  if (!live && !create) {
-    ::close(fd);
-    errno = ENOENT;
-    return nullptr;
-  }
-  std::uint32_t have;
-  if (live) {
-    have = static_cast<std::uint32_t>(st.st_size);
-  } else {
-    // New (or stale, therefore new): zero-filled at the requested size.
-    if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-      ::close(fd);
-      if (created) unlink(path.c_str());
-      return nullptr;
-    }
-    have = size;
-  }
-  if (!objects::take_reference(fd)) {
-    ::close(fd);
-    if (!live) unlink(path.c_str());
-    return nullptr;
-  }
-  auto* m = new FileMappingObject;
-  m->fd = fd;
-  m->size = have;
+  auto* m = new OpenMapping;
   m->path = path;
-  track(m);
-  if (status) *status = live ? MappingStatus::AlreadyExists : MappingStatus::Created;
+  m->fd = fd;
+  m->size = static_cast<std::uint32_t>(have);
+  m->handles = 1;
+  m->made_here = created;
+  by_path()[path] = m;
+  if (status) *status = created ? MappingStatus::Created : MappingStatus::AlreadyExists;
   return m;
+}
+
+void forget_if_unused(OpenMapping* m) {
+  if (m->handles == 0 && m->views == 0) delete m;
 }
 
 }  // namespace
@@ -131,33 +193,45 @@ FileMappingHandle open_file_mapping(const std::string& name) {
   return open_mapping(name, 0, false, nullptr);
 }
 
-std::uint32_t file_mapping_size(FileMappingHandle mapping) { return mapping ? mapping->size : 0; }
+std::uint32_t file_mapping_size(FileMappingHandle mapping) {
+  return mapping ? mapping->size : 0;
+}
 
 void* map_view(FileMappingHandle mapping) {
-  if (!mapping || mapping->size == 0) {
+  if (!mapping || mapping->handles == 0) {
     errno = EINVAL;
     return nullptr;
   }
-  void* p = mmap(nullptr, mapping->size, PROT_READ | PROT_WRITE, MAP_SHARED, mapping->fd, 0);
-  if (p == MAP_FAILED) return nullptr;
-  std::lock_guard<std::mutex> lk(g_views_mutex);
-  views()[p] = mapping->size;
-  return p;
+  std::lock_guard<std::mutex> lk(g_mutex);
+  OpenMapping* m = mapping;
+  if (!m->view) {
+    if (m->fd < 0) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    void* p = mmap(nullptr, m->size, PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
+    if (p == MAP_FAILED) return nullptr;
+    m->view = p;
+    by_view()[p] = m;
+  }
+  ++m->views;
+  return m->view;
 }
 
 bool unmap_view(void* view) {
-  std::size_t size;
-  {
-    std::lock_guard<std::mutex> lk(g_views_mutex);
-    auto it = views().find(view);
-    if (it == views().end()) {
-      errno = EINVAL;
-      return false;
-    }
-    size = it->second;
-    views().erase(it);
+  std::lock_guard<std::mutex> lk(g_mutex);
+  auto it = by_view().find(view);
+  if (it == by_view().end()) {
+    errno = EINVAL;
+    return false;
   }
-  return munmap(view, size) == 0;
+  OpenMapping* m = it->second;
+  if (--m->views > 0) return true;
+  by_view().erase(it);
+  bool ok = munmap(view, m->size) == 0;
+  m->view = nullptr;
+  forget_if_unused(m);
+  return ok;
 }
 
 bool close_file_mapping(FileMappingHandle mapping) {
@@ -165,19 +239,37 @@ bool close_file_mapping(FileMappingHandle mapping) {
     errno = EINVAL;
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lk(g_open_mutex);
-    open_mappings().erase(mapping);
+  std::lock_guard<std::mutex> lk(g_mutex);
+  OpenMapping* m = mapping;
+  if (m->handles <= 0) {
+    errno = EINVAL;
+    return false;
   }
-  {
-    objects::NamespaceLock ns(mapping->path);
-    // The last holder removes the name; without the namespace lock the file
-    // stays and is taken as stale by the next opener.
-    if (ns.ok() && !objects::others_hold(mapping->fd)) unlink(mapping->path.c_str());
-    ::close(mapping->fd);
-  }
-  delete mapping;
+  if (--m->handles > 0) return true;
+  by_path().erase(m->path);
+  if (!keep_file(m)) objects::release_object(m->fd, m->path);
+  m->fd = -1;
+  forget_if_unused(m);
   return true;
+}
+
+std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset, void* out,
+                                std::uint32_t size) {
+  if (!mapping) return 0;
+  int fd;
+  {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    fd = mapping->fd;
+  }
+  std::uint32_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(fd, static_cast<char*>(out) + done, size - done,
+                      static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::uint32_t>(n);
+  }
+  return done;
 }
 
 }  // namespace plat

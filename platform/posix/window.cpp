@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "object_files.h"
+#include "platform/debug_output.h"
 #include "platform/object_namespace.h"
 #include "platform/time.h"
 
@@ -42,6 +44,7 @@ constexpr std::uint32_t kKindPost = 2;
 constexpr std::size_t kRequestSize = 32;
 constexpr std::size_t kReplySize = 8;
 constexpr std::uint32_t kFirstHandle = 0x00010010u;
+constexpr std::size_t kMaxPosted = 10000;  // posted messages a thread's queue holds
 
 void put32(unsigned char* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -143,10 +146,8 @@ thread_local ThreadQueue t_queue;
 // Removes a window's endpoint and files (caller holds no table lock).
 void release_endpoint(WindowRecord& rec) {
   if (rec.listen_fd >= 0) ::close(rec.listen_fd);
-  objects::NamespaceLock ns(rec.lock_path);
   unlink(rec.socket_path.c_str());
-  unlink(rec.lock_path.c_str());
-  if (rec.lock_fd >= 0) ::close(rec.lock_fd);
+  objects::release_object(rec.lock_fd, rec.lock_path);
   rec.listen_fd = rec.lock_fd = -1;
 }
 
@@ -245,9 +246,12 @@ void encode(unsigned char* buf, std::uint32_t kind, WindowHandle hwnd, std::uint
   put64(buf + 24, static_cast<std::uint64_t>(static_cast<std::int64_t>(l)));
 }
 
-// Sends one request; with `wait_reply` reads the answer. Retries once on a
-// fresh connection when a kept one turns out to be dead.
-bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LResult* result) {
+// Sends one request; with `wait_reply` reads the answer, waiting at most
+// `timeout_ms` (-1: no limit; a connection whose answer is late is given up,
+// so a late answer cannot pass for the next one's). Retries once on a fresh
+// connection when a kept one turns out to be dead.
+bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LResult* result,
+              int timeout_ms = -1) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = connection_to(hwnd, attempt > 0);
     if (fd < 0) return false;
@@ -262,6 +266,18 @@ bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LRes
       continue;
     }
     if (!wait_reply) return true;
+    if (timeout_ms >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      int r;
+      do {
+        r = poll(&p, 1, timeout_ms);
+      } while (r < 0 && errno == EINTR);
+      if (r <= 0) {
+        drop_connection(hwnd);
+        errno = ETIMEDOUT;
+        return false;
+      }
+    }
     unsigned char rep[kReplySize];
     do {
       n = ::recv(fd, rep, sizeof rep, 0);
@@ -279,6 +295,21 @@ bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LRes
 
 // Handles one request read from a connection: a sent message runs the
 // window procedure and is answered; a posted one is queued.
+// Closes and forgets one of this thread's incoming connections.
+void forget_connection(int fd) {
+  auto& cs = t_queue.connections;
+  for (auto it = cs.begin(); it != cs.end(); ++it)
+    if (it->fd == fd) {
+      ::close(fd);
+      cs.erase(it);
+      return;
+    }
+}
+
+// A peer that sends and never reads its answers, or posts faster than the
+// thread takes messages, costs it nothing: an answer that cannot be written
+// at once ends that peer's connection, and posted messages beyond the
+// queue's bound are dropped, each with a report on the debugger channel.
 void handle_request(Connection c, const unsigned char* req) {
   std::uint32_t kind = get32(req);
   WindowHandle hwnd = get32(req + 4);
@@ -290,8 +321,19 @@ void handle_request(Connection c, const unsigned char* req) {
     LResult r = call_local(hwnd, message, w, l);
     unsigned char rep[kReplySize];
     put64(rep, static_cast<std::uint64_t>(static_cast<std::int64_t>(r)));
-    ::send(c.fd, rep, sizeof rep, MSG_NOSIGNAL);
+    ssize_t n;
+    do {
+      n = ::send(c.fd, rep, sizeof rep, MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof rep)) {
+      debug_output("window: a peer that does not read its answers was disconnected\n");
+      forget_connection(c.fd);
+    }
   } else if (kind == kKindPost) {
+    if (t_queue.posted.size() >= kMaxPosted) {
+      debug_output("window: message queue full, a posted message was dropped\n");
+      return;
+    }
     t_queue.posted.push_back({hwnd, message, w, l, tick_count()});
   }
 }
@@ -356,14 +398,7 @@ bool pump(int timeout_ms) {
     }
     q.connections.push_back({c, h});
   }
-  auto forget = [&q](int fd) {
-    for (auto it = q.connections.begin(); it != q.connections.end(); ++it)
-      if (it->fd == fd) {
-        ::close(fd);
-        q.connections.erase(it);
-        return;
-      }
-  };
+  auto forget = forget_connection;
   for (auto& c : dead) forget(c.fd);
   for (auto& c : ready_conns) {
     bool still = std::any_of(q.connections.begin(), q.connections.end(),
@@ -428,10 +463,67 @@ bool take_message(Message& msg, bool* quit) {
 
 }  // namespace
 
+namespace {
+
+// The table of registered names: ".messages", one name per line in
+// file-name escaping, its line number giving the message number. Every
+// process that registered a name keeps the file open with a reference on it
+// (object_files.h) for its whole life; registrations take the file's own
+// lock for the moment of one look-up or addition. A full table is emptied by
+// the next registration once no other process holds it, since no number it
+// handed out is then in use.
+struct MessageTable {
+  std::string dir;
+  int fd = -1;
+};
+
+MessageTable* message_table(const std::string& dir) {
+  static auto* tables = new std::map<std::string, MessageTable*>;  // outlives every thread
+  auto it = tables->find(dir);
+  if (it != tables->end()) return it->second;
+  std::string path = dir + ".messages";
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(objects::kRefByte);
+  fl.l_len = 1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      fcntl(fd, F_OFD_SETLKW, &fl) != 0) {
+    ::close(fd);
+    errno = EACCES;
+    return nullptr;
+  }
+  auto* t = new MessageTable{dir, fd};
+  (*tables)[dir] = t;
+  return t;
+}
+
+// Empties the table when this process alone holds it; true when it did.
+bool reclaim_message_table(MessageTable* t) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(objects::kRefByte);
+  fl.l_len = 1;
+  if (fcntl(t->fd, F_OFD_SETLK, &fl) != 0) return false;
+  bool ok = ftruncate(t->fd, 0) == 0;
+  fl.l_type = F_RDLCK;
+  fcntl(t->fd, F_OFD_SETLK, &fl);
+  return ok;
+}
+
+constexpr std::uint32_t kFirstMessage = 0xC000u;
+constexpr std::uint32_t kMessageCount = 0x4000u;
+
+}  // namespace
+
 std::uint32_t register_window_message(const std::string& name) {
   if (name.empty()) return 0;
   static std::mutex cache_mutex;
-  static std::map<std::string, std::uint32_t> cache;  // key: dir + '\0' + lower name
+  static auto* cache = new std::map<std::string, std::uint32_t>;  // key: dir + '\0' + lower name
   std::string lower = name;
   for (char& c : lower)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -439,17 +531,19 @@ std::uint32_t register_window_message(const std::string& name) {
   if (dir.empty()) return 0;
   std::string key = dir + '\0' + lower;
   std::lock_guard<std::mutex> lk(cache_mutex);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  objects::NamespaceLock ns;
-  if (!ns.ok()) return 0;
-  std::string path = dir + ".messages";
-  bool created = false;
-  int fd = objects::open_object_file(path, true, &created);
-  if (fd < 0) return 0;
+  if (auto it = cache->find(key); it != cache->end()) return it->second;
+  MessageTable* t = message_table(dir);
+  if (!t) return 0;
+  while (flock(t->fd, LOCK_EX) != 0)
+    if (errno != EINTR) return 0;
   std::string content;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) content.append(buf, static_cast<std::size_t>(n));
+  off_t at = 0;
+  while ((n = ::pread(t->fd, buf, sizeof buf, at)) > 0) {
+    content.append(buf, static_cast<std::size_t>(n));
+    at += n;
+  }
   // One name per line, in file-name escaping so that any byte fits.
   std::string wanted = object_file_name(lower);
   std::uint32_t index = 0;
@@ -459,28 +553,34 @@ std::uint32_t register_window_message(const std::string& name) {
     std::size_t end = content.find('\n', pos);
     if (end == std::string::npos) end = content.size();
     if (content.compare(pos, end - pos, wanted) == 0) {
-      found = 0xC000u + index;
+      found = kFirstMessage + index;
       break;
     }
     ++index;
     pos = end + 1;
   }
-  if (!found) {
-    if (index >= 0x4000u) {
-      ::close(fd);
+  if (!found && index >= kMessageCount) {
+    if (!reclaim_message_table(t)) {
+      flock(t->fd, LOCK_UN);
       errno = ENOSPC;
       return 0;
     }
+    // The numbers this process was given before are gone with the table.
+    for (auto it = cache->begin(); it != cache->end();)
+      it = it->first.compare(0, dir.size() + 1, dir + '\0') == 0 ? cache->erase(it) : std::next(it);
+    index = 0;
+    at = 0;
+  }
+  if (!found) {
     std::string line = wanted + "\n";
-    if (::lseek(fd, 0, SEEK_END) < 0 ||
-        ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
-      ::close(fd);
+    if (::pwrite(t->fd, line.data(), line.size(), at) != static_cast<ssize_t>(line.size())) {
+      flock(t->fd, LOCK_UN);
       return 0;
     }
-    found = 0xC000u + index;
+    found = kFirstMessage + index;
   }
-  ::close(fd);
-  cache[key] = found;
+  flock(t->fd, LOCK_UN);
+  (*cache)[key] = found;
   return found;
 }
 
@@ -501,14 +601,22 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
     }
     proc = it->second;
   }
+  objects::sweep_stale_objects();  // what killed processes left behind
   WindowRecord rec;
   {
-    objects::NamespaceLock ns;
-    if (!ns.ok()) return 0;
     std::string dir = objects::dir_with_slash();
-    bool created = false;
-    int cfd = objects::open_object_file(dir + ".hwnd", true, &created);
+    if (dir.empty()) return 0;
+    // The handle counter ".hwnd", under its own lock for the moment of one
+    // window's creation.
+    int cfd = ::open((dir + ".hwnd").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (cfd < 0) return 0;
+    struct stat cst;
+    if (fstat(cfd, &cst) != 0 || !S_ISREG(cst.st_mode) || cst.st_uid != geteuid()) {
+      ::close(cfd);
+      return 0;
+    }
+    while (flock(cfd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     char buf[32] = {0};
     ssize_t n = ::pread(cfd, buf, sizeof buf - 1, 0);
     std::uint32_t next = n > 0 ? static_cast<std::uint32_t>(std::strtoul(buf, nullptr, 16)) : 0;
@@ -519,14 +627,10 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
       if (next < kFirstHandle) next = kFirstHandle;
       std::string lp = lock_path(next);
       bool made = false;
-      int fd = objects::open_object_file(lp, true, &made);
+      int fd = objects::acquire_object(lp, [](int) { return true; }, &made);
       if (fd < 0) continue;
-      if (!made && objects::others_hold(fd)) {
-        ::close(fd);
-        continue;
-      }
-      if (!objects::take_reference(fd)) {
-        ::close(fd);
+      if (!made) {  // a live window's
+        objects::release_object(fd, lp);
         continue;
       }
       lfd = fd;
@@ -536,7 +640,7 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
     if (::pwrite(cfd, buf, std::strlen(buf), 0) < 0 || ::ftruncate(cfd, 9) != 0) {
       // the counter only speeds up the search; a failed update is harmless
     }
-    ::close(cfd);
+    ::close(cfd);  // drops the counter's lock
     if (lfd < 0) return 0;
     rec.lock_fd = lfd;
     std::string sp = socket_path(rec.hwnd);
@@ -553,8 +657,7 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
     }
     if (sfd < 0) {
       unlink(sp.c_str());
-      unlink(lock_path(rec.hwnd).c_str());
-      ::close(lfd);
+      objects::release_object(lfd, lock_path(rec.hwnd));
       return 0;
     }
     rec.listen_fd = sfd;
@@ -584,19 +687,40 @@ bool destroy_window(WindowHandle hwnd) {
 bool is_window(WindowHandle hwnd) {
   if (hwnd == 0) return false;
   if (local_window(hwnd, nullptr)) return true;
-  objects::NamespaceLock ns;
-  if (!ns.ok()) return false;
   std::string lp = lock_path(hwnd);
-  int fd = objects::open_object_file(lp, false, nullptr);
-  if (fd < 0) return false;
-  bool alive = objects::others_hold(fd);
-  if (!alive) {
-    // Left behind by a process that ended without closing its windows.
-    unlink(socket_path(hwnd).c_str());
-    unlink(lp.c_str());
+  if (lp.empty()) return false;
+  // The lock files of windows asked about stay open (without a reference of
+  // their own), so asking again is one lock test.
+  constexpr std::size_t kKeptFiles = 64;
+  static std::mutex kept_mutex;
+  static auto* kept = new std::map<std::string, int>;  // outlives every thread
+  std::lock_guard<std::mutex> lk(kept_mutex);
+  for (int look = 0; look < 2; ++look) {
+    auto it = kept->find(lp);
+    int fd;
+    if (it != kept->end()) {
+      fd = it->second;
+    } else {
+      fd = ::open(lp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return false;
+      if (kept->size() >= kKeptFiles) {
+        for (auto& [p, f] : *kept) ::close(f);
+        kept->clear();
+      }
+      (*kept)[lp] = fd;
+    }
+    if (objects::others_hold(fd)) return true;
+    ::close(fd);  // the window it stood for is gone; its handle may be another's now
+    kept->erase(lp);
   }
-  ::close(fd);
-  return alive;
+  // Left behind by a process that ended without closing its windows.
+  int fd = objects::acquire_object(lp, nullptr, nullptr);
+  if (fd >= 0) {  // a window that appeared meanwhile
+    objects::release_object(fd, lp);
+    return true;
+  }
+  unlink(socket_path(hwnd).c_str());
+  return false;
 }
 
 bool show_window(WindowHandle hwnd, bool visible) {
@@ -639,9 +763,23 @@ LResult send_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LP
   return r;
 }
 
+bool send_message_timeout(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam,
+                          unsigned timeout_ms, LResult* result) {
+  WindowRecord rec;
+  if (local_window(hwnd, &rec) && rec.owner == &t_queue) {
+    *result = call_local(hwnd, message, wparam, lparam);
+    return true;
+  }
+  unsigned char req[kRequestSize];
+  encode(req, kKindSend, hwnd, message, wparam, lparam);
+  *result = 0;
+  return transmit(hwnd, req, true, result, static_cast<int>(timeout_ms));
+}
+
 bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam) {
   WindowRecord rec;
   if (local_window(hwnd, &rec) && rec.owner == &t_queue) {
+    if (t_queue.posted.size() >= kMaxPosted) return false;
     t_queue.posted.push_back({hwnd, message, wparam, lparam, tick_count()});
     return true;
   }
@@ -652,8 +790,9 @@ bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LPara
 
 bool get_message(Message& msg) {
   for (;;) {
-    while (pump(0)) {
-    }
+    // One look at every endpoint, not until they are quiet: a peer that
+    // keeps sending must not keep the thread from its queue and timers.
+    pump(0);
     bool quit;
     if (take_message(msg, &quit)) return !quit;
     pump(next_timer_wait());
@@ -661,8 +800,7 @@ bool get_message(Message& msg) {
 }
 
 bool peek_message(Message& msg) {
-  while (pump(0)) {
-  }
+  pump(0);
   bool quit;
   return take_message(msg, &quit);
 }

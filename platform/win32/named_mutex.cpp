@@ -26,18 +26,30 @@ NamedMutexHandle create_named_mutex(const std::string& name, bool* already_exist
   return m;
 }
 
-bool lock_named_mutex(NamedMutexHandle mutex) {
+namespace {
+
+bool take(NamedMutexHandle mutex, DWORD wait_ms) {
   if (!mutex) {
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
   }
   // WAIT_ABANDONED: the previous owner ended while holding it; we own it now.
-  DWORD r = WaitForSingleObject(mutex->handle, INFINITE);
+  DWORD r = WaitForSingleObject(mutex->handle, wait_ms);
   if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED) return false;
   mutex->owner.store(GetCurrentThreadId());
   ++mutex->levels;
   return true;
 }
+
+}  // namespace
+
+bool lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, INFINITE); }
+
+bool lock_named_mutex_timeout(NamedMutexHandle mutex, unsigned timeout_ms) {
+  return take(mutex, timeout_ms);
+}
+
+bool try_lock_named_mutex(NamedMutexHandle mutex) { return take(mutex, 0); }
 
 bool unlock_named_mutex(NamedMutexHandle mutex) {
   if (!mutex) {

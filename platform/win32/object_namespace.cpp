@@ -29,6 +29,8 @@ std::string session_object_name(const std::string& name) {
 
 std::string object_namespace_dir() { return ""; }
 
+std::string object_namespace_refusal() { return ""; }
+
 std::string object_file_name(const std::string& name) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <cstring>
 #include <mutex>
 
 #include "object_names.h"
@@ -120,6 +121,20 @@ void* map_view(FileMappingHandle mapping) {
 }
 
 bool unmap_view(void* view) { return view && UnmapViewOfFile(view) != 0; }
+
+// A section never shrinks under its views on Windows: a view of the whole
+// mapping is read directly.
+std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset, void* out,
+                                std::uint32_t size) {
+  const std::uint32_t have = file_mapping_size(mapping);
+  if (offset >= have) return 0;
+  if (size > have - offset) size = have - offset;
+  void* view = MapViewOfFile(to_handle(mapping), FILE_MAP_READ, 0, 0, 0);
+  if (!view) return 0;
+  std::memcpy(out, static_cast<const char*>(view) + offset, size);
+  UnmapViewOfFile(view);
+  return size;
+}
 
 bool close_file_mapping(FileMappingHandle mapping) {
   if (!mapping) {

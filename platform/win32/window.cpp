@@ -242,6 +242,17 @@ LResult send_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LP
   return SendMessageW(to_hwnd(hwnd), message, wparam, lparam);
 }
 
+bool send_message_timeout(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam,
+                          unsigned timeout_ms, LResult* result) {
+  *result = 0;
+  if (hwnd == 0) return false;
+  DWORD_PTR r = 0;
+  if (!SendMessageTimeoutW(to_hwnd(hwnd), message, wparam, lparam, SMTO_NORMAL, timeout_ms, &r))
+    return false;
+  *result = static_cast<LResult>(r);
+  return true;
+}
+
 bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam) {
   if (hwnd == 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

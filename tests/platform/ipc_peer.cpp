@@ -13,6 +13,15 @@
 //                           reports "<hwnd> <msg> <pointer bytes>"; ends
 //                           with the code of its quit
 //   message NAME OUT        writes the registered number of NAME to OUT
+//   flood HWND READY        (POSIX) a peer that never reads: connects to the
+//                           window's endpoint, sends requests without reading
+//                           a single answer and posts until the endpoint
+//                           takes no more (or drops it), reports "flooded
+//                           <requests>" and holds on until READY.stop
+//   pingpong NAME READY     answers every odd word at offset 0 of the mapping
+//                           NAME with the next (even) number and a wake,
+//                           until the word is 0xFFFFFFFF
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +29,15 @@
 #include <fstream>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#include "platform/futex.h"
 #include "platform/named_mutex.h"
+#include "platform/object_namespace.h"
 #include "platform/paths.h"
 #include "platform/shared_memory.h"
 #include "platform/time.h"
@@ -118,6 +135,62 @@ int run_window(const std::string& msgname, const std::string& ready) {
   return static_cast<int>(msg.wparam);
 }
 
+#ifndef _WIN32
+// The window endpoint's request: kind (1 sent, 2 posted), window, message,
+// then the two parameters as 64-bit words, little-endian (platform/posix).
+int run_flood(const std::string& hwnd_text, const std::string& ready) {
+  const auto hwnd = static_cast<std::uint32_t>(std::strtoul(hwnd_text.c_str(), nullptr, 10));
+  char name[16];
+  std::snprintf(name, sizeof name, ".s%08X", static_cast<unsigned>(hwnd));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = plat::object_namespace_dir() + "/" + name;
+  if (path.size() >= sizeof addr.sun_path) return 2;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
+  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 3;
+  long sent = 0;
+  for (std::uint32_t kind : {1u, 2u}) {
+    unsigned char req[32] = {};
+    req[0] = static_cast<unsigned char>(kind);
+    for (int i = 0; i < 4; ++i) req[4 + i] = static_cast<unsigned char>(hwnd >> (8 * i));
+    req[8] = 0x02;  // WM_USER + 2 (0x0402): counted by a test window
+    req[9] = 0x04;
+    for (int i = 0; i < 200000; ++i, ++sent)
+      if (send(fd, req, sizeof req, MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof req))
+        break;
+  }
+  report(ready, "flooded " + std::to_string(sent));
+  wait_for_stop(ready);
+  close(fd);
+  return 0;
+}
+#endif
+
+// The far side of a futex ping-pong: the benchmark's floor for a round trip.
+int run_pingpong(const std::string& name, const std::string& ready) {
+  constexpr std::uint32_t kStop = 0xFFFFFFFFu;
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping(name, 8, &st);
+  if (!h) return 2;
+  auto* word = static_cast<std::uint32_t*>(plat::map_view(h));
+  if (!word) return 3;
+  report(ready, "ready");
+  for (;;) {
+    std::uint32_t v = std::atomic_ref<std::uint32_t>(*word).load();
+    if (v == kStop) break;
+    if (v & 1) {
+      std::atomic_ref<std::uint32_t>(*word).store(v + 1);
+      plat::futex_wake(word, 1);
+    } else if (!plat::futex_wait(word, v, 10000)) {
+      break;  // the other side went away
+    }
+  }
+  plat::unmap_view(word);
+  plat::close_file_mapping(h);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,6 +203,10 @@ int main(int argc, char** argv) {
                    false);
   if (mode == "mutex" && argc == 4) return run_mutex(argv[2], argv[3], false);
   if (mode == "mutex-exit" && argc == 4) return run_mutex(argv[2], argv[3], true);
+  if (mode == "pingpong" && argc == 4) return run_pingpong(argv[2], argv[3]);
+#ifndef _WIN32
+  if (mode == "flood" && argc == 4) return run_flood(argv[2], argv[3]);
+#endif
   if (mode == "window" && argc == 4) return run_window(argv[2], argv[3]);
   if (mode == "message" && argc == 4) {
     report(argv[3], std::to_string(plat::register_window_message(argv[2])));

@@ -45,9 +45,11 @@ TEST(NamedMutex, ReentrantForItsThreadExclusiveForOthers) {
   other.join();
   EXPECT_EQ(stage, 2);
   EXPECT_TRUE(plat::close_named_mutex(a));
-  if (ns.lists_objects()) EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_Mutex_MCB"});
+  // A mutex is a file of its own kind, ".m" + the name, in the namespace.
+  const bool lists = ns.lists_objects();
+  if (lists) EXPECT_TRUE(std::filesystem::exists(ns.dir / ".mCom32x64_Mutex_MCB"));
   EXPECT_TRUE(plat::close_named_mutex(b));
-  if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
+  if (lists) EXPECT_FALSE(std::filesystem::exists(ns.dir / ".mCom32x64_Mutex_MCB"));
   EXPECT_FALSE(plat::lock_named_mutex(nullptr));
   EXPECT_FALSE(plat::close_named_mutex(nullptr));
 }
@@ -82,13 +84,20 @@ TEST_P(NamedMutexPeer, ExcludesAnotherProcess) {
   ASSERT_EQ(ipc_test::wait_report(ready), "locked");
   plat::NamedMutexHandle m = plat::create_named_mutex("Mutex_Com32x64_S");
   ASSERT_NE(m, nullptr);
+  // Held by the peer: a try and a bounded wait give up.
+  EXPECT_FALSE(plat::try_lock_named_mutex(m));
+  EXPECT_FALSE(plat::lock_named_mutex_timeout(m, 100));
   ipc_test::touch(ready + ".stop");
   // The peer writes ".released" before letting go, so owning the mutex here
   // means that file is there.
-  ASSERT_TRUE(plat::lock_named_mutex(m));
+  ASSERT_TRUE(plat::lock_named_mutex_timeout(m, 10000));
   EXPECT_TRUE(plat::file_exists(ready + ".released"));
+  EXPECT_TRUE(plat::try_lock_named_mutex(m));  // a level more for its owner
+  plat::unlock_named_mutex(m);
   plat::unlock_named_mutex(m);
   EXPECT_EQ(peer.wait(), 0);
+  EXPECT_TRUE(plat::try_lock_named_mutex(m));
+  plat::unlock_named_mutex(m);
   plat::close_named_mutex(m);
 }
 
@@ -104,6 +113,30 @@ TEST_P(NamedMutexPeer, IsFreedWhenTheOwnerEnds) {
   EXPECT_TRUE(plat::unlock_named_mutex(m));
   plat::close_named_mutex(m);
   if (ns.lists_objects()) EXPECT_TRUE(ns.objects().empty());
+}
+
+// A thread already waiting when the owner is killed gets the mutex, and so
+// does the next taker after an owner that ended without letting go while no
+// one waited (and before its parent reaped it).
+TEST_P(NamedMutexPeer, AWaiterGetsItWhenTheOwnerIsKilled) {
+  PrivateNamespace ns;
+  std::string ready = ns.file("ready");
+  ipc_test::RunningPeer peer(GetParam().path, {"mutex", "Killed_Owner", ready});
+  ASSERT_EQ(ipc_test::wait_report(ready), "locked");
+  plat::NamedMutexHandle m = plat::create_named_mutex("Killed_Owner");
+  ASSERT_NE(m, nullptr);
+  std::atomic<int> got{0};
+  std::thread waiter([&] {
+    got = plat::lock_named_mutex(m) ? 1 : 2;
+    if (got == 1) plat::unlock_named_mutex(m);
+  });
+  plat::sleep_ms(100);
+  EXPECT_EQ(got, 0);  // the peer still owns it
+  plat::kill_child(peer.child);
+  waiter.join();
+  EXPECT_EQ(got, 1);
+  EXPECT_FALSE(plat::file_exists(ready + ".released"));
+  plat::close_named_mutex(m);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, NamedMutexPeer,

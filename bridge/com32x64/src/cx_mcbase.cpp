@@ -52,6 +52,17 @@ void copia_nombre(std::uint8_t* campo, std::size_t tam, const char* nombre) {
   std::memcpy(campo, nombre, l);
 }
 
+// The board is shared by every program of the user: a peer that is stopped
+// (a debugger, Ctrl-Z) while it holds the board mutex must not stop the
+// others. Every use of the board waits this long at most and is then left
+// undone (a notification not posted or read, an entry not made, an alive
+// count not kept), as the board's notifications may be lost anyway.
+constexpr unsigned kEsperaTablero = 250;  // ms
+
+bool bloquea_tablero(int sitio) {
+  return cx_mutex_bloquea_espera(s_mutex_mcbase, sitio, kEsperaTablero);
+}
+
 bool valida_sin_bloqueo(const std::uint8_t* mcbase) {
   return cx_le_u16(mcbase + cx_mcbase_OFF_TAM) == cx_mcbase_TAM &&
          cx_le_u16(mcbase + cx_mcbase_OFF_VERSION) == cx_mcbase_VERSION &&
@@ -74,7 +85,7 @@ cx_mutex_t* cx_mcbase_mutex() {
 bool cx_mcbase_es_valida() {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_MCBASE_VALIDA);
+  if (!bloquea_tablero(cx_sitio_MCBASE_VALIDA)) return false;
   bool valida = valida_sin_bloqueo(mcbase);
   cx_mutex_desbloquea(s_mutex_mcbase);
   return valida;
@@ -92,7 +103,10 @@ int cx_mcbase_registra_programa(const char* nombre_programa, std::uint32_t hwnd)
     cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS);
     return id_programa;
   }
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_REGISTRO_PROGRAMA);
+  if (!bloquea_tablero(cx_sitio_REGISTRO_PROGRAMA)) {
+    cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS);
+    return id_programa;
+  }
   if (primer_acceso)
     cx_le_pon_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS,
                   static_cast<std::uint16_t>(cx_le_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS) + 1));
@@ -164,7 +178,7 @@ int cx_mcbase_busca_servicio(std::uint8_t* mcbase, const char* nombre_servicio, 
 int cx_mcbase_registra_servicio(const char* nombre_servicio, int id_programa) {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return cx_mcbase_NUM_MAX_SERVICIOS;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_REGISTRO_SERVICIO);
+  if (!bloquea_tablero(cx_sitio_REGISTRO_SERVICIO)) return cx_mcbase_NUM_MAX_SERVICIOS;
   int ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, true, id_programa);
   cx_mutex_desbloquea(s_mutex_mcbase);
   return ind;
@@ -174,7 +188,7 @@ void cx_mcbase_incrementa_vivo(int id_programa) {
   if (id_programa < 0 || id_programa >= cx_mcbase_NUM_MAX_PROGRAMAS) return;
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_VIVO);
+  if (!bloquea_tablero(cx_sitio_VIVO)) return;
   std::uint8_t* p = programa(mcbase, id_programa) + cx_prog_OFF_VIVO;
   cx_le_pon_u32(p, cx_le_u32(p) + 1);
   cx_mutex_desbloquea(s_mutex_mcbase);
@@ -184,7 +198,7 @@ bool cx_mcbase_notifica(std::uint32_t tipo, std::uint32_t flag, const char* nomb
                         std::uint32_t a, std::uint32_t b) {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_NOTIFICACION);
+  if (!bloquea_tablero(cx_sitio_NOTIFICACION)) return false;
   bool valida = cx_mcbase_es_valida();
   int ind = cx_mcbase_NUM_MAX_SERVICIOS;
   if (tipo == cx_notif_SERVICIO_ACTIVADO && flag == 0)
@@ -219,7 +233,7 @@ bool cx_mcbase_notifica(std::uint32_t tipo, std::uint32_t flag, const char* nomb
 bool cx_mcbase_inicializa_dueno(std::uint32_t hwnd_dueno, std::uint32_t msg_dueno) {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_MCBASE_VALIDA);
+  if (!bloquea_tablero(cx_sitio_MCBASE_VALIDA)) return false;
   cx_le_pon_u16(mcbase + cx_mcbase_OFF_TAM, cx_mcbase_TAM);
   cx_le_pon_u16(mcbase + cx_mcbase_OFF_VERSION, cx_mcbase_VERSION);
   cx_le_pon_u32(mcbase + cx_mcbase_OFF_HWND_DUENO, hwnd_dueno);
@@ -233,7 +247,7 @@ bool cx_mcbase_lee_notificacion(std::uint32_t slot, bool vaciar, cx_mcbase_notif
   if (slot < 1 || slot >= cx_mcbase_NUM_SLOTS || !notif) return false;
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
-  cx_mutex_bloquea(s_mutex_mcbase, cx_sitio_NOTIFICACION);
+  if (!bloquea_tablero(cx_sitio_NOTIFICACION)) return false;
   std::uint8_t* p = mcbase + cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * slot;
   notif->ind_servicio = cx_le_u32(p + cx_slot_OFF_SERVICIO);
   notif->a = cx_le_u32(p + cx_slot_OFF_A);

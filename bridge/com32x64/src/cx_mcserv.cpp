@@ -32,6 +32,10 @@ char* cx_mcserv_nombre_mutex_interno(const char* nombre_servicio) {
   return nombre_de({"Mutex_Com32x64_", nombre_servicio, "Interno"});
 }
 
+char* cx_mcserv_nombre_mutex_servidor(const char* nombre_servicio) {
+  return nombre_de({"Mutex_Com32x64_", nombre_servicio, "Servidor"});
+}
+
 char* cx_mcserv_nombre_mensaje(const char* nombre_servicio) {
   return nombre_de({"Com32x64_MSG", "_Serv_", nombre_servicio});
 }

@@ -10,7 +10,6 @@
 #include "platform/env.h"
 #include "platform/heap.h"
 #include "platform/message_box.h"
-#include "platform/named_mutex.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ namespace {
 int s_traza = -1;
 
 plat::HeapHandle s_LocalHeap = nullptr;
-plat::NamedMutexHandle s_mutex_mem = nullptr;
 std::once_flag s_heap_once;
 
 const char* solo_nombre(const char* fichero) {
@@ -29,24 +27,20 @@ const char* solo_nombre(const char* fichero) {
   return nombre;
 }
 
-// The heap is made by the first heap call of the process, under the
-// system-wide heap mutex.
+// The heap is made by the first heap call of the process.
 void crea_heap() {
-  s_mutex_mem = plat::create_named_mutex("com32x64_cx_mem");
-  plat::lock_named_mutex(s_mutex_mem);
   s_LocalHeap = plat::heap_create(0x4000, 0);
-  plat::unlock_named_mutex(s_mutex_mem);
   cx_traza("HeapCreate: ");
   cx_traza_direccion(s_LocalHeap);
   cx_traza("\n");
 }
 
+// The heap is private to the process and serialises its own calls between
+// the process's threads, so a heap call takes no lock that another process
+// could hold: a stopped or slow peer never delays an allocation here, and an
+// allocation costs no system call.
 struct BloqueoHeap {
-  BloqueoHeap() {
-    std::call_once(s_heap_once, crea_heap);
-    plat::lock_named_mutex(s_mutex_mem);
-  }
-  ~BloqueoHeap() { plat::unlock_named_mutex(s_mutex_mem); }
+  BloqueoHeap() { std::call_once(s_heap_once, crea_heap); }
 };
 
 // With tracing on, every heap call first checks the whole heap.

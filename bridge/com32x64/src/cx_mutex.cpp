@@ -3,6 +3,19 @@
 
 #include "com32x64/cx_mem.h"
 
+namespace {
+
+// Records the level just taken.
+void anota_nivel(cx_mutex_t* cx_mutex, int sitio) {
+  // A fifth level has no place for its site; it is still counted so that
+  // its unlock matches.
+  if (cx_assert(cx_mutex->nivel_bloqueo < i_NUM_NIVELES_BLOQUEO))
+    cx_mutex->sitios_bloqueo[cx_mutex->nivel_bloqueo] = sitio;
+  ++cx_mutex->nivel_bloqueo;
+}
+
+}  // namespace
+
 cx_mutex_t* cx_mutex_crea(const char* nombre) {
   plat::NamedMutexHandle mutex = plat::create_named_mutex(nombre ? nombre : "");
   cx_assert((mutex) != 0);
@@ -21,11 +34,22 @@ cx_mutex_t* cx_mutex_crea(const char* nombre) {
 void cx_mutex_bloquea(cx_mutex_t* cx_mutex, int sitio) {
   if (!cx_mutex || !cx_mutex->mutex) return;
   plat::lock_named_mutex(cx_mutex->mutex);
-  // A fifth level has no place for its site; it is still counted so that
-  // its unlock matches.
-  if (cx_assert(cx_mutex->nivel_bloqueo < i_NUM_NIVELES_BLOQUEO))
-    cx_mutex->sitios_bloqueo[cx_mutex->nivel_bloqueo] = sitio;
-  ++cx_mutex->nivel_bloqueo;
+  anota_nivel(cx_mutex, sitio);
+}
+
+
+bool cx_mutex_intenta(cx_mutex_t* cx_mutex, int sitio) {
+  if (!cx_mutex || !cx_mutex->mutex || !plat::try_lock_named_mutex(cx_mutex->mutex)) return false;
+  anota_nivel(cx_mutex, sitio);
+  return true;
+}
+
+bool cx_mutex_bloquea_espera(cx_mutex_t* cx_mutex, int sitio, unsigned espera_ms) {
+  if (!cx_mutex || !cx_mutex->mutex ||
+      !plat::lock_named_mutex_timeout(cx_mutex->mutex, espera_ms))
+    return false;
+  anota_nivel(cx_mutex, sitio);
+  return true;
 }
 
 void cx_mutex_desbloquea(cx_mutex_t* cx_mutex) {

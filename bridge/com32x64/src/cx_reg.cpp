@@ -26,6 +26,7 @@ struct servicio {
   std::uint32_t msg;
   cx_mutex_t* mutex_interno;
   cx_mutex_t* mutex;
+  cx_mutex_t* mutex_servidor;  // held while this process offers the service
   cx_shared_t* shared_mcserv;
   cx_comdat_t* cx_comdat_salida_postergada;
 };
@@ -67,6 +68,16 @@ servicio* busca_por_mensaje(std::uint32_t msg) {
 }
 
 std::uint8_t* datos_mcserv(const servicio* serv) { return cx_shared_datos(serv->shared_mcserv); }
+
+// The service's server mutex, taken for the life of the process; null when
+// another server holds it.
+cx_mutex_t* toma_servicio(const char* nombre_servicio) {
+  char* nombre = cx_mcserv_nombre_mutex_servidor(nombre_servicio);
+  cx_mutex_t* mutex = cx_mutex_crea(nombre);
+  if (nombre) i_free(&nombre);
+  if (mutex && !cx_mutex_intenta(mutex, cx_sitio_SERVIDOR_UNICO)) cx_mutex_cierra(&mutex);
+  return mutex;
+}
 
 // Counts the program's life on the board every two seconds for as long as
 // the process runs.
@@ -199,6 +210,21 @@ bool cx_reg_registra_servicio(plat::WindowHandle hwnd, const char* nombre_servic
     cx_traza("\n");
   }
   if (!cx_assert_no_nulo(nombre_servicio)) return false;
+  // The board's service entries hold 63 characters: a longer name would
+  // never match its own entry again.
+  if (!cx_assert(std::strlen(nombre_servicio) < cx_serv_TAM_NOMBRE)) return false;
+  if (!cx_assert(s_registro.num_servicios < cx_reg_NUM_MAX_SERVICIOS)) return false;
+  // Two servers of one service would answer each other's commands.
+  cx_mutex_t* mutex_servidor = toma_servicio(nombre_servicio);
+  if (!mutex_servidor) {
+    if (cx_traza_activa()) {
+      traza_cabeza();
+      cx_traza(" SERVICIO EN USO ");
+      cx_traza(nombre_servicio);
+      cx_traza("\n");
+    }
+    return false;
+  }
   if (s_registro.estado == 0) {
     s_registro = registro{};
     int id_programa = cx_mcbase_registra_programa(cx_reg_nombre_programa(), hwnd);
@@ -215,7 +241,6 @@ bool cx_reg_registra_servicio(plat::WindowHandle hwnd, const char* nombre_servic
     s_registro.tiene_ventana = static_cast<std::uint16_t>(tiene_ventana);
     s_registro.estado = 1;
   }
-  if (!cx_assert(s_registro.num_servicios < cx_reg_NUM_MAX_SERVICIOS)) return false;
   if (cx_traza_activa()) {
     traza_cabeza();
     cx_traza(" REGISTRO SERVICIO PRESTADO ");
@@ -227,6 +252,7 @@ bool cx_reg_registra_servicio(plat::WindowHandle hwnd, const char* nombre_servic
   servicio& serv = s_registro.servicios[s_registro.num_servicios++];
   serv = servicio{};
   serv.nombre = cx_mem_copia_cadena(nombre_servicio);
+  serv.mutex_servidor = mutex_servidor;
   serv.version = cx_mcserv_VERSION;
   serv.ind_servicio = cx_mcbase_NUM_MAX_SERVICIOS;
   if (tiene_ventana == 1) {
@@ -361,6 +387,15 @@ bool cx_reg_set_salida_comando(const char* nombre_servicio, std::uint32_t id_com
     }
   }
   return aceptado;
+}
+
+bool cx_reg_servicio_en_uso(const char* nombre_servicio) {
+  if (!nombre_servicio) return false;
+  cx_mutex_t* mutex = toma_servicio(nombre_servicio);
+  if (!mutex) return true;
+  cx_mutex_desbloquea(mutex);
+  cx_mutex_cierra(&mutex);
+  return false;
 }
 
 int cx_reg_id_programa() {

@@ -125,14 +125,28 @@ std::uint32_t cx_shared_tam_datos(const cx_shared_t* shared) {
   return shared ? cx_shared_tam_vista(shared->sharedmem, shared->mapping) : 0;
 }
 
+// The bytes are taken from the mapping itself, not through the view: a peer
+// can shrink a segment while it is read, and a view read past the new end
+// would fault. A segment that no longer holds what its header announces is
+// reported and refused.
 std::uint8_t* cx_shared_copia_datos(const cx_shared_t* shared, std::uint32_t* tam_out) {
   *tam_out = 0;
   if (!cx_assert_no_nulo(shared)) return nullptr;
-  std::uint32_t tam = cx_shared_tam_datos(shared);
+  std::uint8_t cabecera[cx_shared_TAM_CABECERA] = {};
+  std::uint32_t leidos = plat::read_file_mapping(shared->mapping, 0, cabecera, sizeof cabecera);
+  std::uint32_t tam_mapping = plat::file_mapping_size(shared->mapping);
+  std::uint32_t tam = leidos == sizeof cabecera ? cx_le_u32(cabecera) : 0;
+  // A header written by another process is not trusted beyond the mapping.
+  if (tam_mapping >= cx_shared_TAM_CABECERA && tam > tam_mapping - cx_shared_TAM_CABECERA)
+    tam = tam_mapping - cx_shared_TAM_CABECERA;
   if (!cx_assert(tam > 0)) return nullptr;
   auto* copia = static_cast<std::uint8_t*>(i_malloc(tam));
   if (!copia) return nullptr;
-  std::memcpy(copia, shared->sharedmem + cx_shared_TAM_CABECERA, tam);
+  std::uint32_t copiado = plat::read_file_mapping(shared->mapping, cx_shared_TAM_CABECERA, copia, tam);
+  if (!cx_assert(copiado == tam)) {  // shrunk under the reader
+    i_free(&copia);
+    return nullptr;
+  }
   *tam_out = tam;
   return copia;
 }

@@ -19,6 +19,14 @@ NamedMutexHandle create_named_mutex(const std::string& name, bool* already_exist
 // already owns it takes it once more. False on a bad handle.
 bool lock_named_mutex(NamedMutexHandle mutex);
 
+// Waits at most `timeout_ms` to own the mutex; false when the time ran out
+// (an owner that is stopped or slow) or on a bad handle.
+bool lock_named_mutex_timeout(NamedMutexHandle mutex, unsigned timeout_ms);
+
+// Takes the mutex only when that needs no waiting (a level more for the
+// thread that owns it); false when another thread owns it.
+bool try_lock_named_mutex(NamedMutexHandle mutex);
+
 // Releases one level of ownership; false when this thread does not own it.
 bool unlock_named_mutex(NamedMutexHandle mutex);
 

@@ -16,6 +16,10 @@ namespace plat {
 // answers "".
 std::string object_namespace_dir();
 
+// Why the namespace directory cannot be used ("<dir> belongs to another
+// user", "... is a symbolic link", ...), or "" when it can (and on Windows).
+std::string object_namespace_refusal();
+
 // The file name an object name takes inside the namespace: the name itself,
 // with every byte a file name cannot hold (and a leading '.', which marks the
 // namespace's own files) written as %XX.

@@ -21,7 +21,8 @@ enum class MappingStatus {
 
 // Creates the mapping `name` of `size` bytes (size > 0), or opens it when it
 // already exists; an existing mapping keeps its own size. A mapping lives as
-// long as some process holds a handle to it.
+// long as some process holds a handle to it. Handles of one process to one
+// name share what the system keeps for it, and so do their views.
 FileMappingHandle create_file_mapping(const std::string& name, std::uint32_t size,
                                       MappingStatus* status);
 
@@ -38,6 +39,13 @@ void* map_view(FileMappingHandle mapping);
 
 // Unmaps a view returned by map_view; false when `view` is not one.
 bool unmap_view(void* view);
+
+// Copies up to `size` bytes from `offset` of the mapping into `out` and
+// answers how many it could: fewer when the mapping is shorter than it was
+// (on POSIX a peer can shrink the file under a view, where reading the view
+// itself would fault). Used to take in what a peer wrote.
+std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset, void* out,
+                                std::uint32_t size);
 
 // Closes the handle; the mapping goes away with the last handle of any
 // process. False for a null handle.

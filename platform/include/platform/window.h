@@ -86,6 +86,13 @@ LResult def_window_proc(WindowHandle hwnd, std::uint32_t message, WParam wparam,
 // own windows, so two threads must not send to each other at once.
 LResult send_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam);
 
+// SendMessageTimeout: send_message that waits at most `timeout_ms` for the
+// answer. False when the window does not exist, its process ended, or the
+// time ran out (the answer, should it come later, is dropped); true with
+// the procedure's result in *result.
+bool send_message_timeout(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam,
+                          unsigned timeout_ms, LResult* result);
+
 // PostMessage: queues the message for the window's thread and returns at
 // once; false when the window does not exist or its queue is full.
 bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam);

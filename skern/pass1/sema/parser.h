@@ -254,7 +254,7 @@ class Parser {
   void function_definition(DeclSpec& ds, Declarator& d);
   void old_style_parameters(Declarator& d);
   void initializer(Symbol* target, std::int32_t type);
-  void brace_initializer(std::int32_t type);
+  int brace_initializer(std::int32_t type);
   void typedef_declared(Symbol& sym, std::int32_t type);
 
   // ------------------------------------------------------------ tags.cpp

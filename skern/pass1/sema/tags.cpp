@@ -67,13 +67,15 @@ struct Layout {
 };
 
 std::string Parser::anonymous_tag_name(long line) const {
-  // Built from the file the tag is written in and its line, so that a
-  // header's unnamed tag is one tag in every module.
+  // Built from the file the tag is written in, its line and the column of
+  // its body, so that a header's unnamed tag is one tag in every module.
   const FileEntry* f = cur().file;
   std::string name = "___";
   if (f) name.append(f->name);
   name.push_back('_');
   name.append(std::to_string(line));
+  name.push_back('_');
+  name.append(std::to_string(cur().column));
   if (name.size() > kMaxAnonymousName) name.erase(0, name.size() - kMaxAnonymousName);
   return name;
 }

@@ -6,8 +6,10 @@
 #include "com32x64/cx_mcserv.h"
 #include "com32x64/cx_mem.h"
 #include "com32x64/cx_mutex.h"
+#include "com32x64/cx_reg.h"
 #include "com32x64/cx_shared.h"
 #include "platform/env.h"
+#include "platform/object_namespace.h"
 #include "platform/paths.h"
 #include "platform/shared_memory.h"
 #include "platform/time.h"
@@ -62,6 +64,13 @@ std::string nombre_resultado(std::int32_t r) {
   }
 }
 
+bool nombre_servicio_valido(const std::string& servicio, std::string* error) {
+  if (servicio.size() < cx_serv_TAM_NOMBRE) return true;
+  *error = "service name of " + std::to_string(servicio.size()) +
+           " characters: a service name has at most " + std::to_string(cx_serv_TAM_NOMBRE - 1);
+  return false;
+}
+
 std::string busca_parabrig() {
   if (auto p = plat::get_env("PARABRIG"); p && !p->empty()) return *p;
   const std::string nombre = plat::program_file_name("parabrig");
@@ -90,7 +99,9 @@ bool Cliente::abre(std::string* error) {
   plat::register_window_class(kClaseVentana, wnd_proc_cliente);
   hwnd_ = plat::create_window(kClaseVentana, "bdcclient");
   if (!hwnd_) {
-    *error = "cannot create the client window";
+    const std::string por_que = plat::object_namespace_refusal();
+    *error = por_que.empty() ? "cannot create the client window"
+                             : "cannot use the folder of named objects: " + por_que;
     return false;
   }
   msg_dueno_ = plat::register_window_message(kMensajeDueno);
@@ -140,6 +151,18 @@ void Cliente::prepara_servicio(const std::string& servicio) {
 bool Cliente::arranca(const std::string& parabrig, const std::string& libreria,
                       const std::string& servicio, std::string* error,
                       const plat::ChildOutput& salida, unsigned espera_ms) {
+  if (!nombre_servicio_valido(servicio, error)) return false;
+#ifdef _WIN32
+  // The server's command-line splitter has no way to carry a double quote.
+  if (libreria.find('"') != std::string::npos || servicio.find('"') != std::string::npos) {
+    *error = "a double quote cannot reach parabrig on its command line";
+    return false;
+  }
+#endif
+  if (cx_reg_servicio_en_uso(servicio.c_str())) {
+    *error = "service " + servicio + " is offered by another parabrig already";
+    return false;
+  }
   prepara_servicio(servicio);
   if (!arranca_sin_esperar(parabrig, {libreria, servicio, std::to_string(hwnd_)}, salida)) {
     *error = "cannot start " + parabrig;
@@ -216,10 +239,19 @@ Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, b
   cx_mcserv_pon_peticion(mcserv_, cmd, id_entrada);
   if (limpia_salida) cx_le_pon_u32(mcserv_ + cx_mcserv_OFF_BLOQUE_SALIDA, 0);
   cx_mutex_desbloquea(mutex_servicio_);
-  const auto resultado = static_cast<std::int32_t>(
-      plat::send_message(hwnd_servidor_, msg_servicio_, cmd,
-                         static_cast<plat::LParam>(id_en_mensaje ? id_en_mensaje : id_entrada)));
+  plat::LResult respuesta = 0;
+  const bool contestado = plat::send_message_timeout(
+      hwnd_servidor_, msg_servicio_, cmd,
+      static_cast<plat::LParam>(id_en_mensaje ? id_en_mensaje : id_entrada), espera_respuesta_ms_,
+      &respuesta);
+  const auto resultado = static_cast<std::int32_t>(respuesta);
   atiende_mensajes();
+  if (!contestado && plat::is_window(hwnd_servidor_)) {
+    r.resultado = -1;
+    r.error = "the server did not answer within " + std::to_string(espera_respuesta_ms_ / 1000) +
+              " s (stopped or busy)";
+    return r;
+  }
   if (resultado == 0 && !plat::is_window(hwnd_servidor_)) {
     r.resultado = -1;
     r.error = "the server went away during the command";
@@ -239,19 +271,21 @@ Respuesta Cliente::lee_respuesta(std::int32_t resultado) {
     r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be opened";
     return r;
   }
-  auto* v = static_cast<std::uint8_t*>(plat::map_view(m));
+  // Read from the mapping, not a view: a server that shrinks the block
+  // meanwhile cannot make the client fault.
   const std::uint32_t tam_mapping = plat::file_mapping_size(m);
-  if (!v || tam_mapping < cx_shared_TAM_CABECERA) {
-    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be mapped";
-  } else {
-    const std::uint32_t tam = cx_le_u32(v);
-    if (tam > tam_mapping - cx_shared_TAM_CABECERA)
-      r.error = "output block " + std::to_string(r.bloque_salida) + " claims more bytes than it has";
-    else if (!decodifica(v + cx_shared_TAM_CABECERA, tam, &r.salidas, &r.error))
-      r.error = "output block " + std::to_string(r.bloque_salida) + ": " + r.error;
-  }
-  if (v) plat::unmap_view(v);
+  std::vector<std::uint8_t> bytes(tam_mapping);
+  const std::uint32_t leidos = plat::read_file_mapping(m, 0, bytes.data(), tam_mapping);
   plat::close_file_mapping(m);
+  if (leidos < cx_shared_TAM_CABECERA) {
+    r.error = "output block " + std::to_string(r.bloque_salida) + " cannot be read";
+    return r;
+  }
+  const std::uint32_t tam = cx_le_u32(bytes.data());
+  if (tam > leidos - cx_shared_TAM_CABECERA)
+    r.error = "output block " + std::to_string(r.bloque_salida) + " claims more bytes than it has";
+  else if (!decodifica(bytes.data() + cx_shared_TAM_CABECERA, tam, &r.salidas, &r.error))
+    r.error = "output block " + std::to_string(r.bloque_salida) + ": " + r.error;
   return r;
 }
 

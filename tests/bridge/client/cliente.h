@@ -40,6 +40,10 @@ std::string nombre_resultado(std::int32_t resultado);
 // "" when none exists.
 std::string busca_parabrig();
 
+// True when `servicio` fits a board service entry (at most 63 characters);
+// else false with the reason.
+bool nombre_servicio_valido(const std::string& servicio, std::string* error);
+
 class Cliente {
  public:
   Cliente();
@@ -51,7 +55,8 @@ class Cliente {
   bool abre(std::string* error);
 
   // Starts `parabrig` on `libreria` for `servicio` and waits (up to
-  // `espera_ms`) until the service is active. With `hwnd_cliente` set it is
+  // `espera_ms`) until the service is active. Refuses a service name longer
+  // than 63 characters and a service another server offers already. With `hwnd_cliente` set it is
   // passed instead of the client window; `args` replaces the whole argument
   // list when not empty.
   bool arranca(const std::string& parabrig, const std::string& libreria,
@@ -78,6 +83,10 @@ class Cliente {
   // (0: no input) and, with `limpia_salida`, after clearing the output word.
   Respuesta comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, bool limpia_salida = true,
                            std::uint32_t id_en_mensaje = 0);
+
+  // How long a command waits for the server's answer before it is given up
+  // with an error (a stopped or wedged server).
+  void espera_respuesta(unsigned ms) { espera_respuesta_ms_ = ms; }
 
   // Handles what is queued for the client window (notifications).
   void atiende_mensajes();
@@ -117,6 +126,7 @@ class Cliente {
   cx_mutex_t* mutex_servicio_ = nullptr;
   plat::ChildProcess servidor_;
   std::uint32_t siguiente_bloque_ = 1000000000u;  // far from the server's own numbers
+  unsigned espera_respuesta_ms_ = 30000;
 };
 
 }  // namespace bdcc

@@ -1,12 +1,16 @@
 // Command data container bytes, little-endian, no padding.
 #include "comdat_bytes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 namespace bdcc {
 
 namespace {
+
+// The name-length byte counts the terminating zero and stays below 256.
+constexpr std::size_t kMaxLongitudNombre = 255;
 
 void pon_u32(std::vector<std::uint8_t>& o, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) o.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -81,9 +85,12 @@ std::vector<std::uint8_t> codifica(const std::vector<Valor>& valores) {
   std::vector<std::uint8_t> o;
   pon_u32(o, static_cast<std::uint32_t>(valores.size()));
   for (const Valor& v : valores) {
+    // A longer name is cut, as the server's writer does, so that the length
+    // byte never wraps.
+    const std::size_t len = std::min(v.nombre.size() + 1, kMaxLongitudNombre);
     o.push_back(v.tipo);
-    o.push_back(static_cast<std::uint8_t>(v.nombre.size() + 1));
-    o.insert(o.end(), v.nombre.begin(), v.nombre.end());
+    o.push_back(static_cast<std::uint8_t>(len));
+    o.insert(o.end(), v.nombre.begin(), v.nombre.begin() + static_cast<std::ptrdiff_t>(len - 1));
     o.push_back(0);
     switch (v.tipo) {
       case kLong:
@@ -134,6 +141,10 @@ bool decodifica(const std::uint8_t* p, std::size_t n, std::vector<Valor>* valore
     pos += 2;
     if (n - pos < len) {
       *error = "name of value " + std::to_string(i) + " is truncated";
+      return false;
+    }
+    if (len > 0 && p[pos + len - 1] != 0) {
+      *error = "name of value " + std::to_string(i) + " lacks its terminating zero";
       return false;
     }
     if (len > 0) v.nombre.assign(reinterpret_cast<const char*>(p + pos), strnlen(reinterpret_cast<const char*>(p + pos), len));

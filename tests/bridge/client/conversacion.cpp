@@ -4,6 +4,13 @@
 
 namespace bdcc {
 
+namespace {
+
+// What a service entry of the command board holds.
+constexpr std::size_t kMaxNombreServicio = 63;
+
+}  // namespace
+
 bool lee_entero(const std::string& s, std::int32_t* v) {
   if (s.empty()) return false;
   const bool negativo = s[0] == '-';
@@ -13,8 +20,8 @@ bool lee_entero(const std::string& s, std::int32_t* v) {
   std::uint64_t x = 0;
   auto r = std::from_chars(b, e, x);
   if (r.ec != std::errc() || r.ptr != e) return false;
-  if (negativo ? x > 0x80000000ull : x > 0xFFFFFFFFull) return false;
-  *v = static_cast<std::int32_t>(static_cast<std::uint32_t>(negativo ? 0 - x : x));
+  if (negativo ? x > 0x80000000ull : x > 0x7FFFFFFFull) return false;
+  *v = negativo ? static_cast<std::int32_t>(-static_cast<std::int64_t>(x)) : static_cast<std::int32_t>(x);
   return true;
 }
 
@@ -73,6 +80,10 @@ bool lee_conversacion(const std::vector<std::string>& args, Conversacion* c, std
   c->servicio = args[1];
   if (c->servicio.empty()) {
     *error = "the service name is empty";
+    return false;
+  }
+  if (c->servicio.size() > kMaxNombreServicio) {
+    *error = "the service name has more than " + std::to_string(kMaxNombreServicio) + " characters";
     return false;
   }
   std::size_t i = 2;

@@ -34,8 +34,8 @@ struct Conversacion {
 // Parses argv[1..]; false with a message on a malformed line.
 bool lee_conversacion(const std::vector<std::string>& args, Conversacion* c, std::string* error);
 
-// Reads a 32-bit integer written in decimal (a sign allowed; values up to
-// 4294967295 wrap as unsigned 32-bit words do).
+// Reads a signed 32-bit integer written in decimal (a sign allowed); a value
+// outside -2147483648..2147483647 is refused.
 bool lee_entero(const std::string& s, std::int32_t* v);
 
 // The input values of a step: literals as given, references looked up in

@@ -11,7 +11,7 @@ TEST(Conversacion, ParsesStepsAndInputs) {
   Conversacion c;
   std::string err;
   ASSERT_TRUE(lee_conversacion({"lib.so", "svc", "--", "204", "--", "212", "T:ABPH.1$", "--",
-                                "219", "$hConc", "B:4,-2,4294967295", "--", "231", "L:7",
+                                "219", "$hConc", "B:4,-2,-1,2147483647", "--", "231", "L:7",
                                 "T:", "B:"},
                                &c, &err))
       << err;
@@ -24,7 +24,7 @@ TEST(Conversacion, ParsesStepsAndInputs) {
   EXPECT_EQ(c.pasos[1].args[0].texto, "ABPH.1$");
   EXPECT_EQ(c.pasos[2].args[0].clase, Argumento::kReferencia);
   EXPECT_EQ(c.pasos[2].args[0].texto, "hConc");
-  EXPECT_EQ(c.pasos[2].args[1].enteros, (std::vector<std::int32_t>{4, -2, -1}));
+  EXPECT_EQ(c.pasos[2].args[1].enteros, (std::vector<std::int32_t>{4, -2, -1, 2147483647}));
   EXPECT_EQ(c.pasos[3].args[0].l, 7);
   EXPECT_EQ(c.pasos[3].args[1].texto, "");
   EXPECT_TRUE(c.pasos[3].args[2].enteros.empty());
@@ -46,12 +46,16 @@ TEST(Conversacion, RejectsMalformedLines) {
       {"lib.so", "svc", "--", "207", "L:"},
       {"lib.so", "svc", "--", "207", "L:12a"},
       {"lib.so", "svc", "--", "207", "L:4294967296"},
+      {"lib.so", "svc", "--", "207", "L:2147483648"},
+      {"lib.so", "svc", "--", "207", "L:4294967295"},
       {"lib.so", "svc", "--", "207", "L:-2147483649"},
       {"lib.so", "svc", "--", "210", "B:1,,2"},
       {"lib.so", "svc", "--", "210", "B:1,"},
+      {"lib.so", "svc", "--", "210", "B:1,4294967295"},
       {"lib.so", "svc", "--", "212", "ABPH.1$"},
       {"lib.so", "svc", "--", "212", "$"},
       {"lib.so", "", "--", "204"},
+      {"lib.so", std::string(64, 's'), "--", "204"},
   };
   for (const auto& m : malas) {
     Conversacion c;
@@ -112,6 +116,30 @@ TEST(ComdatBytes, ExactBytesAndRoundTrip) {
   EXPECT_EQ(vistos, (std::vector<std::string>{"a = L:-5", "precio = D:55.12", "t = T:hola",
                                               "n = T:(null)", "b = B:0100000002000000",
                                               " = B:"}));
+}
+
+// The length byte counts the name's zero: a 254-character name is the
+// longest; a longer one is cut, never wrapped to 0, and a name field that
+// lacks its zero is refused.
+TEST(ComdatBytes, NameLengthByteKeepsItsRule) {
+  for (std::size_t largo : {254u, 255u, 300u}) {
+    const auto bytes = codifica({Valor::Long(std::string(largo, 'n'), 7)});
+    ASSERT_EQ(bytes[5], 255) << largo;
+    std::vector<Valor> leidos;
+    std::string err;
+    ASSERT_TRUE(decodifica(bytes.data(), bytes.size(), &leidos, &err)) << err;
+    ASSERT_EQ(leidos.size(), 1u);
+    EXPECT_EQ(leidos[0].nombre, std::string(254, 'n'));
+    EXPECT_EQ(leidos[0].l, 7);
+  }
+  std::vector<std::uint8_t> sin_cero = {1, 0, 0, 0, 3, 255};
+  sin_cero.insert(sin_cero.end(), 255, 'n');
+  sin_cero.insert(sin_cero.end(), {7, 0, 0, 0});
+  std::vector<Valor> leidos;
+  std::string err;
+  EXPECT_FALSE(decodifica(sin_cero.data(), sin_cero.size(), &leidos, &err));
+  EXPECT_TRUE(leidos.empty());
+  EXPECT_NE(err.find("zero"), std::string::npos) << err;
 }
 
 TEST(ComdatBytes, TruncatedContainersKeepTheCompleteValues) {

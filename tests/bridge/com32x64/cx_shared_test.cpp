@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "com32x64/cx_bytes.h"
 #include "com32x64/cx_mem.h"
@@ -119,6 +121,31 @@ TEST(CxShared, ContentAndHeadersNotToBeTrusted) {
   EXPECT_EQ(cx_shared_tam_datos(vacio), 0u);
   cx_shared_destruye(&vacio);
   EXPECT_TRUE(cx_test::objetos(ns).empty());
+}
+
+// A peer that shrinks a segment while it is read (on POSIX it can cut the
+// file under the views): the copy is reported and refused, never a fault.
+TEST(CxShared, ASegmentShrunkUnderTheReaderIsRefused) {
+  ipc_test::PrivateNamespace ns;
+  if (!ns.lists_objects()) GTEST_SKIP() << "segments cannot shrink here";
+  Reportes r;
+  const std::vector<std::uint8_t> bytes(20000, 0x5A);
+  cx_shared_t* escrito = cx_shared_crea_con_contenido("Com32x64_MCB_Serv_S_Com__comdat7",
+                                                      static_cast<std::uint32_t>(bytes.size()),
+                                                      bytes.data());
+  ASSERT_NE(escrito, nullptr);
+  cx_shared_t* leido = cx_shared_abre_existente("Com32x64_MCB_Serv_S_Com__comdat7");
+  ASSERT_NE(leido, nullptr);
+  std::filesystem::resize_file(ns.dir / "Com32x64_MCB_Serv_S_Com__comdat7", 100);
+  std::uint32_t tam = 1;
+  EXPECT_EQ(cx_shared_copia_datos(leido, &tam), nullptr);
+  EXPECT_EQ(tam, 0u);
+  EXPECT_EQ(r.exprs(), Exprs{"copiado == tam"});
+  std::filesystem::resize_file(ns.dir / "Com32x64_MCB_Serv_S_Com__comdat7", 0);
+  EXPECT_EQ(cx_shared_copia_datos(leido, &tam), nullptr);
+  EXPECT_EQ(r.exprs(), Exprs{"tam > 0"});
+  cx_shared_destruye(&leido);
+  cx_shared_destruye(&escrito);
 }
 
 }  // namespace

@@ -27,14 +27,10 @@ class Reportes {
 
 using Exprs = std::vector<std::string>;
 
-// The objects left in a namespace, without the heap mutex that the first
-// heap call of the process made there for the rest of its life.
+// The objects left in a namespace.
 template <typename Namespace>
 std::vector<std::string> objetos(const Namespace& ns) {
-  std::vector<std::string> out;
-  for (auto& n : ns.objects())
-    if (n != "com32x64_cx_mem") out.push_back(n);
-  return out;
+  return ns.objects();
 }
 
 }  // namespace cx_test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "com32x64.h"
+#include "parabrig.h"
 
 namespace {
 

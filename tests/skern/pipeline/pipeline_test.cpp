@@ -136,6 +136,21 @@ TEST_F(Pipeline, ExampleProjectGivesTheListingAndLeavesNothingBehind) {
   EXPECT_EQ(names_in(tmp()), Names{});
 }
 
+// The example under the gcc profile the build installed: the C library's
+// headers are read, no message, and the listing has no error section.
+TEST_F(Pipeline, ExampleProjectUnderTheGccProfileHasNoErrorSection) {
+  fs::path profile = fs::path(bin_) / "profile-gcc.lnt";
+  if (!fs::exists(profile)) GTEST_SKIP() << "no gcc profile";
+  copy_hello();
+  RunResult r = skern({profile.string(), "hello.c", "util.c"});
+  EXPECT_EQ(r.out.find("U38/"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
+  std::string listing = slurp(work() / "hello.lst");
+  EXPECT_NE(listing.find("/stdio.h"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("errors were encountered"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("HELLO_H, macro"), std::string::npos) << listing;
+}
+
 // Which temporary files stay: none normally, the records and both option
 // files under DiagnosticsMask bit 0x01, the records as <base>.xie under -xs.
 TEST_F(Pipeline, TemporaryFilesStayOnlyWhenAskedFor) {

@@ -72,6 +72,7 @@ constexpr int cx_sitio_ACTIVA_MCSERV = 24;
 constexpr int cx_sitio_PARADA = 27;
 constexpr int cx_sitio_PUBLICA_SALIDA = 34;
 constexpr int cx_sitio_EJECUTA_COMANDO = 35;
+constexpr int cx_sitio_SERVIDOR_UNICO = 36;  // held for the server's life: one server per service
 
 // The board data of this process (opened on first need and kept open for the
 // life of the process) and its mutex record; null when it cannot be opened.

@@ -43,6 +43,9 @@ constexpr std::uint32_t cx_mcserv_PETICION_EN_CURSO = 2;
 char* cx_mcserv_nombre_bloque(const char* nombre_servicio);          // Com32x64_MCB_Serv_<svc>
 char* cx_mcserv_nombre_mutex(const char* nombre_servicio);           // Mutex_Com32x64_<svc>
 char* cx_mcserv_nombre_mutex_interno(const char* nombre_servicio);   // ...Interno
+// "Mutex_Com32x64_" + svc + "Servidor": held by the one server of a service
+// for as long as it runs.
+char* cx_mcserv_nombre_mutex_servidor(const char* nombre_servicio);
 char* cx_mcserv_nombre_mensaje(const char* nombre_servicio);         // Com32x64_MSG_Serv_<svc>
 char* cx_mcserv_nombre_comdat(const char* nombre_servicio, std::uint32_t id_bloque);
                                                      // Com32x64_MCB_Serv_<svc>_Com__comdat<n>

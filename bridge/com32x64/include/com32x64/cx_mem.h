@@ -32,7 +32,8 @@ void cx_traza(const char* texto);
 void cx_traza_numero(std::uint64_t numero);
 void cx_traza_direccion(const void* direccion);
 
-// Heap calls, serialised system-wide by the named mutex "com32x64_cx_mem".
+// Heap calls on the process's private heap, which serialises them between
+// the process's threads; no lock is shared with other processes.
 // i_malloc gives a zero-filled block (nullptr after a report when the heap
 // cannot); i_realloc zeroes the added bytes; i_free frees *ptr and sets it
 // to null.

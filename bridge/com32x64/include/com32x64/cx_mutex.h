@@ -24,6 +24,14 @@ cx_mutex_t* cx_mutex_crea(const char* nombre);
 // level. A null record is ignored.
 void cx_mutex_bloquea(cx_mutex_t* cx_mutex, int sitio);
 
+// Takes the mutex only when no other thread owns it, recording `sitio`;
+// false (and nothing recorded) when another does, or for a null record.
+bool cx_mutex_intenta(cx_mutex_t* cx_mutex, int sitio);
+
+// Waits at most `espera_ms` for the mutex, recording `sitio`; false (and
+// nothing recorded) when the time ran out, or for a null record.
+bool cx_mutex_bloquea_espera(cx_mutex_t* cx_mutex, int sitio, unsigned espera_ms);
+
 // Releases one level; a null record or level 0 is reported and releases
 // nothing.
 void cx_mutex_desbloquea(cx_mutex_t* cx_mutex);

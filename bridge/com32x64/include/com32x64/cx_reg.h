@@ -33,7 +33,13 @@ using cx_manejador_t = std::int32_t (*)(const char* nombre_servicio, std::uint32
 
 // Registers the service `nombre_servicio` of window `hwnd`; the first call
 // also registers the program on the board and starts the alive thread.
-// False when the registry is full.
+// False when the registry is full, when the name is longer than a board
+// entry holds (63 characters; reported), or when another server offers the
+// service already (see cx_reg_servicio_en_uso).
+// True when a live process offers `nombre_servicio` (holds its server
+// mutex) and this process does not.
+bool cx_reg_servicio_en_uso(const char* nombre_servicio);
+
 bool cx_reg_registra_servicio(plat::WindowHandle hwnd, const char* nombre_servicio,
                               int tiene_ventana, void* datos_usuario, cx_manejador_t manejador);
 

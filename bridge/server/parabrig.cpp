@@ -1,6 +1,6 @@
 // parabrig: serves a parametric library as one com32x64 service from a
 // hidden window until the client says stop or its window goes away.
-#include "com32x64.h"
+#include "parabrig.h"
 
 #include <cstring>
 
@@ -124,13 +124,22 @@ int parabrig_main(const std::string& linea_comandos) {
   linea.push_back(0);
   char* args[parabrig_MAX_ARGUMENTOS] = {};
   const int num_args = parabrig_divide_linea(linea.data(), args);
-  if (num_args < 2) {
+  return parabrig_ejecuta(std::vector<std::string>(args, args + num_args), linea_comandos);
+}
+
+int parabrig_ejecuta(const std::vector<std::string>& argumentos, const std::string& linea_comandos) {
+  if (argumentos.size() < 2) {
     plat::message_box("parabrig_err_cmdline", linea_comandos);
     return 0;
   }
-  const char* nombre_servicio = args[1];
-  const char* ruta_libreria = args[0];
-  s_hwnd_cliente = parabrig_lee_hwnd(num_args > 2 ? args[2] : nullptr);
+  const char* nombre_servicio = argumentos[1].c_str();
+  const char* ruta_libreria = argumentos[0].c_str();
+  // The board keeps service names of up to 63 characters.
+  if (argumentos[1].size() > parabrig_MAX_NOMBRE_SERVICIO) {
+    plat::message_box("parabrig_err_nombre_servicio", linea_comandos);
+    return 0;
+  }
+  s_hwnd_cliente = parabrig_lee_hwnd(argumentos.size() > 2 ? argumentos[2].c_str() : nullptr);
   if (!plat::is_window(s_hwnd_cliente)) {
     plat::message_box("parabrig_err_hwnd_client", linea_comandos);
     return 0;
@@ -153,7 +162,15 @@ int parabrig_main(const std::string& linea_comandos) {
   }
 
   contexto_servicio_t* contexto = apicomx_crea_contexto(hwnd, apibdc, nombre_servicio);
-  cx_reg_registra_servicio(hwnd, nombre_servicio, 1, contexto, apicomx_ejecuta);
+  if (!cx_reg_registra_servicio(hwnd, nombre_servicio, 1, contexto, apicomx_ejecuta)) {
+    // Another server offers this service: two would answer each other's
+    // commands.
+    plat::message_box("parabrig_err_servicio_en_uso", linea_comandos);
+    plat::destroy_window(hwnd);
+    apicomx_destruye_contexto(&contexto);
+    apibdc_descarga(&apibdc);
+    return 0;
+  }
   cx_reg_inicia_servicios();
   plat::show_window(hwnd, false);
 
