@@ -287,6 +287,8 @@ void choose_printer(Pass2& run) {
   for (int i = 0; i < skern::kStyleCount; ++i) p.styles[i] = block->styles[i];
   p.have_postscript = block->postscript.has_value();
   if (p.have_postscript) p.postscript = *block->postscript;
+  if (block->paper >= 0 && block->paper < static_cast<int>(std::size(skern::kPaperSizes)))
+    p.paper = skern::kPaperSizes[block->paper];
   p.sk2ab_init = block->sk2ab_init;
 }
 

@@ -3,7 +3,10 @@
 // the printer's setup and reset sequences, style bytes and, for PostScript
 // printers, the prolog, page framing and escaped text.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "pass2.h"
 #include "platform/console.h"
@@ -25,7 +28,45 @@ std::string find_prolog() {
   return found;
 }
 
+// Courier's advance: 600 of its 1000 units.
+constexpr double kCourierAdvance = 0.6;
+
+// The trailer with the page count the prolog promised for its end.
+std::string with_page_count(std::string trailer, int pages) {
+  std::string count = "%%Pages: " + std::to_string(pages) + "\n";
+  std::size_t at = trailer.find("%%Trailer\n");
+  if (at == std::string::npos) return "%%Trailer\n" + count + trailer;
+  trailer.insert(at + 10, count);
+  return trailer;
+}
+
 }  // namespace
+
+std::string PageWriter::media_comments() const {
+  const skern::PaperSize& p = setup_->paper;
+  std::string w = std::to_string(p.width), h = std::to_string(p.height);
+  return "%%BoundingBox: 0 0 " + w + " " + h + "\n%%DocumentMedia: " + p.media + " " + w + " " + h +
+         " 0 () ()\n";
+}
+
+// The left edge of the text: the settings' x, moved in when a line of the
+// page width would pass the paper's edge, so that the last column is kept
+// (the text is then centred on the paper).
+std::string PageWriter::fitted_x() const {
+  const skern::PostScriptSettings& ps = setup_->postscript;
+  char* end = nullptr;
+  double x = std::strtod(ps.x.c_str(), &end);
+  double size = std::strtod(ps.font_size.c_str(), nullptr);
+  if (end == ps.x.c_str() || *end || size <= 0) return ps.x;  // not plain numbers: as written
+  int columns = setup_->width + std::max(0, setup_->left_margin);
+  double text = columns * kCourierAdvance * size;
+  double across = ps.landscape ? setup_->paper.height : setup_->paper.width;
+  if (x + text <= across) return ps.x;
+  double fitted = std::max(0.0, (across - text) / 2);
+  char out[32];
+  std::snprintf(out, sizeof out, "%.1f", fitted);
+  return out;
+}
 
 void PageWriter::write_error() {
   if (write_failed_) return;
@@ -83,11 +124,11 @@ void PageWriter::start() {
       skern::abnormal_end();
     }
     char buf[1024];
+    std::vector<std::string> lines;
     while (std::fgets(buf, sizeof buf, in)) {
       std::string l = buf;
       while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-      write_raw(l);
-      write_raw("\n");
+      lines.push_back(std::move(l));
     }
     bool bad = std::ferror(in) != 0;
     std::fclose(in);
@@ -95,12 +136,22 @@ void PageWriter::start() {
       skern::issue(skern::Msg::U4, {prolog});
       skern::abnormal_end();
     }
+    // The page's size goes with the header comments: before their end, or
+    // after the first line of a prolog that does not mark it.
+    bool marked = std::find(lines.begin(), lines.end(), "%%EndComments") != lines.end();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (marked && lines[i] == "%%EndComments") write_raw(media_comments());
+      write_raw(lines[i]);
+      write_raw("\n");
+      if (!marked && i == 0) write_raw(media_comments());
+    }
   }
   const skern::PostScriptSettings& ps = setup_->postscript;
+  const skern::PaperSize& paper = setup_->paper;
   std::string d = "/t {";
-  if (ps.landscape) d += "90 rotate 0 -792 translate ";
+  if (ps.landscape) d += "90 rotate 0 -" + std::to_string(paper.height) + " translate ";
   d += "/y ytop def g} def\n";
-  d += "/ytop " + ps.ytop + " def\n/x " + ps.x + " def\n/yo " + ps.yo + " def\n";
+  d += "/ytop " + ps.ytop + " def\n/x " + fitted_x() + " def\n/yo " + ps.yo + " def\n";
   d += "/fo /Courier findfont " + ps.font_size + " scalefont def\n";
   d += "/bo /Courier-Bold findfont " + ps.font_size + " scalefont def\n";
   d += "/io /Courier-Oblique findfont " + ps.font_size + " scalefont def\n";
@@ -109,6 +160,10 @@ void PageWriter::start() {
   d += "/f {fo setfont} bind def\n/i {io setfont} bind def\n/b {bo setfont} bind def\n"
        "/bi {bio setfont} bind def\n/l {lo setfont} bind def\n";
   d += "%%EndProcSet\n%%EndProlog\n";
+  if (init) {
+    d += "%%BeginSetup\n/setpagedevice where {pop << /PageSize [" + std::to_string(paper.width) + " " +
+         std::to_string(paper.height) + "] >> setpagedevice} if\n%%EndSetup\n";
+  }
   write_raw(d);
 }
 
@@ -118,7 +173,7 @@ void PageWriter::finish(bool forced) {
   if (!forced && append_ && !setup_->sk2ab_init) return;
   if (postscript_) {
     const auto& trailer = setup_->postscript.trailer;
-    write_raw(trailer ? *trailer : std::string(kDefaultTrailer));
+    write_raw(with_page_count(trailer ? *trailer : std::string(kDefaultTrailer), page_));
     return;
   }
   const skern::GlobalSettings& g = run_->settings.global;

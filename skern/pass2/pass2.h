@@ -224,6 +224,7 @@ struct PageSetup {
   skern::CharSequence styles[skern::kStyleCount];
   bool have_postscript = false;
   skern::PostScriptSettings postscript;
+  skern::PaperSize paper = skern::kPaperSizes[skern::kDefaultPaper];
   bool sk2ab_init = true;
   int heading_restriction = 0;
   std::string output_name;
@@ -277,6 +278,9 @@ class PageWriter {
   // B4 once: the abnormal end that follows still writes the closing
   // sequences and closes the stream, which must not report again.
   void write_error();
+  // The PostScript page size: header comments, and the text's left edge.
+  std::string media_comments() const;
+  std::string fitted_x() const;
   void physical_newline();
   void start_page();
 

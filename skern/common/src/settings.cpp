@@ -851,6 +851,17 @@ void h_style_kind(Reader& r, int which) {
   (which == 0 ? r.pb().comment_style : r.pb().keyword_style) = static_cast<std::uint8_t>(v);
 }
 
+void h_paper(Reader& r, int) {
+  std::string word;
+  if (!read_word(r, word)) return;
+  for (std::size_t i = 0; i < std::size(kPaperSizes); ++i)
+    if (word == kPaperSizes[i].name) {
+      r.pb().paper = static_cast<std::int16_t>(i);
+      return;
+    }
+  r.error(Msg::A5);
+}
+
 void h_printer_footer(Reader& r, int) { read_sequence(r, r.pb().footer, false); }
 
 void h_printer_heading(Reader& r, int) {
@@ -1163,6 +1174,7 @@ constexpr KeyDef kKeys[] = {
     {"formlength", kPrinter, h_formlength, 0},
     {"output", kPrinter, h_printer_output, 0},
     {"postscript", kPrinter, h_postscript, 0},
+    {"paper", kPrinter, h_paper, 0},
     {"italics_on", kPrinter, h_style, kStyle1On},
     {"style1_on", kPrinter, h_style, kStyle1On},
     {"bold_on", kPrinter, h_style, kStyle2On},

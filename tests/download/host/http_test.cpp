@@ -216,11 +216,17 @@ TEST_F(HttpTest, FollowsAFewRedirectsAndNoMore) {
 
 TEST_F(HttpTest, FailuresSayWhy) {
   servidor_->responde("/error", 500);
+  servidor_->responde("/pagina", 404, 100000);  // a page far over the bound below
   servidor_->calla("/mudo");
+  servidor_->gotea("/d/f.bin?goteo", 50);
+  servidor_->genera("/enorme", 10, 10'000'000'000LL);
+  servidor_->genera("/sin_fin", 2LL << 20, -1);
   arranca();
   std::string cuerpo;
   druvhost::OpcionesHttp rapido;
   rapido.espera_datos_ms = 300;
+  rapido.ventana_ritmo_ms = 500;
+  rapido.max_cuerpo = 1 << 20;
   struct Case {
     std::string url;
     RespuestaHttp::Resultado resultado;
@@ -228,6 +234,12 @@ TEST_F(HttpTest, FailuresSayWhy) {
   } cases[] = {
       {servidor_->url() + "/no/such/file", RespuestaHttp::Resultado::Fallo, "HTTP 404"},
       {servidor_->url() + "/error", RespuestaHttp::Resultado::Fallo, "HTTP 500"},
+      {servidor_->url() + "/pagina", RespuestaHttp::Resultado::Fallo, "HTTP 404 Test"},
+      {servidor_->url() + "/d/f.bin?goteo", RespuestaHttp::Resultado::Incompleta,
+       "fewer than 1024 bytes in 500 ms"},
+      {servidor_->url() + "/enorme", RespuestaHttp::Resultado::Fallo,
+       "too large: 10000000000 bytes announced, at most 1048576"},
+      {servidor_->url() + "/sin_fin", RespuestaHttp::Resultado::Fallo, "too large: more than 1048576 bytes"},
       {servidor_->url() + "/mudo", RespuestaHttp::Resultado::Fallo, "no data for 300 ms"},
       {"http://192.0.2.1/x", RespuestaHttp::Resultado::Fallo, "loopback"},
       {"https://127.0.0.1/x", RespuestaHttp::Resultado::Fallo, "only http://"},
@@ -239,8 +251,10 @@ TEST_F(HttpTest, FailuresSayWhy) {
     });
     EXPECT_EQ(r.resultado, c.resultado) << c.url;
     EXPECT_NE(r.error.find(c.motivo), std::string::npos) << c.url << " -> " << r.error;
+    // The page of an error answer never reaches the sink.
+    if (r.codigo != 200) EXPECT_TRUE(cuerpo.empty()) << c.url;
+    cuerpo.clear();
   }
-  EXPECT_TRUE(cuerpo.empty()) << "error bodies must not reach the sink";
 
   // A server that stops: refused, not hanging.
   std::string url = servidor_->url() + "/d/f.bin";

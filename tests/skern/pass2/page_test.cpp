@@ -135,7 +135,7 @@ TEST_F(PageTest, PostScriptPagesAndEscapes) {
   fs::current_path(cwd);
   fs::remove_all(prolog_dir);
   EXPECT_EQ(out,
-            "%!PS\n%prolog\n"
+            "%!PS\n%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n%prolog\n"
             "/t {/y ytop def g} def\n/ytop 700 def\n/x 40 def\n/yo 11 def\n"
             "/fo /Courier findfont 10 scalefont def\n/bo /Courier-Bold findfont 10 scalefont def\n"
             "/io /Courier-Oblique findfont 10 scalefont def\n"
@@ -144,8 +144,40 @@ TEST_F(PageTest, PostScriptPagesAndEscapes) {
             "/f {fo setfont} bind def\n/i {io setfont} bind def\n/b {bo setfont} bind def\n"
             "/bi {bio setfont} bind def\n/l {lo setfont} bind def\n"
             "%%EndProcSet\n%%EndProlog\n"
+            "%%BeginSetup\n/setpagedevice where {pop << /PageSize [595 842] >> setpagedevice} if\n%%EndSetup\n"
             "%%Page: X 1\nsave t f\n(HEAD 1)s n\n(f\\(x\\) \\\\ y )s i(it)s f()s n\nshowpage restore\n"
-            "%%Trailer\nend");
+            "%%Trailer\n%%Pages: 1\nend");
+}
+
+// The text's left edge keeps the last column on the paper: the settings'
+// x when the line fits, else the line centred; the paper's size goes to
+// the header and the setup; a bad paper name is A5.
+TEST_F(PageTest, PostScriptPaperAndMargin) {
+  const fs::path prolog_dir = fs::temp_directory_path() / ("skern2_ps_paper_" + std::to_string(plat::process_id()));
+  fs::create_directories(prolog_dir);
+  std::ofstream(prolog_dir / "talmond.ps", std::ios::binary) << "%!PS\n%%EndComments\n";
+  fs::path cwd = fs::current_path();
+  fs::current_path(prolog_dir);
+  struct Case {
+    const char* block;
+    const char* x;
+    const char* media;
+  } cases[] = {
+      {" postscript = yes\n", "/x 16.7 def", "%%DocumentMedia: A4 595 842"},           // 78 columns of 7.2 pt
+      {" postscript = yes\n paper = letter\n", "/x 36 def", "%%DocumentMedia: Letter 612 792"},
+      {" postscript = yes\n width = 72\n", "/x 36 def", "[595 842]"},               // 518.4 pt fit
+      {" postscript = landscape\n", "/x 36 def", "90 rotate 0 -842 translate"},  // along the long side
+      {" postscript = 744 1in 12 12\n", "/x 1in def", "[595 842]"},                // not a number: as written
+  };
+  for (const Case& c : cases) {
+    auto run = setup(std::string("tab = 4\nprinter ps\n") + c.block);
+    run->writer.line("x");
+    std::string out = finish(*run);
+    EXPECT_NE(out.find(c.x), std::string::npos) << c.block << out;
+    EXPECT_NE(out.find(c.media), std::string::npos) << c.block << out;
+  }
+  fs::current_path(cwd);
+  fs::remove_all(prolog_dir);
 }
 
 }  // namespace

@@ -392,12 +392,25 @@ TEST_F(Skern2Run, PostScriptListingRenders) {
   ASSERT_EQ(r.status, 1) << r.out;
   std::string ps = slurp(work() / "main.lst");
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps.substr(0, 200);
-  EXPECT_NE(ps.find("%%EndProlog\n%%Page: X 1\nsave t f\n(Page 1      Cross Reference Table"),
+  // A4 by default: its size in the header and the setup, and the text
+  // moved in so that a line of 78 columns (561.6 pt) stays on the paper.
+  EXPECT_NE(ps.find("%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n%%EndComments\n"),
+            std::string::npos) << ps.substr(0, 400);
+  EXPECT_NE(ps.find("/x 16.7 def\n"), std::string::npos);
+  EXPECT_NE(ps.find("%%EndProlog\n%%BeginSetup\n/setpagedevice where {pop << /PageSize [595 842] >> "
+                    "setpagedevice} if\n%%EndSetup\n%%Page: X 1\nsave t f\n(Page 1      Cross Reference Table"),
             std::string::npos);
   EXPECT_NE(ps.find("(main\\(void\\), returns int)s n\n"), std::string::npos);
-  const std::string tail = "showpage restore\n%%Trailer\nend\n%%EOF";
+  const std::string tail = "showpage restore\n%%Trailer\n%%Pages: 1\nend\n%%EOF";
   ASSERT_GT(ps.size(), tail.size());
   EXPECT_EQ(ps.substr(ps.size() - tail.size()), tail);
+  // Letter, chosen in the block, keeps the settings' margin.
+  spit(work() / "talmond.how", "printer ps\n postscript = yes\n paper = letter\n");
+  ASSERT_EQ(run_xx(two_modules(), {"-sps"}).status, 1);
+  std::string letter = slurp(work() / "main.lst");
+  EXPECT_NE(letter.find("%%BoundingBox: 0 0 612 792\n"), std::string::npos);
+  EXPECT_NE(letter.find("/x 36 def\n"), std::string::npos);
+  fs::remove(work() / "talmond.how");
 
   // A Ghostscript of this platform: the POSIX places only hold POSIX programs.
   std::string gs = plat::find_on_search_path(plat::program_file_name("gs"));

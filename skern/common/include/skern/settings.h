@@ -63,6 +63,17 @@ enum StyleIndex : int {
   kStyleCount
 };
 
+// The paper sizes a PRINTER block can name for its PostScript pages
+// (`paper = a4`), in points.
+struct PaperSize {
+  const char* name;   // the key's value
+  const char* media;  // the PostScript media name
+  int width, height;
+};
+inline constexpr PaperSize kPaperSizes[] = {
+    {"a4", "A4", 595, 842}, {"letter", "Letter", 612, 792}, {"legal", "Legal", 612, 1008}};
+inline constexpr int kDefaultPaper = 0;  // A4, the most common paper
+
 // One `printer` or `option` block.
 struct PrinterBlock {
   std::string name;             // lower case
@@ -82,6 +93,7 @@ struct PrinterBlock {
   std::int16_t ibm = -1;             // -1 unset, 0 no, 1 yes
   bool sk2ab_init = true;
   std::int16_t heading = -1;         // -1 unset, 0 all, 1 r1, 2 r2
+  std::int16_t paper = kDefaultPaper;  // index in kPaperSizes
 };
 
 // Memory models of an ENVIRON block.
