@@ -460,7 +460,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   m.predefined = from_option;
   if (!from_option) m.defined_in_source = true;
   m.line = lexer_ ? lexer_->current_line() : 0;
-  m.file = messages_.pos.file;
+  m.file = messages_.source->file;
   if (!was_visible) {
     ++visible_;
     if (!cpp_ && visible_ > 1024 && !macro_limit_reported_) {
@@ -564,7 +564,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     expander_.first_table = &include_macros_;
     expander_.spent = 0;
     expander_.budget_reported = false;
-    expander_.file_name = messages_.pos.file;
+    expander_.file_name = messages_.source->file;
     expander_.line = lx.current_line();
     expander_.expand_text(t, expanded);
     expander_.first_table = nullptr;
@@ -578,7 +578,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
   } else if (!t.empty() && t[0] == '<') {
     angle = true;
     // The name as written on the line when it lies there, else the tokens.
-    std::string_view src = messages_.pos.source_line;
+    std::string_view src = messages_.source->source_line;
     std::size_t open = src.find('<'), close = src.find('>', open == std::string_view::npos ? 0 : open);
     if (expanded.empty() && open != std::string_view::npos && close != std::string_view::npos)
       name = std::string(src.substr(open + 1, close - open - 1));
@@ -809,7 +809,7 @@ bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
   std::string out;
   expander_.spent = 0;
   expander_.budget_reported = false;
-  expander_.file_name = messages_.pos.file;
+  expander_.file_name = messages_.source->file;
   expander_.line = lx.current_line();
   expander_.c_module = !cpp_;
   expander_.if_operators = true;
@@ -888,7 +888,7 @@ void Preprocessor::do_endif(std::string_view rest) {
 // The message is the directive's line as written; a line continued by
 // splices is given whole, from its tokens.
 void Preprocessor::do_error(std::string_view text, bool spliced) {
-  std::string line(spliced ? std::string_view() : trim(messages_.pos.source_line));
+  std::string line(spliced ? std::string_view() : trim(messages_.source->source_line));
   if (line.empty()) line = "#error " + std::string(text);
   if (messages_.enabled(msg_number(Msg::ErrorDirective))) {
     messages_.issue_or_stop(Msg::ErrorDirective, {line});
@@ -901,7 +901,7 @@ void Preprocessor::do_error(std::string_view text, bool spliced) {
 void Preprocessor::do_warning(std::string_view text) {
   // The line is shown as it stands, as #error's is without 309; reading
   // goes on.
-  std::string line(trim(messages_.pos.source_line));
+  std::string line(trim(messages_.source->source_line));
   if (line.empty()) line = "#warning " + std::string(text);
   line += '\n';
   messages_.out.write(line);
@@ -1006,7 +1006,7 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   }
   expander_.spent = 0;
   expander_.budget_reported = false;
-  expander_.file_name = messages_.pos.file;
+  expander_.file_name = messages_.source->file;
   expander_.line = lx.current_line();
   expander_.c_module = !cpp_;
   expander_.max_text = static_cast<std::size_t>(settings_.max_macro_size > 0 ? settings_.max_macro_size : 4096);

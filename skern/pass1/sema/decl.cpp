@@ -490,11 +490,19 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
     bool init = at(TokKind::Assign) && cur().op == Op::None;
     Symbol* s = declare(ds, d, ctx, init, init);
-    if (s) declaration_event(*s, ds, init, d.line);
+    // An array of unknown size takes its size from the initializer: its
+    // record follows the initializer.
+    bool sized_by_init = init && types_.skind(d.type) == TypeKind::Array &&
+                         types_.at(types_.strip(d.type))->extra == 0;
+    if (s && !sized_by_init) declaration_event(*s, ds, init, d.line);
     params_.resize(pbase);
     if (init) {
       advance();
       initializer(s, d.type);
+      if (s && sized_by_init) {
+        record_symbol(*s).type = s->type;
+        declaration_event(*s, ds, init, d.line);
+      }
     }
     if (accept(TokKind::Comma)) continue;
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
@@ -541,8 +549,7 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
 Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                         bool has_initializer) {
   Scope* scope = symbols_.current_ordinary;
-  symbols_.position_file = d.file ? d.file->number : -1;
-  symbols_.position_line = static_cast<std::int32_t>(d.line);
+  symbols_.declare_at(d.line, d.file);
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
   if (!sym) return nullptr;
@@ -644,7 +651,10 @@ void Parser::old_style_parameters(Declarator& d) {
 
 void Parser::initializer(Symbol* target, std::int32_t type) {
   if (at(TokKind::LBrace)) {
-    brace_initializer(type);
+    int count = brace_initializer(type);
+    if (target && types_.skind(type) == TypeKind::Array && types_.at(types_.strip(type))->extra == 0 &&
+        count > 0)
+      target->type = types_.array_of(types_.target(types_.strip(type)), static_cast<std::uint32_t>(count));
     return;
   }
   ExprNode* e = nullptr;
@@ -662,9 +672,11 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   nodes_.release(m);
 }
 
-// { designators = value, ... } to the matching '}'.
-void Parser::brace_initializer(std::int32_t type) {
+// { designators = value, ... } to the matching '}'; returns the number of
+// elements (the highest index given plus one).
+int Parser::brace_initializer(std::int32_t type) {
   (void)type;
+  int count = 0, index = 0;
   advance();  // '{'
   while (!at(TokKind::RBrace) && !at(TokKind::End)) {
     // Designators: .member, [index], [low ... high]; and the old 'member:'.
@@ -676,9 +688,10 @@ void Parser::brace_initializer(std::int32_t type) {
         designated = true;
       } else if (at(TokKind::LBracket)) {
         advance();
-        constant_expression();
-        if (accept(TokKind::Ellipsis)) constant_expression();
+        std::int64_t at_index = constant_expression();
+        if (accept(TokKind::Ellipsis)) at_index = constant_expression();
         expect(TokKind::RBracket, "']'");
+        if (!designated && at_index >= 0 && at_index < 0x7fffffff) index = static_cast<int>(at_index);
         designated = true;
       } else {
         break;
@@ -699,6 +712,7 @@ void Parser::brace_initializer(std::int32_t type) {
       if (e && sizeof_depth_ == 0) walk(e, kAccRead);
       nodes_.release(m);
     }
+    if (++index > count) count = index;
     if (!accept(TokKind::Comma)) break;
   }
   if (!expect(TokKind::RBrace, "'}'")) {
@@ -709,6 +723,7 @@ void Parser::brace_initializer(std::int32_t type) {
     }
     accept(TokKind::RBrace);
   }
+  return count;
 }
 
 }  // namespace skern1

@@ -658,7 +658,8 @@ Symbol* Parser::builtin_function(std::string_view name) {
     if (!s) return nullptr;
     s->kind = SymbolKind::Function;
     s->type = types_.function_of(rt, types_.param_list(nullptr, 0, false, false));
-    s->decl_flags |= kDeclNoRecords | kDeclLibrary;
+    s->decl_flags |= kDeclLibrary;
+    register_external(*s, false);
     return s;
   }
   return nullptr;
@@ -679,11 +680,8 @@ Symbol* Parser::implicit_function(std::string_view name, long line) {
   s->type = types_.function_of(types_.basic(TypeKind::Int), types_.param_list(nullptr, 0, false, false));
   s->decl_flags |= kDeclImplicit;
   if (!cpp_) s->member_flags |= kMemberCLinkage;
-  if (builtin) {
-    s->decl_flags |= kDeclNoRecords;
-    return s;
-  }
   register_external(*s, false);
+  if (builtin) return s;
   record_event(kRecImplicit, *s, line);
   return s;
 }

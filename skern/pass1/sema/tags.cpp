@@ -67,13 +67,15 @@ struct Layout {
 };
 
 std::string Parser::anonymous_tag_name(long line) const {
-  // Built from the file the tag is written in and its line, so that a
-  // header's unnamed tag is one tag in every module.
+  // Built from the file the tag is written in, its line and the column of
+  // its body, so that a header's unnamed tag is one tag in every module.
   const FileEntry* f = cur().file;
   std::string name = "___";
   if (f) name.append(f->name);
   name.push_back('_');
   name.append(std::to_string(line));
+  name.push_back('_');
+  name.append(std::to_string(cur().column));
   if (name.size() > kMaxAnonymousName) name.erase(0, name.size() - kMaxAnonymousName);
   return name;
 }
@@ -253,7 +255,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       if (m) {
         messages_.issue(Msg::MemberPreviouslyDeclared, {d.text(), location_of(*m)});
       } else {
-        symbols_.position_line = static_cast<std::int32_t>(d.line);
+        symbols_.declare_at(d.line);
         m = symbols_.find(members, d.text(), LookupMode::FindOrCreate);
         if (m) {
           m->kind = SymbolKind::Member;
@@ -356,7 +358,7 @@ void Parser::enum_body(Symbol& tag) {
 // ordinary scope (whose records stand for the first).
 Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                                  std::int32_t type, long line) {
-  symbols_.position_line = static_cast<std::int32_t>(line);
+  symbols_.declare_at(line);
   Symbol* m = members ? symbols_.find(members, name, LookupMode::FindOrCreate) : nullptr;
   if (m && m->kind == SymbolKind::None) {
     m->kind = SymbolKind::EnumConstant;

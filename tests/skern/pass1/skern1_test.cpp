@@ -375,6 +375,47 @@ TEST_F(Skern1Test, WhichModulesAreRead) {
   }
 }
 
+// The built-in layout: the source line of the message's position, then the
+// indicator under the offending character, then the message. Between
+// modules there is no position, so a word after a module has no location.
+TEST_F(Skern1Test, MessagesShowTheLineOfTheirPositionAndPointAtIt) {
+  const std::string m = dir + "m.c";
+  const std::string ind = "\x1e\n";
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> before, after;  // words before and after the module name
+    std::string expected;
+  } cases[] = {
+      {"illegal characters on two lines", "int a;\nint bbbbbbbbbbbb @;\nint c; @\n", {}, {},
+       "int bbbbbbbbbbbb @;\n" + std::string(17, ' ') + ind + "U38/27: file " + m +
+           ", line 2: Illegal character (0x40)\nint c; @\n" + std::string(7, ' ') + ind +
+           "U38/27: file " + m + ", line 3: Illegal character (0x40)\n"},
+      {"CR LF line ends", "int b @;\r\n", {}, {},
+       "int b @;\n" + std::string(6, ' ') + ind + "U38/27: file " + m +
+           ", line 1: Illegal character (0x40)\n"},
+      {"comment within comment", "int a;\n/* a /* b */\n", {"+e602"}, {},
+       "/* a /* b */\n" + std::string(5, ' ') + ind + "U38/602: file " + m +
+           ", line 2: Comment within comment\n"},
+      {"unclosed comment: the last line, past its end", "int z;\n/* open\n", {}, {},
+       "/* open\n" + std::string(7, ' ') + ind + "U38/1: file " + m +
+           ", line 2: Unclosed Comment (" + m + " line 2)\n"},
+      {"after a directive: the directive's line", "int z;\n#if 1\n", {}, {},
+       "#if 1\n" + ind + "U38/8: file " + m + ", line 2: Unclosed #if (" + m + " line 2)\n"},
+      {"a word after the module has no location", "int a;\n", {}, {"-zz"},
+       "U38/72: Bad option '-zz'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m, std::ios::binary) << c.text;
+    std::vector<std::string> args = {qview(), "-v", "-width(0)"};
+    args.insert(args.end(), c.before.begin(), c.before.end());
+    args.push_back(m);
+    args.insert(args.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(run_output(args), c.expected);
+  }
+}
+
 TEST_F(Skern1Test, LibraryFlagAppliesToTheNextModuleOnly) {
   // 7 is shown in the ordinary module only: -elib(7) suppresses it in
   // library modules.

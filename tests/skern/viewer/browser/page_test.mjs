@@ -86,6 +86,11 @@ try {
   await page.click("#home");
   check("back to the root in the callers view", await names("#tree li.row > .name"), ["main()"]);
 
+  await page.fill("#search", "Widget");
+  await page.locator("#results li").first().click();
+  check("a class shows its members", [await detail("Kind"), await detail("Members"), await detail("Base classes")],
+        ["class", "Widget::draw()", "none"]);
+
   check("no request left the page", requests, []);
   check("no script errors", errors, []);
 } finally {

@@ -98,7 +98,9 @@ std::string TypeText::type_text(std::int32_t type, std::string_view declarator) 
     const TypeRecord* t = types_.at(type);
     if (!t) return assemble("$s $s$T", {"Unknown", d});
     std::uint32_t q = t->qual | carried;
-    if ((t->qual & kQualTypedefCopy) && t->name) return assemble("$A$s $M$s$T", {t->name, d}, q);
+    // A typedef name prints with the qualifiers added to it, not those it
+    // stands for.
+    if ((t->qual & kQualTypedefCopy) && t->name) return assemble("$A$s $M$s$T", {t->name, d}, carried);
     if (is_basic(t->kind))
       return assemble("$A$s $M$s$T", {type_kind_name(static_cast<int>(t->kind)), d}, q);
     switch (t->kind) {

@@ -1,0 +1,343 @@
+// skern1's parser, run as the program on small modules: the symbol texts
+// its records carry (specifiers, declarators, typedefs), struct and enum
+// layout seen through sizeof and enumerator values, the usage events of
+// expressions as record streams, the declaration messages, cross-module
+// symbol numbers and resynchronisation after syntax errors.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Record {
+  int kind;
+  int line;
+  unsigned number;
+  std::string text;
+};
+
+std::vector<Record> read_records(const std::string& bytes) {
+  std::vector<Record> out;
+  std::size_t i = bytes.size() >= 2 && bytes[0] == '\xC0' && bytes[1] == '\xFF' ? 2 : 0;
+  auto u8 = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+  while (i + 8 <= bytes.size()) {
+    unsigned code = u8(i) | u8(i + 1) << 8;
+    Record r{static_cast<int>(code & 0x1FFF), static_cast<int>(u8(i + 2) | u8(i + 3) << 8),
+             u8(i + 4) | u8(i + 5) << 8 | u8(i + 6) << 16 | u8(i + 7) << 24, {}};
+    i += 8;
+    if (code & 0x8000) {
+      std::size_t end = bytes.find('\0', i);
+      if (end == std::string::npos) break;
+      r.text = bytes.substr(i, end - i);
+      i = end + 1;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ParseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* bin = std::getenv("TT_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    program = std::string(bin) + "/" + plat::program_file_name("skern1");
+    dir = ::testing::TempDir() + "skern1_parse_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+          std::to_string(plat::process_id()) + plat::path_separator();
+    ASSERT_TRUE(plat::make_directory(dir));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(dir + name, std::ios::binary) << text;
+  }
+
+  // Runs skern1 on the modules (files already written) with the options;
+  // returns the records and leaves the messages in `messages`.
+  std::vector<Record> run(std::vector<std::string> modules, std::vector<std::string> options = {}) {
+    std::remove((dir + "rec.tmp").c_str());
+    std::vector<std::string> args = {"skern1", "-qview=" + dir + "rec.tmp",
+                                     "-os(" + dir + "out.txt)", "-width(0)", "-hF1",
+                                     "-\"format=%n@%l %m\""};
+    args.insert(args.end(), options.begin(), options.end());
+    for (const std::string& m : modules) args.push_back(dir + m);
+    plat::SpawnResult r = plat::spawn_program(program, args);
+    EXPECT_TRUE(r.started);
+    // The messages, without the verbosity lines.
+    std::istringstream all(read_file(dir + "out.txt"));
+    messages.clear();
+    for (std::string line; std::getline(all, line);)
+      if (line.rfind("Module:", 0) != 0) messages.append(line).push_back('\n');
+    return read_records(read_file(dir + "rec.tmp"));
+  }
+  std::vector<Record> run_text(const std::string& source, std::vector<std::string> options = {}) {
+    write("m.c", source);
+    return run({"m.c"}, std::move(options));
+  }
+
+  // The text of the first record whose text begins with name#.
+  static std::string text_of(const std::vector<Record>& rs, const std::string& name) {
+    for (const Record& r : rs)
+      if (r.text.compare(0, name.size() + 1, name + "#") == 0) return r.text;
+    return "(none)";
+  }
+
+  // The usage records on one line as "kind:name" words, names resolved
+  // through the first record of each number.
+  static std::string events_on(const std::vector<Record>& rs, int line) {
+    std::map<unsigned, std::string> names;
+    std::string out;
+    for (const Record& r : rs) {
+      if (!r.text.empty() && r.kind != 1 && r.kind != 5)
+        names.emplace(r.number, r.text.substr(0, r.text.find('#')));
+      if (r.line != line || r.kind < 16 || r.kind == 33 || r.kind == 112) continue;
+      if (!out.empty()) out.push_back(' ');
+      out.append(std::to_string(r.kind));
+      if (r.kind == 96) out.append("(").append(std::to_string(r.number)).append(")");
+      else if (r.kind != 97) out.append(":").append(names[r.number]);
+    }
+    return out;
+  }
+
+  std::string program, dir, messages;
+};
+
+TEST_F(ParseTest, DeclarationsCarryTheirTypeTexts) {
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"unsigned short a;", "a", "a#unsigned short"},
+      {"short unsigned a;", "a", "a#unsigned short"},
+      {"unsigned short int a;", "a", "a#unsigned short"},
+      {"long long a;", "a", "a#__int64"},
+      {"unsigned long long a;", "a", "a#unsigned __int64"},
+      {"long double a;", "a", "a#long double"},
+      {"signed char a;", "a", "a#signed char"},
+      {"int (*p)[10];", "p", "p#int (*)[10]"},
+      {"const volatile int v;", "v", "v#volatile const int"},
+      {"char *const cp;", "cp", "cp#char *const"},
+      {"const char **pp;", "pp", "pp#const char **"},
+      {"int *a[3][4];", "a", "a#int *[3][4]"},
+      {"int (*fp)(int, char *);", "fp", "fp#int (*)(int, char *)"},
+      {"int f(int, char *, ...);", "f", "f#int#int, char *, ..."},
+      {"void g(void);", "g", "g#void#void"},
+      {"int (*h(int n))(double);", "h", "h#int (*)(double)#int"},
+      {"typedef unsigned long size_t; size_t n;", "n", "n#size_t"},
+      {"typedef unsigned long size_t;", "size_t", "size_t#unsigned long"},
+      {"typedef const int ci; ci x;", "x", "x#ci"},
+      {"typedef int ti; const ti y;", "y", "y#const ti"},
+      {"struct s { int m; } v;", "v", "v#struct s"},
+      {"struct s *next;", "next", "next#struct s *"},
+      {"union u { int i; char c; } w;", "w", "w#union u"},
+      {"enum e { A } z;", "z", "z#enum e"},
+      {"struct { int a; char b; } anon;", "anon", "anon#struct {int a;char b;}"},
+      {"int bits[] = {1, 2};", "bits", "bits#int [2]"},
+      {"int idx[] = {[7] = 1, 2};", "idx", "idx#int [9]"},
+      {"char s[] = \"abc\";", "s", "s#char [4]"},
+      {"__extension__ typedef long long ll; ll q;", "q", "q#ll"},
+      {"__typeof__(1 + 2L) t;", "t", "t#long"},
+      {"_Bool b; _Atomic(int) ai; _Thread_local int tl;", "b", "b#bool"},
+      {"int attr __attribute__((aligned(8))) __asm__(\"x\");", "attr", "attr#int"},
+      {"void die(const char *, ...) __attribute__((__noreturn__, __format__(printf, 1, 2)));",
+       "die", "die#void#const char *, ..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<Record> rs = run_text(std::string(c.source) + "\n");
+    EXPECT_EQ(text_of(rs, c.name), c.text);
+    EXPECT_EQ(messages, "");
+  }
+}
+
+TEST_F(ParseTest, LayoutAndEnumerationValues) {
+  struct Case {
+    const char* source;   // declares the enumerator N
+    const char* text;
+  };
+  const Case cases[] = {
+      {"struct s { char c; int i; }; enum { N = sizeof(struct s) };", "N#5"},
+      {"union u { char c; int i; }; enum { N = sizeof(union u) };", "N#4"},
+      {"struct b { int x:3; int y:3; }; enum { N = sizeof(struct b) };", "N#4"},
+      {"struct b { int x:3; int :0; int y:3; }; enum { N = sizeof(struct b) };", "N#8"},
+      {"struct b { int x:30; int y:3; }; enum { N = sizeof(struct b) };", "N#8"},
+      {"struct b { char c:3; int y:3; }; enum { N = sizeof(struct b) };", "N#5"},
+      {"struct o { char c; int i; short h; }; enum { N = __builtin_offsetof(struct o, h) };", "N#5"},
+      {"struct a { struct { int p, q; }; char r; }; enum { N = __builtin_offsetof(struct a, r) };", "N#8"},
+      {"enum { A, B = 5, C, N = C * 2 };", "N#12"},
+      {"enum { N = -1 };", "N#-1"},
+      {"enum { N = (1 << 3) | 1 };", "N#9"},
+      {"enum { N = sizeof(int[10]) / sizeof(int) };", "N#10"},
+      {"enum { N = 10 % 3 ? 7 : 8 };", "N#7"},
+      {"enum { N = (unsigned char)300 };", "N#44"},
+      {"enum { N = __builtin_types_compatible_p(int, const int) };", "N#1"},
+      {"enum { N = _Generic(1.0, int: 1, double: 2, default: 3) };", "N#2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<Record> rs = run_text(std::string(c.source) + "\n");
+    EXPECT_EQ(text_of(rs, "N"), c.text);
+    EXPECT_EQ(messages, "");
+  }
+  std::vector<Record> rs = run_text("enum e { A, B = 5, C };\n");
+  EXPECT_EQ(text_of(rs, "A"), "A#0");
+  EXPECT_EQ(text_of(rs, "B"), "B#5");
+  EXPECT_EQ(text_of(rs, "C"), "C#6");
+}
+
+TEST_F(ParseTest, ExpressionsGiveTheirUsageEventsInOrder) {
+  // Line 1 declares, line 2 is the statement under test.
+  const std::string decls =
+      "struct S { int m; int (*f)(void); int arr[4]; } s, *p; int x, y, z, i, a[4], *q; "
+      "int f(void); void g(int (*)(void), int *);\n";
+  struct Case {
+    const char* statement;
+    const char* events;
+  };
+  const Case cases[] = {
+      {"x = y;", "80:y 81:x"},
+      {"x += y;", "83:x 80:y"},
+      {"z = (x += y);", "84:x 80:y 81:z"},
+      {"x++;", "83:x"},
+      {"y = x++;", "84:x 81:y"},
+      {"p->m = 1;", "80:p 81:m"},
+      {"s.m = 1;", "85:s 81:m"},
+      {"*q = 1;", "96(81) 80:q 97"},
+      {"a[i] = 1;", "81:a 80:i"},
+      {"q = &x;", "82:x 81:q"},
+      {"g(f, a);", "20:g 82:f 82:a"},
+      {"f();", "20:f"},
+      {"x = sizeof(y);", "81:x"},
+      {"x;", ""},
+      {"x = y ? z : i;", "80:y 80:z 80:i 81:x"},
+      {"x = y && z;", "80:y 80:z 81:x"},
+      {"x = (y, z);", "80:z 81:x"},
+      {"p->f();", "80:p 80:f"},
+      {"x = s.arr[i];", "85:s 82:arr 80:i 81:x"},
+      {"x = ({ int t = y; t; });", "32:t 80:y 81:x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    std::vector<Record> rs = run_text(decls + "void t(void) {\n" + c.statement + "\n}\n");
+    EXPECT_EQ(events_on(rs, 3), c.events);
+    EXPECT_EQ(messages, "");
+  }
+}
+
+TEST_F(ParseTest, NamesLabelsAndImplicitDeclarations) {
+  std::vector<Record> rs = run_text("void t(void) {\ngoto done;\nh(1);\nw = 2;\ndone: ;\n}\n",
+                                    {"+e718", "+e40"});
+  EXPECT_EQ(events_on(rs, 2), "129:done");
+  EXPECT_EQ(events_on(rs, 3), "21:h 20:h");
+  EXPECT_EQ(events_on(rs, 4), "21:w 81:w");
+  EXPECT_EQ(events_on(rs, 5), "128:done");
+  EXPECT_NE(messages.find("718@3 h undeclared, assumed to return int"), std::string::npos) << messages;
+  EXPECT_NE(messages.find("40@4 Undeclared identifier (w)"), std::string::npos) << messages;
+  // Labels carry L on every record.
+  for (const Record& r : rs)
+    if (r.kind == 128 || r.kind == 129) EXPECT_NE(r.text, "x");
+}
+
+TEST_F(ParseTest, DeclarationMessages) {
+  struct Case {
+    const char* source;
+    const char* option;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"int n;\nstatic int n;\n", "+e401", "401@2 symbol n not previously declared static at line 1, file "},
+      {"void f(void) {\nstruct undeclared *u;\n}\n", "+e565",
+       "565@2 tag undeclared not previously seen, assumed file-level scope"},
+      {"unsigned float x;\n", "+e13", "13@1 Bad type"},
+      {"int char x;\n", "+e104", "104@1 Conflicting types"},
+      {"static extern int x;\n", "+e125", "125@1 Too many storage class specifiers"},
+      {"struct s { int a; int a; };\n", "+e148", "148@1 member a previously declared at line 1"},
+      {"int;\n", "+e19", "19@1 Useless Declaration"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    run_text(c.source, {c.option});
+    EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+  }
+  // 565: the tag goes to file level, where a later definition completes it.
+  std::vector<Record> rs = run_text(
+      "void f(void) { struct late *u; }\nstruct late { int v; };\nstruct late w;\n");
+  EXPECT_EQ(text_of(rs, "w"), "w#struct late");
+}
+
+TEST_F(ParseTest, AHeaderOfSeveralModulesGivesOneSymbolNumber) {
+  write("h.h", "#ifndef H\n#define H\nextern int shared;\nint api(int);\ntypedef struct node { int v; } node;\n#endif\n");
+  write("a.c", "#include \"h.h\"\nint shared;\nint api(int n) { return n + shared; }\n");
+  write("b.c", "#include \"h.h\"\nnode top;\nint use(void) { return api(shared) + top.v; }\n");
+  std::vector<Record> rs = run({"a.c", "b.c"});
+  EXPECT_EQ(messages, "");
+  std::map<std::string, int> texts;  // symbol texts and how often they are written
+  unsigned api = 0, shared = 0;
+  for (const Record& r : rs) {
+    if (r.text.empty() || r.kind == 1 || r.kind == 2 || r.kind == 33) continue;
+    ++texts[r.text];
+    if (r.text.rfind("api#", 0) == 0) api = r.number;
+    if (r.text.rfind("shared#", 0) == 0) shared = r.number;
+  }
+  // Each external name is introduced once; later records name its number.
+  EXPECT_EQ(texts["api#int#int"], 1);
+  EXPECT_EQ(texts["shared#int"], 1);
+  EXPECT_EQ(texts["use#int#void"], 1);
+  EXPECT_EQ(texts["v#int"], 1);  // the member of the shared struct
+  ASSERT_NE(api, 0u);
+  int api_calls = 0, shared_reads = 0;
+  for (const Record& r : rs) {
+    if (r.kind == 20 && r.number == api) ++api_calls;
+    if (r.kind == 80 && r.number == shared) ++shared_reads;
+  }
+  EXPECT_EQ(api_calls, 1);
+  EXPECT_EQ(shared_reads, 2);
+}
+
+TEST_F(ParseTest, SyntaxErrorsResynchroniseAndLaterFunctionsAreRead) {
+  std::vector<Record> rs = run_text(
+      "int before;\n"
+      "int broken(void) { int x = (1 + ; x = 2; return x; }\n"
+      "struct s { int a b; int c; } v;\n"
+      "int ) junk;\n"
+      "int after(void) { return before; }\n");
+  EXPECT_NE(messages, "");
+  EXPECT_EQ(text_of(rs, "after"), "after#int#void");
+  EXPECT_EQ(events_on(rs, 5), "18:after 80:before 19:after");
+  EXPECT_EQ(text_of(rs, "c"), "c#int");  // the member after the bad one
+}
+
+TEST_F(ParseTest, OldStyleDefinitionsAndGnuStatements) {
+  std::vector<Record> rs = run_text(
+      "int add(a, b) int a; char *b; { return a + *b; }\n"
+      "int sw(int k) { void *l = &&out; switch (k) { case 1 ... 3: goto *l; default: break; }\n"
+      "out: __asm__ volatile (\"nop\"); for (int i = 0; i < k; i++) ; return k; }\n");
+  EXPECT_EQ(messages, "");
+  EXPECT_EQ(text_of(rs, "add"), "add#int#");
+  EXPECT_EQ(text_of(rs, "b"), "b#char *");
+  EXPECT_EQ(text_of(rs, "i"), "i#int");
+}
+
+}  // namespace
