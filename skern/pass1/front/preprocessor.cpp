@@ -265,9 +265,6 @@ void Preprocessor::write_macro_record(int kind, Macro& m, std::string_view text_
   if (!records_) return;
   std::uint32_t number = number_for(m);
   long line = lexer_ ? lexer_->current_line() : kNoLine;
-  // The record belongs to the file being read: the header-repeat filter
-  // judges it by that file's lines.
-  if (lexer_ && lexer_->current_file()) records_->position_file = lexer_->current_file();
   if (m.published) {
     records_->write_record(kind, number, std::nullopt, line);
     return;
