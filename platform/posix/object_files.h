@@ -41,6 +41,11 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
 // holder removes the name.
 void release_object(int fd, const std::string& path);
 
+// Turns this process's reference on `fd` into the only one (false when
+// another holds the file), or back into a shared one.
+bool make_sole_reference(int fd);
+bool make_shared_reference(int fd);
+
 // True when some other open file description (another process, or another
 // open in this one) holds a reference on the file.
 bool others_hold(int fd);

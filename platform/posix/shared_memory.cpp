@@ -2,13 +2,19 @@
 // mapped MAP_SHARED. The file goes away with the last handle of any process
 // (object_files.h); a file left by a crashed process is taken as absent.
 // A process opens each name once: further handles to a name it holds, and
-// further views of it, share the one open file and the one view.
+// further views of it, share the one open file and the one view. The files
+// of mappings the process made and let go of while it alone held them are
+// kept (".p<pid>-<n>", with an exclusive reference no one else can join) and
+// renamed to the next new mapping of the same size: command data blocks come
+// and go with every command, and a rename costs far fewer system calls than
+// making a file and removing it.
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
 #include "platform/shared_memory.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "object_files.h"
 #include "platform/object_namespace.h"
@@ -32,6 +39,7 @@ struct FileMappingObject {
   int handles = 0;
   void* view = nullptr;
   int views = 0;
+  bool made_here = false;  // this process made it (it may keep the file)
 };
 using OpenMapping = FileMappingObject;
 
@@ -47,10 +55,68 @@ std::map<void*, OpenMapping*>& by_view() {
   return *t;
 }
 
+// A file kept for reuse.
+struct Kept {
+  int fd;
+  std::uint32_t size;
+  std::string path;
+};
+constexpr std::size_t kKeptFiles = 8;
+std::vector<Kept>& kept() {
+  static auto* v = new std::vector<Kept>;  // outlives every thread
+  return *v;
+}
+
+// A kept file of `size` bytes renamed to `path` (never over another file),
+// emptied while no one else can hold it and then opened to others; -1 when
+// none fits or `path` is taken.
+int reuse_kept(const std::string& path, std::uint32_t size) {
+  auto& v = kept();
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it->size != size) continue;
+    Kept k = *it;
+    if (renameat2(AT_FDCWD, k.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return -1;  // the name is another's: opened the usual way
+      v.erase(it);
+      unlink(k.path.c_str());
+      ::close(k.fd);
+      return -1;
+    }
+    v.erase(it);
+    if (ftruncate(k.fd, 0) != 0 || ftruncate(k.fd, static_cast<off_t>(size)) != 0 ||
+        !objects::make_shared_reference(k.fd)) {
+      objects::release_object(k.fd, path);
+      return -1;
+    }
+    return k.fd;
+  }
+  return -1;
+}
+
+// Keeps the file of a mapping this process alone holds instead of removing
+// it; false (nothing done) when it cannot.
+bool keep_file(OpenMapping* m) {
+  static const pid_t pid = getpid();
+  static unsigned counter = 0;
+  if (!m->made_here || m->views > 0 || kept().size() >= kKeptFiles) return false;
+  if (!objects::make_sole_reference(m->fd)) return false;
+  std::string keep = objects::dir_with_slash();
+  if (keep.empty()) return false;
+  keep += ".p" + std::to_string(pid) + "-" + std::to_string(counter++);
+  if (rename(m->path.c_str(), keep.c_str()) != 0) return false;
+  kept().push_back({m->fd, m->size, keep});
+  return true;
+}
+
 // Lets go of the names the process still holds when it exits, as the system
 // closes a process's handles.
 void release_at_exit() {
   std::lock_guard<std::mutex> lk(g_mutex);
+  for (const Kept& k : kept()) {
+    unlink(k.path.c_str());
+    ::close(k.fd);
+  }
+  kept().clear();
   for (auto& [path, m] : by_path()) {
     objects::release_object(m->fd, path);
     m->fd = -1;
@@ -84,8 +150,12 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   auto init = [size](int fd) { return ftruncate(fd, static_cast<off_t>(size)) == 0; };
   bool created = false;
   std::uint64_t have = size;
-  int fd = objects::acquire_object(path, create ? std::function<bool(int)>(init) : nullptr, &created,
-                                   &have);
+  int fd = create ? reuse_kept(path, size) : -1;
+  if (fd >= 0)
+    created = true;
+  else
+    fd = objects::acquire_object(path, create ? std::function<bool(int)>(init) : nullptr, &created,
+                                 &have);
   if (fd < 0) return nullptr;
   if (have == 0 || have > 0xFFFFFFFFull || (created && mutex_named(name))) {
     objects::release_object(fd, path);
@@ -97,6 +167,7 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   m->fd = fd;
   m->size = static_cast<std::uint32_t>(have);
   m->handles = 1;
+  m->made_here = created;
   by_path()[path] = m;
   if (status) *status = created ? MappingStatus::Created : MappingStatus::AlreadyExists;
   return m;
@@ -176,7 +247,7 @@ bool close_file_mapping(FileMappingHandle mapping) {
   }
   if (--m->handles > 0) return true;
   by_path().erase(m->path);
-  objects::release_object(m->fd, m->path);
+  if (!keep_file(m)) objects::release_object(m->fd, m->path);
   m->fd = -1;
   forget_if_unused(m);
   return true;

@@ -40,7 +40,7 @@ std::vector<bool> chosen(const Hierarchy& h, const GraphOptions& o) {
       queue.push_back({r, 0});
     }
   while (!queue.empty()) {
-    auto [s, d] = queue.front();
+    const int s = queue.front().first, d = queue.front().second;
     queue.pop_front();
     if (o.depth >= 0 && d >= o.depth) continue;
     auto visit = [&](const std::vector<int>& next) {

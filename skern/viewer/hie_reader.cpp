@@ -191,23 +191,29 @@ class Reader {
   }
 
   // --- The graph -----------------------------------------------------------------------
+  // Edges as read, one array for all lists; a list is a range of it.
   struct RawEdge {
     std::uint32_t symbol;
     std::uint8_t flag;
   };
-  bool edge_list(std::uint32_t head, std::vector<RawEdge>& out) {
+  struct RawList {
+    std::uint32_t begin = 0, end = 0;
+  };
+  bool edge_list(std::uint32_t head, RawList& list) {
+    list.begin = static_cast<std::uint32_t>(edges_.size());
     for (std::uint32_t e = head; e;) {
       std::size_t at = resolve_once(e, kEdgeSize, "an edge");
       if (at == npos) return false;
-      out.push_back({u(at + kEdgeSymbol, 4), static_cast<std::uint8_t>(b_[at + kEdgeFlag])});
+      edges_.push_back({u(at + kEdgeSymbol, 4), static_cast<std::uint8_t>(b_[at + kEdgeFlag])});
       e = u(at + kEdgeNext, 4);
     }
+    list.end = static_cast<std::uint32_t>(edges_.size());
     return true;
   }
 
   struct RawNode {
-    std::vector<RawEdge> refs, refby;
-    std::vector<RawEdge> lists[kClassLists];
+    RawList refs, refby;
+    RawList lists[kClassLists];
     bool has_class = false;
   };
   bool node(std::uint32_t number, std::uint32_t address) {
@@ -267,13 +273,17 @@ class Reader {
   }
 
   // Edges name symbols by number; a number not in the table is dropped.
-  void resolve_edges(const std::vector<RawEdge>& raw, std::vector<int>& out) {
-    for (const RawEdge& e : raw)
-      if (auto it = h_.by_number.find(e.symbol); it != h_.by_number.end()) out.push_back(it->second);
+  template <typename Add>
+  void resolve_edges(const RawList& list, Add add) {
+    for (std::uint32_t i = list.begin; i < list.end; ++i)
+      if (auto it = h_.by_number.find(edges_[i].symbol); it != h_.by_number.end()) add(it->second, edges_[i].flag);
   }
-  void resolve_edges(const std::vector<RawEdge>& raw, std::vector<ClassEdge>& out) {
-    for (const RawEdge& e : raw)
-      if (auto it = h_.by_number.find(e.symbol); it != h_.by_number.end()) out.push_back({it->second, e.flag});
+  void resolve_edges(const RawList& list, std::vector<int>& out) {
+    out.reserve(list.end - list.begin);
+    resolve_edges(list, [&](int s, std::uint8_t) { out.push_back(s); });
+  }
+  void resolve_edges(const RawList& list, std::vector<ClassEdge>& out) {
+    resolve_edges(list, [&](int s, std::uint8_t flag) { out.push_back({s, flag}); });
   }
   void link() {
     for (std::size_t i = 0; i < raw_.size(); ++i) {
@@ -290,6 +300,7 @@ class Reader {
       h_.classes.push_back(std::move(c));
     }
     raw_.clear();
+    edges_.clear();
   }
 
   static constexpr std::size_t npos = std::string_view::npos;
@@ -302,6 +313,7 @@ class Reader {
   std::vector<Block> blocks_;
   std::vector<bool> seen_;
   std::vector<RawNode> raw_;
+  std::vector<RawEdge> edges_;
 };
 
 }  // namespace

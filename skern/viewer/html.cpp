@@ -1,5 +1,6 @@
 // Fills the page template: the title and the JSON block of files, roots
-// and symbols (name, kind, file, line, type, references, referencers).
+// and symbols (name, kind, file, line, type, references, referencers and,
+// for a class, its members, bases and derived classes).
 #include "html.h"
 
 #include "page_html.h"
@@ -34,6 +35,16 @@ std::string page_data(const Hierarchy& h, const std::vector<int>& roots) {
     append_indices(out, sym.refs);
     out += ',';
     append_indices(out, sym.refby);
+    if (sym.class_info >= 0) {
+      // A class: its members, base classes and derived classes.
+      const ClassInfo& c = h.classes[sym.class_info];
+      for (const std::vector<ClassEdge>* list : {&c.members, &c.bases, &c.derived}) {
+        std::vector<int> v;
+        for (const ClassEdge& e : *list) v.push_back(e.symbol);
+        out += ',';
+        append_indices(out, v);
+      }
+    }
     out += ']';
   }
   return out + "]}";

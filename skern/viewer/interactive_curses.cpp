@@ -141,8 +141,13 @@ class Screen {
       const Symbol& s = h_.symbols[view_.selected_symbol()];
       std::string details = std::string(kind_name(s.kind)) + "  " + h_.location(view_.selected_symbol());
       if (!s.type.empty()) details += "  " + s.type;
-      details += "  (" + std::to_string(s.refs.size()) + " references, " + std::to_string(s.refby.size()) +
-                 " referencers)";
+      details += "  (references " + std::to_string(s.refs.size()) + ", referenced by " +
+                 std::to_string(s.refby.size()) + ")";
+      if (s.class_info >= 0) {
+        const ClassInfo& c = h_.classes[s.class_info];
+        details += "  members " + std::to_string(c.members.size()) + ", bases " + std::to_string(c.bases.size()) +
+                   ", derived " + std::to_string(c.derived.size());
+      }
       mvaddnstr(LINES - 2, 0, details.c_str(), COLS);
     }
     mvaddnstr(LINES - 1, 0, (message_.empty() ? kKeysHelp : message_.c_str()), COLS);
@@ -150,6 +155,7 @@ class Screen {
   }
 
   void show_listing() {
+    if (view_.rows().empty()) return;
     if (listing_name_.empty()) {
       message_ = "No cross-reference listing was written";
       return;

@@ -26,7 +26,8 @@ struct TextTreeOptions {
 // reached; later it is printed with "(see line N)", the line where it was
 // expanded, and a symbol that is its own ancestor with "(recursive)", so
 // every edge is printed once and cycles end. Children cut off by the depth
-// limit are shown as "[...]".
+// limit are shown as "[...]". Lines deeper than 32 levels begin with their
+// depth in brackets and draw only the 32 branch columns nearest to them.
 void print_text_tree(const Hierarchy& h, const TextTreeOptions& o, std::FILE* out);
 
 }  // namespace arbro

@@ -2,6 +2,9 @@
 // timers and the loop, and windows of processes of either bitness.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <sstream>
 #include <vector>
 
@@ -58,6 +61,24 @@ TEST(Window, RegisteredMessagesAreStablePerName) {
     EXPECT_EQ(ipc_test::wait_report(out2),
               std::to_string(plat::register_window_message("Fresh_" + peer.label)));
   }
+}
+
+// A full table of registered names (every number from 0xC000 to 0xFFFF
+// given out) is emptied by the next registration once no process that
+// registered a name is left, instead of refusing every name from then on.
+TEST(Window, AFullMessageTableIsReclaimed) {
+  PrivateNamespace ns;
+  if (!ns.lists_objects()) GTEST_SKIP() << "the session keeps its own table";
+  {
+    std::ofstream table(ns.dir / ".messages", std::ios::binary);
+    for (int i = 0; i < 0x4000; ++i) table << "left_by_ended_" << i << "\n";
+  }
+  std::filesystem::permissions(ns.dir / ".messages",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::replace);
+  EXPECT_EQ(plat::register_window_message("Com32x64_MSG_Serv_New"), 0xC000u);
+  EXPECT_EQ(plat::register_window_message("Com32x64_MSG_Serv_Next"), 0xC001u);
+  EXPECT_EQ(plat::register_window_message("Com32x64_MSG_Serv_New"), 0xC000u);
 }
 
 TEST(Window, LocalWindowMessagesSubclassingAndDestruction) {

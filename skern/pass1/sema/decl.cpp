@@ -549,8 +549,7 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
 Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                         bool has_initializer) {
   Scope* scope = symbols_.current_ordinary;
-  symbols_.position_file = d.file ? d.file->number : -1;
-  symbols_.position_line = static_cast<std::int32_t>(d.line);
+  symbols_.declare_at(d.line, d.file);
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
   if (!sym) return nullptr;

@@ -9,6 +9,7 @@
 #include "com32x64/cx_reg.h"
 #include "com32x64/cx_shared.h"
 #include "platform/env.h"
+#include "platform/object_namespace.h"
 #include "platform/paths.h"
 #include "platform/shared_memory.h"
 #include "platform/time.h"
@@ -98,7 +99,9 @@ bool Cliente::abre(std::string* error) {
   plat::register_window_class(kClaseVentana, wnd_proc_cliente);
   hwnd_ = plat::create_window(kClaseVentana, "bdcclient");
   if (!hwnd_) {
-    *error = "cannot create the client window";
+    const std::string por_que = plat::object_namespace_refusal();
+    *error = por_que.empty() ? "cannot create the client window"
+                             : "cannot use the folder of named objects: " + por_que;
     return false;
   }
   msg_dueno_ = plat::register_window_message(kMensajeDueno);

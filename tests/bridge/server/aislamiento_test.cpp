@@ -8,6 +8,7 @@
 #endif
 
 #include "com32x64/cx_reg.h"
+#include "platform/object_namespace.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -75,6 +76,67 @@ TEST_F(Aislamiento, AStoppedPairDoesNotHoldUpAnother) {
   }
   plat::kill_child(otro);
   plat::wait_child(otro, 10000);
+}
+
+// A server that stops answering (stopped like a debugger stops it): the
+// command is given up after the client's time limit with a message, and
+// once the server runs again the conversation goes on.
+TEST_F(Aislamiento, AStoppedServerTimesTheCommandOut) {
+  ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
+  cliente_.espera_respuesta(300);
+  ASSERT_EQ(kill(static_cast<pid_t>(cliente_.pid_servidor()), SIGSTOP), 0);
+  const bdcc::Respuesta r = cliente_.comando(204, {});
+  ASSERT_EQ(kill(static_cast<pid_t>(cliente_.pid_servidor()), SIGCONT), 0);
+  EXPECT_EQ(r.resultado, -1);
+  EXPECT_NE(r.error.find("did not answer"), std::string::npos) << r.error;
+  cliente_.espera_respuesta(5000);
+  EXPECT_EQ(lineas(cliente_.comando(204, {})), kRespuesta204);
+}
+
+// What killed processes leave in the namespace (a block, a window's files)
+// is gone once another program starts.
+TEST_F(Aislamiento, AKilledPairsFilesGoAtTheNextStart) {
+  ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
+  EXPECT_EQ(lineas(cliente_.comando(204, {})), kRespuesta204);
+  const plat::WindowHandle servidor = cliente_.hwnd_servidor();
+  ASSERT_EQ(kill(static_cast<pid_t>(cliente_.pid_servidor()), SIGKILL), 0);
+  int codigo = -1;
+  ASSERT_TRUE(cliente_.espera_fin(10000, &codigo));
+  const fs::path ns = EntornoNamespace::raiz() / "ns";
+  auto del_servidor = [&] {
+    std::vector<std::string> v;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(servidor));
+    for (const auto& e : fs::directory_iterator(ns)) {
+      const std::string f = e.path().filename().string();
+      if (f.find("_Com__comdat") != std::string::npos || f.find(hex) != std::string::npos)
+        v.push_back(f);
+    }
+    return v;
+  };
+  EXPECT_FALSE(del_servidor().empty());  // the output block and the window files stay
+  // A program started afterwards (here a client of its own) clears them.
+  const std::string prog = programa("bdcclient");
+  plat::set_env("PARABRIG", parabrig());
+  plat::SpawnResult s = plat::spawn_program(prog, {prog, libreria("bdcstandin"), "otro_" + nombre_, "--", "204"});
+  EXPECT_EQ(s.exit_status, 0);
+  EXPECT_EQ(del_servidor(), std::vector<std::string>{});
+}
+
+// A namespace folder that another user made, or that others may enter, is
+// refused, and the client says why.
+TEST_F(Aislamiento, AFolderOthersCanUseIsRefusedWithTheReason) {
+  const fs::path abierta = dir_ / "abierta";
+  fs::create_directories(abierta);
+  fs::permissions(abierta, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read,
+                  fs::perm_options::replace);
+  const auto antes = plat::get_env("TT_OBJECT_DIR");
+  plat::set_env("TT_OBJECT_DIR", abierta.string());
+  std::string err;
+  const bool abierto = cliente_.abre(&err);
+  plat::set_env("TT_OBJECT_DIR", antes);
+  EXPECT_FALSE(abierto);
+  EXPECT_NE(err.find("is open to other users"), std::string::npos) << err;
 }
 
 // A program that floods the server's window with requests and never reads

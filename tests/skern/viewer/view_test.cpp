@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hie_image.h"
 #include "hie_reader.h"
 #include "options.h"
 #include "platform/process.h"
@@ -34,10 +35,11 @@ class Views : public ::testing::Test {
   }
   int symbol(const char* name) { return h_.find(name).at(0); }
 
-  std::string text_tree(const char* root, Direction d, int depth = -1) {
+  std::string text_tree(const char* root, Direction d, int depth = -1) { return text_tree(h_, symbol(root), d, depth); }
+  static std::string text_tree(const Hierarchy& h, int root, Direction d, int depth = -1) {
     fs::path out = fs::temp_directory_path() / ("arbro_view_" + std::to_string(plat::process_id()));
     std::FILE* f = std::fopen(out.string().c_str(), "wb");
-    arbro::print_text_tree(h_, {{symbol(root)}, d, depth, false}, f);
+    arbro::print_text_tree(h, {{root}, d, depth, false}, f);
     std::fclose(f);
     std::string text = slurp(out);
     fs::remove(out);
@@ -79,6 +81,28 @@ TEST_F(Views, TextTreeShowsEachEdgeOnceAndMarksCycles) {
             "|-- g  variable  main.c:3\n"
             "`-- TWICE  macro  main.c:4\n");
   EXPECT_EQ(text_tree("main", Direction::Callees, 0), "main()  function  main.c:5  [...]\n");
+}
+
+// A call chain 40 deep: lines keep at most 32 branch columns.
+TEST_F(Views, DeepChainsKeepLinesShort) {
+  arbro_test::HieImage im;
+  im.bucket_size = 40;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (std::uint32_t n = 1; n <= 40; ++n) {
+    std::uint32_t refs = n < 40 ? im.edge(n + 1) : 0;
+    pairs.push_back({n, im.node("f" + std::to_string(n) + "\x03void\x03}", refs)});
+  }
+  im.heads = {{0, im.bucket(pairs)}};
+  Hierarchy h;
+  std::string error;
+  ASSERT_TRUE(arbro::read_hie(im.bytes(), h, error)) << error;
+  std::istringstream lines(text_tree(h, h.find("f1").at(0), Direction::Callees));
+  std::vector<std::string> all;
+  for (std::string l; std::getline(lines, l);) all.push_back(l);
+  ASSERT_EQ(all.size(), 40u);
+  EXPECT_EQ(all[33], std::string(32 * 4, ' ') + "`-- f34()  function  m.c:1");
+  EXPECT_EQ(all[34], "[34] " + std::string(32 * 4, ' ') + "`-- f35()  function  m.c:1");
+  EXPECT_EQ(all[39], "[39] " + std::string(32 * 4, ' ') + "`-- f40()  function  m.c:1");
 }
 
 TEST_F(Views, InteractiveTreeExpandsCollapsesAndSwitches) {

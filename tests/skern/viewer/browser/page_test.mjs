@@ -74,7 +74,7 @@ try {
   })(), "int(void)");
 
   await page.fill("#search", "orp");
-  check("search results", await names("#results li"), ["orphan()  main.c:20"]);
+  check("search results", await names("#results li"), ["orphan()  function  main.c:20"]);
   await page.locator("#results li").first().click();
   check("a result becomes the root", await names("#tree li.row > .name"), ["orphan()"]);
 
@@ -85,6 +85,11 @@ try {
   check("callers of leaf", await childNames("leaf()"), ["helper()"]);
   await page.click("#home");
   check("back to the root in the callers view", await names("#tree li.row > .name"), ["main()"]);
+
+  await page.fill("#search", "Widget");
+  await page.locator("#results li").first().click();
+  check("a class shows its members", [await detail("Kind"), await detail("Members"), await detail("Base classes")],
+        ["class", "Widget::draw()", "none"]);
 
   check("no request left the page", requests, []);
   check("no script errors", errors, []);
