@@ -155,6 +155,7 @@ class Screen {
   }
 
   void show_listing() {
+    if (view_.rows().empty()) return;
     if (listing_name_.empty()) {
       message_ = "No cross-reference listing was written";
       return;
