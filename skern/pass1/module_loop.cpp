@@ -81,10 +81,13 @@ Pass1Run::Pass1Run()
       records_(settings_, messages_),
       types_(settings_, messages_),
       type_text_(types_, symbols_, messages_),
-      parser_(settings_, messages_, symbols_, records_, types_, type_text_),
+      parser_(settings_, messages_, symbols_, symbol_records_, types_, type_text_),
       lexer_(settings_, messages_, files_, &options_),
       pp_(settings_, messages_, files_, &records_) {
   pp_.attach(lexer_);
+  // The lexer's position is the run's one source position.
+  records_.position = &lexer_.position();
+  symbols_.position = &lexer_.position();
   pp_.new_symbol_number = [this] { return symbols_.numbers.take(); };
   // -d, -u and -c given inside a module (a lint comment) act at once.
   options_.apply_macro_now = [this](const MacroOption& m) { pp_.apply_macro_option(m); };
@@ -103,17 +106,17 @@ Pass1Run::Pass1Run()
 }
 
 void Pass1Run::install_text_hooks() {
-  records_.hooks.type_text = [this](std::string& out, std::int32_t type) {
+  symbol_records_.hooks.type_text = [this](std::string& out, std::int32_t type) {
     out.append(type_text_.type_text(type));
   };
-  records_.hooks.anonymous_type = [this](std::int32_t type) {
+  symbol_records_.hooks.anonymous_type = [this](std::int32_t type) {
     const Scope* s = symbols_.class_scope(types_.member_scope_slot(type));
     return s && (s->flags & kScopeAnonymous);
   };
-  records_.hooks.return_text = [this](std::string& out, const Symbol& fn) {
+  symbol_records_.hooks.return_text = [this](std::string& out, const Symbol& fn) {
     out.append(type_text_.type_text(types_.target(types_.strip(fn.type))));
   };
-  records_.hooks.parameter_text = [this](std::string& out, const Symbol& fn) {
+  symbol_records_.hooks.parameter_text = [this](std::string& out, const Symbol& fn) {
     out.append(type_text_.parameter_list_text(fn.type));
   };
 }
@@ -179,12 +182,6 @@ void Pass1Run::module_name(const std::string& name, const std::string& annotatio
     std::fputs("Please do not use an extension of '.lob'\n", stdout);
     finish(messages_.exit_status());
   }
-  // A module name ends the previous module's position: messages about the
-  // name itself carry no location.
-  messages_.pos.file.clear();
-  messages_.pos.file_as_written.clear();
-  messages_.pos.line = 0;
-  messages_.pos.source_line = {};
   // At or past the unit-checkout limit the name is passed over untouched.
   if (reader_ && reader_->depth() >= settings_.unit_checkout_limit) return;
   FileEntry* known = files_.find(name);
@@ -211,14 +208,12 @@ void Pass1Run::process_module(FileEntry& m) {
   if (on_module_start) on_module_start();
   check_interrupt();
   bool cpp = (m.flags & kFileCpp) != 0;
-  messages_.pos.module = m.name;
+  messages_.current_module = m.name;
   if (!lexer_.start_module(m)) messages_.fatal(Msg::UnableOpenModule, {m.name});
   messages_.verbose_module(FileTable::printed_name(m, settings_.on(Flag::ffn)), m.number);
   settings_.module_seen = true;
   symbols_.cpp = cpp;
   symbols_.begin_module(cpp);
-  records_.position_file = &m;
-  records_.position_line = 0;
   records_.write_file_record(m, FileRecord::Module, 0);
   messages_.begin_module();
   messages_.module_active = true;
@@ -238,10 +233,15 @@ void Pass1Run::process_module(FileEntry& m) {
   }
 
   pp_.end_module();
+  // Reading is over: the wrap-up's messages have no source position.
+  lexer_.end_module();
   messages_.module_active = false;
   WrapUpContext before = messages_.context;
   std::string before_name = messages_.context_name;
   if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
+  if (settings_.od.given || settings_.ol.given)
+    declarations_.collect_module(symbols_, settings_.ol.given ? settings_.ol : settings_.od,
+                                 settings_.ol.given);
   // The module's symbol tables are dropped; the linker scope, the external
   // tag scope and the types stay for the run.
   symbols_.end_module();
@@ -249,8 +249,6 @@ void Pass1Run::process_module(FileEntry& m) {
   messages_.end_module();
   messages_.reset_location();  // the next message prints its location again
   lexer_.preprocess_out = nullptr;
-  // The module's line buffer is no longer the text of the position.
-  messages_.pos.source_line = {};
 }
 
 void Pass1Run::preprocess_module() {
@@ -279,16 +277,10 @@ void Pass1Run::global_wrap_up() {
     ++processed;
     if (!(f->flags & kFileLibraryModule)) ++outside_library;
   }
-  if (processed > 1) {
-    messages_.pos.module.clear();
-    messages_.pos.file.clear();
-    messages_.pos.line = 0;
-  }
+  if (processed > 1) messages_.current_module.clear();
   if (outside_library == 0) settings_.flags[static_cast<int>(Flag::fol)] = 1;
   messages_.set_wrap_up(WrapUpContext::Global);
   if (processed > 0) declaration_output();
-  // The checks over the linker and tag tables and the unused macro and
-  // header checks run here once the semantic part provides them.
   // A run without records still hands skern2 a record file: the head alone.
   if (settings_.has_pass2_argument && !records_.is_open() &&
       !plat::file_exists(settings_.record_file)) {
@@ -314,8 +306,8 @@ void Pass1Run::declaration_output() {
     head.append(" */\n");
     std::fwrite(head.data(), 1, head.size(), f);
   }
-  // The declarations of the external symbols follow here once the
-  // declaration part records them.
+  std::string text = declarations_.text(symbols_, spec, settings_.ol.given);
+  std::fwrite(text.data(), 1, text.size(), f);
   if (own) std::fclose(f);
   else std::fflush(f);
 }

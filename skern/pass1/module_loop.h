@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decl_output.h"
 #include "file_table.h"
 #include "lexer.h"
 #include "messages.h"
@@ -15,6 +16,7 @@
 #include "parser.h"
 #include "preprocessor.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "temporary_scopes.h"
 
@@ -53,7 +55,7 @@ class Pass1Run {
   // Starts skern2 when -qview gave a pass-2 argument; returns only when it
   // could not be started (318 then ends the run).
   void hand_over();
-  // Gives the record writer the type texts of symbols.
+  // Gives the symbol records the type texts of symbols.
   void install_text_hooks();
 
   MessageLayer messages_;
@@ -62,9 +64,11 @@ class Pass1Run {
   FileTable files_;
   SymbolTable symbols_;
   RecordWriter records_;
+  SymbolRecordWriter symbol_records_{records_};
   TypeTable types_;
   TypeText type_text_;
   Parser parser_;
+  DeclarationOutput declarations_{types_, type_text_};
   Lexer lexer_;
   Preprocessor pp_;
   TemporaryScopes temporary_scopes_{messages_};

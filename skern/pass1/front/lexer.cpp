@@ -111,6 +111,7 @@ struct Lexer::Source {
   bool limit_reported = false;  // 793 already given for this physical line
   bool module = false;
   int saved_flb = -1;           // flb before a LINTLIBRARY in this file
+  std::string line_text;        // the current line while an included file is read
 
   // Makes more bytes available; false at the end of the file.
   bool fill() {
@@ -140,6 +141,7 @@ Lexer::Lexer(Pass1Settings& settings, MessageLayer& messages, FileTable& files,
   static LexerHooks none;
   if (!hooks) hooks = &none;
   cls_ = kBaseClasses;
+  messages_.source = &position_;
   pushed_.reserve(300);
   spelling_.reserve(256);
   value_.reserve(256);
@@ -147,10 +149,8 @@ Lexer::Lexer(Pass1Settings& settings, MessageLayer& messages, FileTable& files,
 
 Lexer::~Lexer() {
   for (Source& s : files_) s.close();
-  // The message layer must not keep a view of the buffer that goes away.
-  if (messages_.pos.source_line.data() >= line_ &&
-      messages_.pos.source_line.data() < line_ + sizeof line_)
-    messages_.pos.source_line = {};
+  // The message layer must not keep a position that goes away.
+  if (messages_.source == &position_) messages_.source = &SourcePosition::nowhere();
 }
 
 void Lexer::apply_char_options() {
@@ -174,13 +174,18 @@ void Lexer::open_source(Source s, bool module) {
     argsused_mark = nostrict_mark = false;
     cpp_ = (s.entry->flags & kFileCpp) != 0;
     apply_char_options();
-  } else if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
-    if (before_preprocess_text) before_preprocess_text(kOwnLine);
-    preprocess_out->write("/*lint ++flb*/\n");
+  } else {
+    // The including file's position is its current line until the
+    // included file ends.
+    if (!files_.empty()) files_.back().line_text.assign(position_.source_line);
+    if (preprocess_out && settings_.preprocess_only && s.entry->library_header) {
+      if (before_preprocess_text) before_preprocess_text(kOwnLine);
+      preprocess_out->write("/*lint ++flb*/\n");
+    }
   }
   s.file = s.entry;
   s.entry->lines_current.clear();
-  messages_.pos.source_line = {};
+  position_.source_line = {};
   files_.push_back(std::move(s));
   sync_position();
   // Reading goes on at the start of the new file's first line.
@@ -269,18 +274,65 @@ void Lexer::push_text(const char* text) {
   next();
 }
 
-// Keeps the message layer's idea of the current file up to date.
+// Keeps the position's file up to date with the innermost open file.
 void Lexer::sync_position() {
   if (files_.empty()) {
-    messages_.pos.file.clear();
-    messages_.pos.line = 0;
+    position_.entry = nullptr;
+    position_.file.clear();
+    position_.line = 0;
     return;
   }
   Source& s = files_.back();
-  messages_.pos.file = FileTable::printed_name(*s.entry, settings_.on(Flag::ffn));
-  messages_.pos.file_as_written = s.entry->name;
-  messages_.pos.line = s.line;
-  messages_.pos.in_library = s.entry->library_header || messages_.library_flag;
+  position_.entry = s.entry;
+  position_.file = FileTable::printed_name(*s.entry, settings_.on(Flag::ffn));
+  position_.file_as_written = s.entry->name;
+  position_.line = s.line;
+  position_.in_library = s.entry->library_header || messages_.library_flag;
+}
+
+// The position's line text: the first `length` characters of the buffer,
+// without the line end.
+void Lexer::set_source_line(std::size_t length) {
+  while (length > 0 && (line_[length - 1] == '\n' || line_[length - 1] == '\r')) --length;
+  position_.source_line = std::string_view(line_, length);
+}
+
+// The buffer is about to be reused: the position keeps a copy of its line.
+void Lexer::keep_source_line() {
+  const char* text = position_.source_line.data();
+  if (text < line_ || text >= line_ + sizeof line_) return;
+  kept_line_.assign(position_.source_line);
+  position_.source_line = kept_line_;
+}
+
+// A message about the character at `c`: the position's column is its column
+// in the line (in a pushed text the column stays that of the token).
+void Lexer::point_at(const char* c) {
+  if (pushed_.empty() && c >= line_ && c < line_end_) position_.column = static_cast<int>(c - line_);
+}
+
+void Lexer::locate(const FileEntry* file, long line, int column) {
+  position_.column = column;
+  if (file == position_.entry && line == position_.line) return;
+  if (!located_) {
+    located_ = true;
+    reader_line_ = position_.line;
+    reader_text_ = position_.source_line;
+  }
+  if (file && file != position_.entry) {
+    position_.entry = file;
+    position_.file = FileTable::printed_name(*file, settings_.on(Flag::ffn));
+    position_.file_as_written = file->name;
+  }
+  position_.line = line;
+  bool previous = !files_.empty() && file == files_.back().entry && line == previous_line_number_;
+  position_.source_line = previous ? std::string_view(previous_line_) : std::string_view();
+}
+
+void Lexer::end_module() {
+  keep_source_line();
+  position_ = SourcePosition{};
+  kept_line_.clear();
 }
 
 // ------------------------------------------------------------ line reader
@@ -291,6 +343,10 @@ void Lexer::sync_position() {
 // at the end of the file.
 bool Lexer::read_chunk(Source& s, bool& continued) {
   continued = s.continued;
+  if (!continued && position_.line > 0) {  // the line about to be replaced stays readable
+    previous_line_.assign(position_.source_line);
+    previous_line_number_ = position_.line;
+  }
   std::size_t n = 0;
   bool newline = false;
   while (n < kMaxLineText) {
@@ -316,8 +372,8 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
   s.physical += newline ? n - 1 : n;
   // Messages about the line name the line being read.
   line_end_ = line_ + n;
-  messages_.pos.line = continued ? s.line : s.line + 1;
-  messages_.pos.source_line = std::string_view(line_, n);
+  position_.line = continued ? s.line : s.line + 1;
+  set_source_line(n);
   if (!newline) {
     if (n < kMaxLineText) {  // the file ends without a newline
       line_[n++] = '\n';
@@ -346,8 +402,8 @@ bool Lexer::read_chunk(Source& s, bool& continued) {
 // line goes to the character layer.
 bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
   if (counted) ++s.line;
-  messages_.pos.line = s.line;
-  messages_.pos.source_line = std::string_view(line_, static_cast<std::size_t>(line_end_ - line_));
+  position_.line = s.line;
+  set_source_line(static_cast<std::size_t>(line_end_ - line_));
   if (!s.module && counted) s.entry->lines_current.set(s.line);
   messages_.verbose_line_number(s.line);
   if (!fresh) return true;
@@ -384,6 +440,7 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     // The directive line is done with. A pushed text in which the rest of
     // the line ended (at a newline of its own) is read on, then the next
     // line.
+    keep_source_line();
     line_[0] = 0;
     line_end_ = line_;
     if (pushed_.empty()) return false;
@@ -393,7 +450,8 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
   if (!hooks->region_active()) return false;
   if (options_) {
     if (std::memchr(line_, '!', static_cast<std::size_t>(line_end_ - line_)))
-      options_->scan_line_suppressions(messages_.pos.source_line);
+      options_->scan_line_suppressions(
+          std::string_view(line_, static_cast<std::size_t>(line_end_ - line_)));
     else
       messages_.clear_line_set();
   }
@@ -455,6 +513,7 @@ bool Lexer::refill(Refill how) {
         s.close();
         files_.clear();
         queued_.clear();
+        keep_source_line();  // messages at the module's end still name its last line
         line_[0] = 0;
         p_ = line_end_ = line_;
         at_end_ = true;
@@ -503,7 +562,8 @@ void Lexer::leave_file() {
   files_.pop_back();
   sync_position();
   Source& back = files_.back();
-  messages_.verbose_include(1, messages_.pos.file, back.entry->number, back.entry->library_header,
+  position_.source_line = back.line_text;
+  messages_.verbose_include(1, position_.file, back.entry->number, back.entry->library_header,
                             false);
   line_[0] = 0;
   p_ = line_end_ = line_;
@@ -552,14 +612,20 @@ int Lexer::slow_char(unsigned char c) {
 // ----------------------------------------------------------------- tokens
 
 void Lexer::begin_token() {
+  if (located_) {  // back on the reader
+    located_ = false;
+    sync_position();
+    position_.line = reader_line_;
+    position_.source_line = reader_text_;
+  }
   tok_.position = p_ - 1;
   tok_.line = current_line();
   tok_.first_column = first_column_;
   const char* pos = tok_.position;
   tok_.column = (pushed_.empty() && pos >= line_ && pos < line_end_)
                     ? static_cast<int>(pos - line_) : 0;
-  messages_.pos.column = tok_.column;
-  messages_.pos.in_macro = !pushed_.empty();
+  position_.column = tok_.column;
+  position_.in_macro = !pushed_.empty();
   tok_.value = {};
   tok_.op = Op::None;
 }
@@ -654,6 +720,7 @@ Token& Lexer::next_raw() {
         tok_.text = std::string_view(text_, text_len_);
         return finish(TokKind::Identifier, white);
       case kClsIllegal:
+        point_at(p_ - 1);
         if (!quiet_illegal) messages_.issue(Msg::IllegalCharacter, {static_cast<unsigned>(c)});
         next();
         white |= kWsBlank;  // the dropped character still parts its neighbours
@@ -1071,8 +1138,12 @@ void Lexer::comment_body(bool block, std::string* keep) {
       case '/':
         next();
         if (ch_ == '*') {
-          if (settings_.on(Flag::fnc)) ++depth;
-          else messages_.issue(Msg::CommentWithinComment);
+          if (settings_.on(Flag::fnc)) {
+            ++depth;
+          } else {
+            point_at(p_ - 2);  // the '/' of the inner "/*"
+            messages_.issue(Msg::CommentWithinComment);
+          }
           next();
           if (keep) keep->append("/*");
           continue;
@@ -1092,6 +1163,8 @@ void Lexer::comment_body(bool block, std::string* keep) {
                                    : std::string();
         w += " line ";
         w += std::to_string(start_line);
+        // The file ended: the position is past the end of its last line.
+        position_.column = static_cast<int>(position_.source_line.size());
         messages_.issue(Msg::UnclosedComment, {w});
         return;
       }
@@ -1171,7 +1244,7 @@ void Lexer::traditional_keyword() {
     if (s.saved_flb < 0) s.saved_flb = flb;
     flb = 1;
     messages_.library_flag = true;
-    messages_.pos.in_library = true;
+    position_.in_library = true;
   } else if (w == "NOSTRICT") {
     nostrict_mark = true;
   } else if (w == "NOTREACHED") {

@@ -180,6 +180,18 @@ class Lexer {
   // it. Queued before start_module, it comes before the module's first line.
   void queue_line(std::string line);
 
+  // The reader's position: the current file, line, column and line text.
+  // The message layer refers to it from the lexer's construction on; the
+  // record writer and the symbol table are given it by the run.
+  const SourcePosition& position() const { return position_; }
+  // The module is over: there is no current position until the next one.
+  void end_module();
+  // Puts the position back on an earlier token that a parser reading ahead
+  // still holds (its file, line and column; the line's text when it is the
+  // current or the previous line). The next token read puts it back on the
+  // reader.
+  void locate(const FileEntry* file, long line, int column);
+
   // --- pushed texts
   // Makes `text` (NUL-terminated, owned by the caller until it has been
   // read) the next characters: its first character becomes the current one,
@@ -249,6 +261,9 @@ class Lexer {
   void leave_file();
   void drain_directive();
   void sync_position();
+  void set_source_line(std::size_t length);
+  void keep_source_line();
+  void point_at(const char* c);
   void open_source(Source s, bool module);
 
   // --- the tokenizer
@@ -296,6 +311,13 @@ class Lexer {
   std::string value_;              // literal bytes (reused)
   std::string lint_;               // lint comment text (reused)
   std::vector<std::string> queued_;// lines to read before the next line of the file
+  SourcePosition position_;        // where the reader is (the run's one position)
+  std::string kept_line_;          // the position's line text once the buffer is reused
+  std::string previous_line_;      // the text of the line before the current one
+  long previous_line_number_ = 0;
+  bool located_ = false;           // the position was put back on an earlier token
+  long reader_line_ = 0;           // where the reader was then
+  std::string_view reader_text_;
 };
 
 }  // namespace skern1

@@ -239,14 +239,14 @@ std::vector<const NamedSuppression*> MessageLayer::emacro_entries(std::string_vi
 
 bool MessageLayer::enabled(int n) const {
   if (main.test(n)) return false;
-  if ((pos.in_library || library_flag) && library.test(n)) return false;
+  if ((source->in_library || library_flag) && library.test(n)) return false;
   if (line_active && line.test(n)) return false;
   for (const auto& stack : temp)
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
       if (it->test(n)) return false;
-  if (!efunc.empty() && !pos.function.empty())
+  if (!efunc.empty() && !current_function.empty())
     for (const auto& e : efunc)
-      if (e.numbers.test(n) && name_pattern_matches(e.pattern, pos.function)) return false;
+      if (e.numbers.test(n) && name_pattern_matches(e.pattern, current_function)) return false;
   return true;
 }
 
@@ -258,8 +258,8 @@ bool MessageLayer::enabled_for(int n, const MessageSymbol* sym) const {
   for (const auto& e : esym) {
     if (!e.numbers.test(n)) continue;
     if (e.kind == NamedSuppression::Kind::File) {
-      if (!pos.file.empty() && (name_pattern_matches(e.pattern, pos.file_as_written) ||
-                                name_pattern_matches(e.pattern, pos.file)))
+      if (!source->file.empty() && (name_pattern_matches(e.pattern, source->file_as_written) ||
+                                    name_pattern_matches(e.pattern, source->file)))
         return false;
     } else if (name_pattern_matches(e.pattern, name)) {
       return false;
@@ -367,8 +367,8 @@ void MessageLayer::expand_format(std::string& o, std::string_view fmt, int n,
       switch (lower) {
         case 'f': case 'a': o.append(file); break;
         case 'l': if (line > 0) append_number(o, line); break;
-        case 'c': append_number(o, pos.column); break;
-        case 'C': append_number(o, pos.column + 1); break;
+        case 'c': append_number(o, source->column); break;
+        case 'C': append_number(o, source->column + 1); break;
         case 'n': append_number(o, n); break;
         case 't': o.append(message_category(n)); break;
         case 'm':
@@ -425,6 +425,7 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
 
   // The location: the parse position; without one, under -hf or -hF, the
   // symbol's location or "location unknown".
+  const SourcePosition& pos = *source;
   std::string_view file = pos.file;
   long line = pos.line;
   bool here = !pos.file.empty();
@@ -438,7 +439,9 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
     }
   }
 
-  if (height > 1 && here) {
+  // The source line (and the indicator under the position's column) when
+  // the reader is on a line.
+  if (height > 1 && here && pos.line > 0) {
     bool moved = always_file || repeat_line || new_context_ || prev_file_ != pos.file ||
                  prev_line_ != pos.line;
     if (moved) {
@@ -593,7 +596,7 @@ void MessageLayer::verbose_option(std::string_view option) {
   std::string s, part;
   if (module_active) {
     std::string no;
-    append_number(no, pos.line);
+    append_number(no, source->line);
     dollar_format(part, "Line $s: ", {no});
     s.append(part);
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "position.h"
+
 namespace skern1 {
 
 // ---------------------------------------------------------------- catalogue
@@ -164,19 +166,6 @@ void fill_message_text(std::string& out, std::string_view text, MsgArgs args);
 
 // ------------------------------------------------------------------ context
 
-// Where the parse is, as the lexer and the semantic passes keep it up to date.
-struct MessagePosition {
-  std::string file;            // file name as printed; empty: no current position
-  std::string file_as_written; // the name as it was written (for -efile)
-  long line = 0;               // 0: unknown
-  int column = 0;              // counted from 0
-  std::string_view source_line;// text of the current line, without line end
-  bool in_macro = false;       // the position is inside a macro expansion
-  bool in_library = false;     // inside a library header, or the library flag is on
-  std::string function;        // the function whose body is being read ("" outside)
-  std::string module;          // the current module's file name
-};
-
 // What a message about a named symbol knows of the symbol.
 struct MessageSymbol {
   enum class Name : std::uint8_t { Named, Null, Untagged, Unknown };
@@ -295,7 +284,13 @@ class MessageLayer {
   Channel out;                  // the message channel (standard output, -os)
   Channel err;                  // standard error (-oe)
   Channel log;                  // the error log / option snapshot file (-ov)
-  MessagePosition pos;
+
+  // --- where the parse is
+  // The reader's position, which messages are located at (the lexer
+  // attaches its own; unattached there is no current position).
+  const SourcePosition* source = &SourcePosition::nowhere();
+  std::string current_function; // the function whose body is being read ("" outside)
+  std::string current_module;   // the current module's file name
   bool module_active = false;
   MessageRecordSink* sink = nullptr;
   // Ends the process with a status (the default calls std::exit). It must

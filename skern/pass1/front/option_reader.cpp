@@ -262,7 +262,7 @@ void OptionReader::handle_word(const std::string& word) {
   if (word.empty()) return;
   char alt = processor.settings.alternate_option;
   auto option_char = [&](char c) { return c == '-' || c == '+' || c == alt; };
-  processor.messages.pos.module.clear();
+  processor.messages.current_module.clear();
   if (option_char(word[0])) return handle_option(word);
   if (word == "?") {
     if (on_summary) on_summary();

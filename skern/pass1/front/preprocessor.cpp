@@ -245,46 +245,51 @@ void Preprocessor::end_module() {
 
 // ---------------------------------------------------------------- records
 
+// A predefined or option macro has no place of its own: every module's
+// definition of it is the same one.
+MacroIdentities::Identity& Preprocessor::identity_of(const Macro& m) {
+  bool placed = !m.predefined && m.defined_in_source;
+  return identities_.at(placed ? std::string_view(m.file) : std::string_view(), placed ? m.line : 0, m.name);
+}
+
 std::uint32_t Preprocessor::number_for(Macro& m) {
-  if (!m.number) m.number = new_symbol_number ? new_symbol_number() : ++own_numbers_;
+  if (m.number) return m.number;
+  MacroIdentities::Identity& id = identity_of(m);
+  if (!id.number) id.number = new_symbol_number ? new_symbol_number() : ++own_numbers_;
+  m.number = id.number;
+  m.published = m.published || id.published;
   return m.number;
 }
 
-void Preprocessor::record_define(Macro& m) {
+void Preprocessor::write_macro_record(int kind, Macro& m, std::string_view text_after_name) {
   if (!records_) return;
-  scratch_ = m.name;
-  scratch_ += '#';
-  append_replacement_text(scratch_, m.body);
-  long line = lexer_ ? lexer_->current_line() : kNoLine;
-  if (records_->write_record(kRecMacroDef, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
-}
-
-void Preprocessor::record_undef(Macro& m) {
-  if (!records_) return;
+  std::uint32_t number = number_for(m);
   long line = lexer_ ? lexer_->current_line() : kNoLine;
   if (m.published) {
-    records_->write_record(kRecMacroUndef, number_for(m), std::nullopt, line);
+    records_->write_record(kind, number, std::nullopt, line);
     return;
   }
   scratch_ = m.name;
-  scratch_ += m.predefined ? "#pre-defined" : "#";
-  if (records_->write_record(kRecMacroUndef, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
+  scratch_ += '#';
+  scratch_ += text_after_name;
+  if (records_->write_record(kind, number, std::string_view(scratch_), line))
+    m.published = identity_of(m).published = true;
+}
+
+void Preprocessor::record_define(Macro& m) {
+  std::string body;
+  append_replacement_text(body, m.body);
+  write_macro_record(kRecMacroDef, m, body);
+}
+
+void Preprocessor::record_undef(Macro& m) {
+  write_macro_record(kRecMacroUndef, m, m.predefined ? "pre-defined" : "");
 }
 
 void Preprocessor::record_use(Macro& m) {
   m.used = true;
-  if (!records_ || !lexer_) return;
-  long line = lexer_->current_line();
-  if (m.published) {
-    records_->write_record(kRecMacroUsed, number_for(m), std::nullopt, line);
-    return;
-  }
-  scratch_ = m.name;
-  scratch_ += "#pre-defined";
-  if (records_->write_record(kRecMacroUsed, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
+  if (!lexer_) return;
+  write_macro_record(kRecMacroUsed, m, "pre-defined");
 }
 
 // ------------------------------------------------------------- directives
@@ -452,7 +457,7 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
   m.predefined = from_option;
   if (!from_option) m.defined_in_source = true;
   m.line = lexer_ ? lexer_->current_line() : 0;
-  m.file = messages_.pos.file;
+  m.file = messages_.source->file;
   if (!was_visible) {
     ++visible_;
     if (!cpp_ && visible_ > 1024 && !macro_limit_reported_) {
@@ -466,10 +471,11 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
 void Preprocessor::do_undef(std::string_view name, bool keep_undefined) {
   Macro* m = macros_.entry(name);
   if (!m) {
-    if (!keep_undefined) return;  // nothing to undefine
+    // Never defined: the name still gets its symbol and its undefine
+    // record (a -u name counts as predefined).
     m = &macros_.enter(name);
     m->undefined = true;
-    m->predefined = true;
+    m->predefined = keep_undefined;
   } else if (!m->undefined) {
     m->undefined = true;
     --visible_;
@@ -555,7 +561,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
     expander_.first_table = &include_macros_;
     expander_.spent = 0;
     expander_.budget_reported = false;
-    expander_.file_name = messages_.pos.file;
+    expander_.file_name = messages_.source->file;
     expander_.line = lx.current_line();
     expander_.expand_text(t, expanded);
     expander_.first_table = nullptr;
@@ -569,7 +575,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
   } else if (!t.empty() && t[0] == '<') {
     angle = true;
     // The name as written on the line when it lies there, else the tokens.
-    std::string_view src = messages_.pos.source_line;
+    std::string_view src = messages_.source->source_line;
     std::size_t open = src.find('<'), close = src.find('>', open == std::string_view::npos ? 0 : open);
     if (expanded.empty() && open != std::string_view::npos && close != std::string_view::npos)
       name = std::string(src.substr(open + 1, close - open - 1));
@@ -800,7 +806,7 @@ bool Preprocessor::evaluate(std::string_view text, Lexer& lx) {
   std::string out;
   expander_.spent = 0;
   expander_.budget_reported = false;
-  expander_.file_name = messages_.pos.file;
+  expander_.file_name = messages_.source->file;
   expander_.line = lx.current_line();
   expander_.c_module = !cpp_;
   expander_.if_operators = true;
@@ -879,7 +885,7 @@ void Preprocessor::do_endif(std::string_view rest) {
 // The message is the directive's line as written; a line continued by
 // splices is given whole, from its tokens.
 void Preprocessor::do_error(std::string_view text, bool spliced) {
-  std::string line(spliced ? std::string_view() : trim(messages_.pos.source_line));
+  std::string line(spliced ? std::string_view() : trim(messages_.source->source_line));
   if (line.empty()) line = "#error " + std::string(text);
   if (messages_.enabled(msg_number(Msg::ErrorDirective))) {
     messages_.issue_or_stop(Msg::ErrorDirective, {line});
@@ -892,7 +898,7 @@ void Preprocessor::do_error(std::string_view text, bool spliced) {
 void Preprocessor::do_warning(std::string_view text) {
   // The line is shown as it stands, as #error's is without 309; reading
   // goes on.
-  std::string line(trim(messages_.pos.source_line));
+  std::string line(trim(messages_.source->source_line));
   if (line.empty()) line = "#warning " + std::string(text);
   line += '\n';
   messages_.out.write(line);
@@ -997,7 +1003,7 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
   }
   expander_.spent = 0;
   expander_.budget_reported = false;
-  expander_.file_name = messages_.pos.file;
+  expander_.file_name = messages_.source->file;
   expander_.line = lx.current_line();
   expander_.c_module = !cpp_;
   expander_.max_text = static_cast<std::size_t>(settings_.max_macro_size > 0 ? settings_.max_macro_size : 4096);
@@ -1029,6 +1035,10 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
     out = std::move(wrapped);
   }
   if (space) out.insert(out.begin(), ' ');
+  // The text's last token must not run into the character after the call
+  // ("PLUS+" is two tokens, not "++").
+  int after = lx.current_char();
+  if (after > 0 && after < 256 && pp_would_paste(out.back(), static_cast<char>(after))) out.push_back(' ');
   pushed_.push_back(Pushed{std::move(out), 0});
   lx.push_text(pushed_.back().text.c_str());
   pushed_.back().depth = lx.pushed_depth();

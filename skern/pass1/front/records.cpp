@@ -1,11 +1,11 @@
-// The usage-record writer: record layout, symbol texts, the header-repeat
+// The usage-record writer: record layout, macro texts, the header-repeat
 // filter, file records, messages as records and the close.
 #include "records.h"
 
 #include <platform/file.h>
 #include <platform/paths.h>
 
-#include "symbols.h"
+#include "macros.h"
 
 namespace skern1 {
 
@@ -33,22 +33,6 @@ bool never_filtered(int kind) {
   }
 }
 
-bool is_macro_kind(int kind) {
-  return kind == kRecMacroDef || kind == kRecMacroUndef || kind == kRecMacroUsed;
-}
-
-bool is_tag_kind(int kind) {
-  switch (kind) {
-    case 52: case 53: case 54: case 55: case 56: case 57:
-    case 64: case 65: case 66: case 67: case 68: case 69: case 71: case 72:
-    case 144: case 145: case kRecFriendClass:
-    case kRecBasePublic: case kRecBaseProtected: case kRecBasePrivate:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void append_decimal(std::string& out, long long v) {
   char buf[24];
   int n = std::snprintf(buf, sizeof buf, "%lld", v);
@@ -67,7 +51,7 @@ void encode_record_header(unsigned char* out, std::uint16_t code, long line, std
 
 void append_replacement_text(std::string& out, std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\1') {
+    if (s[i] != kMarkByte) {
       out.push_back(s[i]);
       continue;
     }
@@ -87,15 +71,15 @@ void append_replacement_text(std::string& out, std::string_view s) {
       out.push_back('>');
     };
     switch (code) {
-      case 243: case 244: case 245: parameter("<"); break;
-      case 248: parameter("#<"); break;
-      case 247: out.append("##"); break;
-      case 246: out.append("\\001"); break;
-      case 249: out.append("__TIME__"); break;
-      case 250: out.append("__DATE__"); break;
-      case 251: out.append("__FILE__"); break;
-      case 252: out.append("__LINE__"); break;
-      case 253: out.append("__FUNC__"); break;
+      case kMarkParamInString: case kMarkParam: case kMarkParamRaw: parameter("<"); break;
+      case kMarkStringize: parameter("#<"); break;
+      case kMarkPaste: out.append("##"); break;
+      case kMarkPlaceholder: out.append("\\001"); break;
+      case kMarkTime: out.append("__TIME__"); break;
+      case kMarkDate: out.append("__DATE__"); break;
+      case kMarkFile: out.append("__FILE__"); break;
+      case kMarkLine: out.append("__LINE__"); break;
+      case kMarkFunc: out.append("__FUNC__"); break;
       default: out.append("<Error>"); break;
     }
   }
@@ -149,7 +133,7 @@ bool RecordWriter::start_file() {
 
 bool RecordWriter::filtered(int kind, bool has_text, long line) const {
   if (has_text || never_filtered(kind) || settings_.on(Flag::fvh)) return false;
-  const FileEntry* f = position_file;
+  const FileEntry* f = position->entry;
   if (!f || (f->flags & kFileModule) || !f->read_to_end) return false;
   return f->lines_recorded.test(line);
 }
@@ -164,7 +148,7 @@ bool RecordWriter::write_record(int kind, std::uint32_t number,
   std::uint16_t code = static_cast<std::uint16_t>((kind & kRecKindMask) |
                                                   (qualifiers & (kRecQualS | kRecQualL)));
   if (text) code |= kRecHasText;
-  if (line == kNoLine) line = position_line;
+  if (line == kNoLine) line = position->line;
   if (filtered(kind, text.has_value(), line)) return false;
 
   unsigned char head[kRecordHeaderSize];
@@ -204,75 +188,6 @@ int RecordWriter::remap_kind(int kind, TagKind tag, bool class_tag) {
   return kind;
 }
 
-std::uint16_t RecordWriter::qualifiers_for(int kind, const Symbol& sym) {
-  std::uint16_t q = 0;
-  if (kind == kRecLabelDef || kind == kRecLabelUsed) q |= kRecQualL;
-  else if (kind != kRecMacroDef &&
-           (sym.kind == SymbolKind::Auto || (sym.kind == SymbolKind::StaticData && sym.local_static())))
-    q |= kRecQualL;
-  if ((sym.kind == SymbolKind::StaticData || sym.kind == SymbolKind::Function) &&
-      ((sym.decl_flags & kDeclStatic) || sym.member_of != 0))
-    q |= kRecQualS;
-  return q;
-}
-
-void RecordWriter::symbol_text(std::string& out, int kind, const Symbol& sym,
-                               bool as_qualifier) const {
-  std::string_view name = sym.name ? sym.name : "";
-  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
-  auto type_text = [&](std::int32_t type) {
-    if (type != 0 && hooks.type_text) hooks.type_text(out, type);
-    else out.append("Unknown");
-  };
-
-  if (is_macro_kind(kind)) {
-    macro_text(out, kind, name,
-               kind == kRecMacroDef && hooks.macro_replacement ? hooks.macro_replacement(sym)
-                                                               : std::string_view());
-    return;
-  }
-  if (is_tag_kind(kind)) {
-    if (name.empty() || (hooks.anonymous_type && hooks.anonymous_type(sym.type)))
-      out.append("{...}");
-    else if (as_qualifier && hooks.qualified_name)
-      hooks.qualified_name(out, sym);
-    else
-      out.append(name);
-    out.push_back('#');
-    if (sym.kind == SymbolKind::ClassTemplate) {
-      out.append("template");
-      if (hooks.template_parameters) hooks.template_parameters(out, sym);
-    } else {
-      type_text(sym.type);
-    }
-    return;
-  }
-  out.append(name);
-  switch (sym.kind) {
-    case SymbolKind::Label:
-      return;
-    case SymbolKind::EnumConstant:
-      out.push_back('#');
-      append_decimal(out, sym.value);
-      return;
-    case SymbolKind::Function:
-    case SymbolKind::MemberFunction:
-    case SymbolKind::FunctionTemplate:
-      out.push_back('#');
-      if (sym.kind == SymbolKind::FunctionTemplate && hooks.template_parameters)
-        hooks.template_parameters(out, sym);
-      if (hooks.return_text) hooks.return_text(out, sym);
-      else out.append("Unknown");
-      out.push_back('#');
-      if (hooks.parameter_text) hooks.parameter_text(out, sym);
-      return;
-    default:
-      out.push_back('#');
-      type_text(sym.type);
-      return;
-  }
-}
-
 void RecordWriter::macro_text(std::string& out, int kind, std::string_view name,
                               std::string_view stored_replacement) {
   out.append(name).push_back('#');
@@ -295,27 +210,6 @@ bool RecordWriter::write_macro_record(int kind, std::uint32_t number, bool& publ
   return written;
 }
 
-bool RecordWriter::write_symbol_record(int kind, Symbol& sym, TagKind tag, long line,
-                                       bool as_qualifier) {
-  last_written_ = false;
-  if (sym.decl_flags & kDeclNoRecords) return false;
-  if (kind == kRecTypedefUsed && (sym.member_flags & kMemberTypedefNoRecord)) return false;
-  kind = remap_kind(kind, tag, sym.member_flags & kMemberClassTag);
-  bool written;
-  if (!sym.published()) {
-    text_.clear();
-    symbol_text(text_, kind, sym, as_qualifier);
-    written = write_record(kind, sym.number, std::string_view(text_), line,
-                           qualifiers_for(kind, sym));
-  } else {
-    // The qualifiers travel with the symbol's text; labels always carry L.
-    std::uint16_t q = kind == kRecLabelDef || kind == kRecLabelUsed ? kRecQualL : 0;
-    written = write_record(kind, sym.number, std::nullopt, line, q);
-  }
-  if (written) sym.usage_flags |= kUsePublished;
-  return written;
-}
-
 bool RecordWriter::write_file_record(FileEntry& f, FileRecord what, long line) {
   auto number = static_cast<std::uint32_t>(f.number);
   if (what == FileRecord::IncludeEnd) return write_record(kRecIncludeEnd, number, std::nullopt, line);
@@ -332,9 +226,9 @@ bool RecordWriter::write_file_record(FileEntry& f, FileRecord what, long line) {
 }
 
 void RecordWriter::message_record(int number, std::string_view text) {
-  // A message raised inside a directive comes before the line's first
-  // token: the message layer's position names its line.
-  long line = messages_.pos.line > 0 ? messages_.pos.line : kNoLine;
+  // A message is at the reader's line (inside a directive that is before
+  // the line's first token).
+  long line = position->line > 0 ? position->line : kNoLine;
   write_record(kRecMessage, static_cast<std::uint32_t>(number), text, line);
 }
 

@@ -26,8 +26,6 @@
 
 namespace skern1 {
 
-struct Symbol;
-
 // Record kinds, by the numbers skern2 reads: kRecModule, kRecInclude, ...
 enum RecordKind : int {
 #define SK_RECORD(kind, name, fields, number, usage) kRec##name = kind,
@@ -61,19 +59,6 @@ void encode_record_header(unsigned char* out, std::uint16_t code, long line, std
 // <Error> for an unknown or cut-off marker.
 void append_replacement_text(std::string& out, std::string_view stored);
 
-// Texts that other parts supply for a symbol's first record. Each appends
-// to `out`. Unset hooks print "Unknown" where a type text is due.
-struct SymbolTextHooks {
-  std::function<void(std::string& out, std::int32_t type)> type_text;
-  std::function<bool(std::int32_t type)> anonymous_type;
-  std::function<void(std::string& out, const Symbol& fn)> return_text;
-  std::function<void(std::string& out, const Symbol& fn)> parameter_text;
-  std::function<void(std::string& out, const Symbol& sym)> template_parameters;
-  std::function<void(std::string& out, const Symbol& tag)> qualified_name;
-  // The stored replacement list of a macro symbol.
-  std::function<std::string_view(const Symbol& macro)> macro_replacement;
-};
-
 class RecordWriter final : public MessageRecordSink {
  public:
   RecordWriter(Pass1Settings& settings, MessageLayer& messages);
@@ -90,29 +75,23 @@ class RecordWriter final : public MessageRecordSink {
   // -qview, else the current directory.
   void set_temporary_directory(std::string dir) { temp_dir_ = std::move(dir); }
 
-  // The current parse position: the lexer and parser keep it up to date.
-  FileEntry* position_file = nullptr;
-  long position_line = 0;
+  // The reader's position: records without a line of their own are at its
+  // line, and the header-repeat filter looks at its file.
+  const SourcePosition* position = &SourcePosition::nowhere();
   // True while records are suppressed for a template instance context.
   bool suppressed = false;
-
-  SymbolTextHooks hooks;
 
   // Writes one record. Returns whether it was written (also kept as the
   // last-record-written mark).
   bool write_record(int kind, std::uint32_t number,
                     std::optional<std::string_view> text = std::nullopt, long line = kNoLine,
                     std::uint16_t qualifiers = 0);
-  // A record for a symbol: number, text and qualifiers come from the
-  // symbol. The text and the qualifiers L and S go with the symbol's first
-  // record only (labels carry L on every record); the tag kind remaps
-  // struct kinds.
-  bool write_symbol_record(int kind, Symbol& sym, TagKind tag = TagKind::None,
-                           long line = kNoLine, bool as_qualifier = false);
+  // A record its caller decided not to write: the last-record-written
+  // mark goes off as if a write had been refused.
+  void skip_record() { last_written_ = false; }
   // A record for a macro kept outside the symbol table (kinds 33, 36, 112).
-  // Until `published` is set the record carries the text: name#replacement
-  // (the stored list, markers printed) on a definition, name#pre-defined
-  // otherwise. Sets `published` once a record is written.
+  // Until `published` is set the record carries the text (macro_text).
+  // Sets `published` once a record is written.
   bool write_macro_record(int kind, std::uint32_t number, bool& published, std::string_view name,
                           std::string_view stored_replacement, long line = kNoLine);
   // Module start (kind 1), include start (2 or 4), include end (3) or a
@@ -130,10 +109,10 @@ class RecordWriter final : public MessageRecordSink {
 
   // The kind that a record for a tag of this kind is written as.
   static int remap_kind(int kind, TagKind tag, bool class_tag);
-  // The qualifier bits a symbol carries on a record of `kind`.
-  static std::uint16_t qualifiers_for(int kind, const Symbol& sym);
-  // The text of a symbol's first record of `kind`, into `out`.
-  void symbol_text(std::string& out, int kind, const Symbol& sym, bool as_qualifier) const;
+  // The text of a macro's first record: name#replacement on a definition
+  // (the stored list, markers printed), name#pre-defined otherwise.
+  static void macro_text(std::string& out, int kind, std::string_view name,
+                         std::string_view stored_replacement);
 
   // MessageRecordSink: each shown message becomes a kind 5 record.
   void message_record(int number, std::string_view text) override;
@@ -144,15 +123,13 @@ class RecordWriter final : public MessageRecordSink {
   bool start_file();
   void fail(FatalMsg message);
   bool filtered(int kind, bool has_text, long line) const;
-  static void macro_text(std::string& out, int kind, std::string_view name,
-                         std::string_view stored_replacement);
 
   Pass1Settings& settings_;
   MessageLayer& messages_;
   std::FILE* file_ = nullptr;
   std::string open_name_;
   std::string temp_dir_;
-  std::string text_;        // reused for symbol texts
+  std::string text_;        // reused for macro and file texts
   bool last_written_ = false;
   bool failing_ = false;    // a write failure is being reported
   bool broken_ = false;     // the file could not be written: nothing more goes out

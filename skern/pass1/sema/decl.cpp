@@ -551,8 +551,7 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
 Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                         bool has_initializer) {
   Scope* scope = symbols_.current_ordinary;
-  symbols_.position_file = d.file ? d.file->number : -1;
-  symbols_.position_line = static_cast<std::int32_t>(d.line);
+  symbols_.declare_at(d.line, d.file);
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
   if (!sym) return nullptr;
@@ -569,7 +568,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
-  if (definition && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  // A file-level object without extern is a (tentative) definition.
+  bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
+  if ((definition || tentative) && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {

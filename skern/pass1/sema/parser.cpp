@@ -39,7 +39,7 @@ const std::unordered_map<std::string_view, const KeywordEntry*>& keyword_map() {
 }  // namespace
 
 Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
-               RecordWriter& records, TypeTable& types, TypeText& text)
+               SymbolRecordWriter& records, TypeTable& types, TypeText& text)
     : settings_(settings), messages_(messages), symbols_(symbols), records_(records),
       types_(types), text_(text) {
   params_.reserve(64);
@@ -114,20 +114,13 @@ void Parser::advance() {
   if ((++tokens_ % kTickEvery) == 0 && tick) tick(tick_data);
 }
 
-// The position of the current token is where records and new symbols are.
+// The current token is where messages, records and new symbols are: with a
+// token read ahead, the lexer's position goes back to it.
 void Parser::sync_position() {
-  const ParseToken& t = cur();
-  records_.position_file = t.file;
-  records_.position_line = t.line;
-  symbols_.position_file = t.file ? t.file->number : -1;
-  symbols_.position_line = static_cast<std::int32_t>(t.line);
+  symbols_.declare_here();
   if (ahead_ == 0) return;  // the lexer's position is the token's own
-  messages_.pos.line = t.line;
-  if (t.file && t.file != position_file_) {
-    position_file_ = t.file;
-    messages_.pos.file = FileTable::printed_name(*t.file, settings_.on(Flag::ffn));
-    messages_.pos.file_as_written = t.file->name;
-  }
+  const ParseToken& t = cur();
+  lexer_->locate(t.file, t.line, t.column);
 }
 
 bool Parser::accept(TokKind k) {
@@ -239,7 +232,6 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   cpp_ = cpp;
   head_ = 0;
   ahead_ = 0;
-  position_file_ = nullptr;
   function_ = nullptr;
   struct_depth_ = 0;
   stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));

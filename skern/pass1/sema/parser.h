@@ -24,6 +24,7 @@
 #include "messages.h"
 #include "options.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "type_text.h"
 #include "types.h"
@@ -193,7 +194,7 @@ struct ParseCounts {
 class Parser {
  public:
   Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
-         RecordWriter& records, TypeTable& types, TypeText& text);
+         SymbolRecordWriter& records, TypeTable& types, TypeText& text);
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -354,7 +355,7 @@ class Parser {
   Pass1Settings& settings_;
   MessageLayer& messages_;
   SymbolTable& symbols_;
-  RecordWriter& records_;
+  SymbolRecordWriter& records_;
   TypeTable& types_;
   TypeText& text_;
   NodePool nodes_;
@@ -365,7 +366,6 @@ class Parser {
   ParseToken ring_[kRing];
   int head_ = 0;
   int ahead_ = 0;                   // tokens read beyond the current one
-  FileEntry* position_file_ = nullptr;
   unsigned tokens_ = 0;
 
   std::vector<ParamInfo> params_;   // parameters of the declarators being read

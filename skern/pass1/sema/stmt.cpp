@@ -15,15 +15,14 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   std::int32_t saved_return = return_type_;
   function_ = &fn;
   return_type_ = types_.target(types_.strip(fn.type));
-  std::string saved_name = messages_.pos.function;
-  messages_.pos.function = fn.name ? fn.name : "";
+  std::string saved_name = messages_.current_function;
+  messages_.current_function = fn.name ? fn.name : "";
   symbols_.open_block(true);
   // The parameters are the body's first declarations.
   for (int i = d.params_begin; i < d.params_end; ++i) {
     const ParamInfo p = params_[static_cast<std::size_t>(i)];
     if (!p.name) continue;
-    symbols_.position_file = p.file ? p.file->number : -1;
-    symbols_.position_line = static_cast<std::int32_t>(p.line);
+    symbols_.declare_at(p.line, p.file);
     Symbol* s = symbols_.find(symbols_.current_ordinary, p.name, LookupMode::CreateUnique);
     if (!s) continue;
     s->kind = SymbolKind::Auto;
@@ -40,7 +39,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
     record_event(kRecFunctionEnd, fn, end_line);
   }
   symbols_.close_block();
-  messages_.pos.function = saved_name;
+  messages_.current_function = saved_name;
   function_ = saved;
   return_type_ = saved_return;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include "file_table.h"
+
 namespace skern1 {
 
 namespace {
@@ -457,8 +459,9 @@ Symbol* SymbolTable::find(Scope* scope, std::string_view name, LookupMode mode) 
   sym->decl_flags = reading_library_header ? std::uint32_t{kDeclLibrary} : 0u;
   if (mode == LookupMode::Reserve) sym->decl_flags |= kDeclReserved;
   sym->name_space = current_namespace;
-  sym->decl_file = position_file;
-  sym->decl_line = position_line;
+  const FileEntry* file = placed_ && place_file_ ? place_file_ : position->entry;
+  sym->decl_file = file ? file->number : -1;
+  sym->decl_line = static_cast<std::int32_t>(placed_ ? place_line_ : position->line);
   ++scope->count;
   scope->hash_total += hash;
   return sym;

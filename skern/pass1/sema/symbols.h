@@ -433,9 +433,20 @@ class SymbolTable {
   bool copy_names = true;
   // A number to give the next new symbol instead of a fresh one.
   std::uint32_t handed_number = 0;
-  // The parse position, stamped into new symbols as where they were declared.
-  std::int32_t position_file = -1;
-  std::int32_t position_line = 0;
+  // The reader's position, stamped into new symbols as where they were
+  // declared. A declaration may name its declarator's own place instead
+  // (declare_at: the line, and the file unless null), which holds until the
+  // parser moves on (declare_here).
+  const SourcePosition* position = &SourcePosition::nowhere();
+  void declare_at(long line, const FileEntry* file = nullptr) {
+    placed_ = true;
+    place_line_ = line;
+    place_file_ = file;
+  }
+  void declare_here() { placed_ = false; }
+  bool placed_ = false;  // declare_at is in force
+  long place_line_ = 0;
+  const FileEntry* place_file_ = nullptr;
 
   // --- hooks for the class and type parts
   // Looks a name up as a member of a class (with flags & kSearchMemberMask).

@@ -256,7 +256,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       if (m) {
         messages_.issue(Msg::MemberPreviouslyDeclared, {d.text(), location_of(*m)});
       } else {
-        symbols_.position_line = static_cast<std::int32_t>(d.line);
+        symbols_.declare_at(d.line);
         m = symbols_.find(members, d.text(), LookupMode::FindOrCreate);
         if (m) {
           m->kind = SymbolKind::Member;
@@ -359,7 +359,7 @@ void Parser::enum_body(Symbol& tag) {
 // ordinary scope (whose records stand for the first).
 Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                                  std::int32_t type, long line) {
-  symbols_.position_line = static_cast<std::int32_t>(line);
+  symbols_.declare_at(line);
   Symbol* m = members ? symbols_.find(members, name, LookupMode::FindOrCreate) : nullptr;
   if (m && m->kind == SymbolKind::None) {
     m->kind = SymbolKind::EnumConstant;

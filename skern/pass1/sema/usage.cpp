@@ -90,18 +90,18 @@ void Parser::walk(ExprNode* n, std::uint32_t f) {
       ExprNode probe = *n;
       probe.symbol = nullptr;
       int code = event_code(&probe, f);
-      records_.write_record(kRecDerefBegin, static_cast<std::uint32_t>(code == kRecRead ? 0 : code),
+      records_.writer().write_record(kRecDerefBegin, static_cast<std::uint32_t>(code == kRecRead ? 0 : code),
                             std::nullopt, n->line);
       walk(a, kAccThroughDeref | ind | read);
-      records_.write_record(kRecDerefEnd, 0, std::nullopt, n->line);
+      records_.writer().write_record(kRecDerefEnd, 0, std::nullopt, n->line);
       return;
     }
     case kOpIndex: {
       bool array = a && types_.skind(a->type) == TypeKind::Array;
       walk(a, array ? f : kAccRead);
-      if (f & kAccMemberObject) records_.write_record(kRecDerefBegin, 0, std::nullopt, n->line);
+      if (f & kAccMemberObject) records_.writer().write_record(kRecDerefBegin, 0, std::nullopt, n->line);
       walk(b, kAccRead);
-      if (f & kAccMemberObject) records_.write_record(kRecDerefEnd, 0, std::nullopt, n->line);
+      if (f & kAccMemberObject) records_.writer().write_record(kRecDerefEnd, 0, std::nullopt, n->line);
       return;
     }
     case kOpArrow: {

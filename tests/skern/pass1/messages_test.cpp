@@ -28,17 +28,19 @@ class MessagesTest : public ::testing::Test {
     m.err = Channel{nullptr, &err};
     m.sink = &sink;
     stop_by_throwing(m, &exits);
+    m.source = &here;
   }
   // The layer as every run starts.
   void builtin() { apply_builtin_defaults(options); }
   void at(const char* file, long line, int column, const char* text) {
-    m.pos.file = file;
-    m.pos.file_as_written = file;
-    m.pos.line = line;
-    m.pos.column = column;
-    m.pos.source_line = text;
+    here.file = file;
+    here.file_as_written = file;
+    here.line = line;
+    here.column = column;
+    here.source_line = text;
   }
 
+  SourcePosition here;  // the reader's position as the layer sees it
   MessageLayer m;
   Pass1Settings settings;
   OptionProcessor options;
@@ -178,7 +180,13 @@ TEST_F(MessagesTest, EnabledTestFollowsTheSetsInOrder) {
       {"main", [](MessageLayer& l) { l.main.set(550); }, false},
       {"library set outside library", [](MessageLayer& l) { l.library.set(550); }, true},
       {"library set in library header",
-       [](MessageLayer& l) { l.library.set(550); l.pos.in_library = true; }, false},
+       [](MessageLayer& l) {
+         l.library.set(550);
+         static SourcePosition in_header;
+         in_header.in_library = true;
+         l.source = &in_header;
+       },
+       false},
       {"library set under flb", [](MessageLayer& l) { l.library.set(550); l.library_flag = true; }, false},
       {"line set", [](MessageLayer& l) { l.line.set(550); l.line_active = true; }, false},
       {"temporary deep in a stack",
@@ -190,13 +198,13 @@ TEST_F(MessagesTest, EnabledTestFollowsTheSetsInOrder) {
       {"efunc elsewhere",
        [&](MessageLayer& l) {
          l.efunc.push_back({NamedSuppression::Kind::Function, "f?o", "", only550, 0});
-         l.pos.function = "bar";
+         l.current_function = "bar";
        },
        true},
       {"efunc matching",
        [&](MessageLayer& l) {
          l.efunc.push_back({NamedSuppression::Kind::Function, "f?o", "", only550, 0});
-         l.pos.function = "foo";
+         l.current_function = "foo";
        },
        false},
   };
@@ -249,13 +257,13 @@ TEST_F(MessagesTest, SymbolAwareTestUsesEsymEfileAndElibsym) {
       {sym("lib", false), 715, "a.c", true},
   };
   for (const auto& c : cases) {
-    m.pos.file = c.file;
-    m.pos.file_as_written = c.file;
+    here.file = c.file;
+    here.file_as_written = c.file;
     EXPECT_EQ(m.enabled_for(c.n, &c.s), c.enabled) << c.s.printed_name() << " " << c.n << " " << c.file;
   }
   // issue_about goes through the same test.
-  m.pos.file = "a.c";
-  m.pos.file_as_written = "a.c";
+  here.file = "a.c";
+  here.file_as_written = "a.c";
   m.height = 1;
   m.issue_about(Msg::NotReferenced714, sym("alpha"), {"alpha"});
   EXPECT_TRUE(out.empty());
@@ -372,7 +380,7 @@ TEST_F(MessagesTest, VerbosityLines) {
   m.verbose_include(1, "my.h", 3, false, true);  // no line interval: no "Resuming"
   m.verbose_include(2, "b.c", 4, false, false);
   m.module_active = true;
-  m.pos.line = 17;
+  here.line = 17;
   m.verbose_option("-e550");
   EXPECT_EQ(out,
             "Module:  #001 a.c, consumed 1234 bytes\n"

@@ -16,6 +16,7 @@
 #include "messages.h"
 #include "options.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "platform/paths.h"
 
@@ -64,11 +65,13 @@ class RecordsTest : public ::testing::Test {
     m.out = Channel{nullptr, &out};
     m.err = Channel{nullptr, &out};
     m.sink = &writer;
+    m.source = &here;
+    writer.position = &here;
     stop_by_throwing(m, &exits);
     settings.record_output = true;
     writer.set_file_name(path);
     writer.set_temporary_directory(dir.string());
-    writer.hooks.type_text = [](std::string& o, std::int32_t type) {
+    symbol_records.hooks.type_text = [](std::string& o, std::int32_t type) {
       o.append(type == 1 ? "int" : "char *");
     };
   }
@@ -90,16 +93,18 @@ class RecordsTest : public ::testing::Test {
   std::string path;
   MessageLayer m;
   Pass1Settings settings;
+  SourcePosition here;  // the reader's position as the writer sees it
   RecordWriter writer;
+  SymbolRecordWriter symbol_records{writer};
   std::string out;
   std::vector<int> exits;
 };
 
 TEST_F(RecordsTest, BytesOfAnAutomaticVariableDefinitionAndALaterRead) {
   Symbol count = make_symbol("count", SymbolKind::Auto, 7);
-  EXPECT_TRUE(writer.write_symbol_record(kRecObjectDef, count, TagKind::None, 3));
+  EXPECT_TRUE(symbol_records.write_symbol_record(kRecObjectDef, count, TagKind::None, 3));
   EXPECT_TRUE(count.published());
-  EXPECT_TRUE(writer.write_symbol_record(kRecRead, count, TagKind::None, 12));
+  EXPECT_TRUE(symbol_records.write_symbol_record(kRecRead, count, TagKind::None, 12));
   std::string expect = bytes({0xC0, 0xFF, 0x20, 0xC0, 0x03, 0x00, 0x07, 0x00, 0x00, 0x00}) +
                        std::string("count#int", 9) + std::string(1, '\0') +
                        bytes({0x50, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x00, 0x00});
@@ -109,16 +114,16 @@ TEST_F(RecordsTest, BytesOfAnAutomaticVariableDefinitionAndALaterRead) {
 TEST_F(RecordsTest, WritingRecordsAllocatesNothing) {
   FileTable files;
   FileEntry& h = files.enter("h.h");
-  writer.position_file = &h;
+  here.entry = &h;
   std::vector<Symbol> syms;
   for (std::uint32_t i = 1; i <= 50; ++i) syms.push_back(make_symbol("name_of_a_symbol", SymbolKind::Auto, i));
   writer.write_record(kRecDerefEnd, 0, std::nullopt, 1);  // the file is open, its buffer set
-  for (Symbol& s : syms) writer.write_symbol_record(kRecObjectDef, s, TagKind::None, 2);
+  for (Symbol& s : syms) symbol_records.write_symbol_record(kRecObjectDef, s, TagKind::None, 2);
   g_allocations = 0;
   g_counting = true;
   long written = 0;
   for (int round = 0; round < 100; ++round)
-    for (Symbol& s : syms) written += writer.write_symbol_record(kRecRead, s, TagKind::None, 3 + round);
+    for (Symbol& s : syms) written += symbol_records.write_symbol_record(kRecRead, s, TagKind::None, 3 + round);
   g_counting = false;
   EXPECT_EQ(written, 5000);
   EXPECT_EQ(g_allocations, 0);
@@ -207,8 +212,8 @@ TEST_F(RecordsTest, HeaderRepeatFilter) {
   for (const Case& c : cases) {
     settings.flags[static_cast<int>(Flag::fvh)] = c.fvh;
     header.read_to_end = c.read_to_end;
-    writer.position_file = c.file;
-    writer.position_line = c.line;
+    here.entry = c.file;
+    here.line = c.line;
     std::optional<std::string_view> text;
     if (c.text) text = "t";
     EXPECT_EQ(writer.write_record(c.kind, 1, text), c.written) << c.what;
@@ -233,22 +238,22 @@ TEST_F(RecordsTest, HeaderIncludedTwiceRecordsItsDeclarationsOnce) {
     int decls = 0, uses = 0, starts = 0, ends = 0;
 
     for (FileEntry* mod : {&mod1, &mod2}) {
-      writer.position_file = mod;
+      here.entry = mod;
       writer.write_file_record(*mod, FileRecord::Module, 0);
       starts += writer.write_file_record(h, FileRecord::Include, 1);
-      writer.position_file = &h;
-      writer.position_line = 4;
+      here.entry = &h;
+      here.line = 4;
       h.lines_current.set(4);  // the reader marks each line it processes
       h.lines_current.set(5);
-      decls += writer.write_symbol_record(kRecObjectDecl, n);
-      writer.position_line = 5;
-      uses += writer.write_symbol_record(kRecTypedefUsed, n);
+      decls += symbol_records.write_symbol_record(kRecObjectDecl, n);
+      here.line = 5;
+      uses += symbol_records.write_symbol_record(kRecTypedefUsed, n);
       h.end_inclusion();
       h.read_to_end = true;
-      writer.position_file = mod;
+      here.entry = mod;
       ends += writer.write_file_record(h, FileRecord::IncludeEnd, 1);
-      writer.position_line = 9;
-      uses += writer.write_symbol_record(kRecRead, n);  // module lines are always recorded
+      here.line = 9;
+      uses += symbol_records.write_symbol_record(kRecRead, n);  // module lines are always recorded
     }
     EXPECT_EQ(starts, 2);
     EXPECT_EQ(ends, 2);
@@ -259,14 +264,14 @@ TEST_F(RecordsTest, HeaderIncludedTwiceRecordsItsDeclarationsOnce) {
 }
 
 TEST_F(RecordsTest, SymbolTexts) {
-  writer.hooks.return_text = [](std::string& o, const Symbol&) { o.append("int"); };
-  writer.hooks.parameter_text = [](std::string& o, const Symbol&) { o.append("(char *, int)"); };
-  writer.hooks.template_parameters = [](std::string& o, const Symbol&) { o.append("<class T>"); };
-  writer.hooks.anonymous_type = [](std::int32_t type) { return type == 9; };
-  writer.hooks.qualified_name = [](std::string& o, const Symbol& s) { o.append("N::").append(s.name); };
+  symbol_records.hooks.return_text = [](std::string& o, const Symbol&) { o.append("int"); };
+  symbol_records.hooks.parameter_text = [](std::string& o, const Symbol&) { o.append("(char *, int)"); };
+  symbol_records.hooks.template_parameters = [](std::string& o, const Symbol&) { o.append("<class T>"); };
+  symbol_records.hooks.anonymous_type = [](std::int32_t type) { return type == 9; };
+  symbol_records.hooks.qualified_name = [](std::string& o, const Symbol& s) { o.append("N::").append(s.name); };
   std::string stored = "(\1\364\0 \1\367 \1\370\1)\1\366\1\373\1\372"s;
   stored.push_back('\1');  // cut off: no code byte
-  writer.hooks.macro_replacement = [&](const Symbol&) { return std::string_view(stored); };
+  symbol_records.hooks.macro_replacement = [&](const Symbol&) { return std::string_view(stored); };
 
   Symbol plain = make_symbol("  x", SymbolKind::StaticData, 1);
   Symbol untyped = make_symbol("y", SymbolKind::StaticData, 1, 0);
@@ -304,7 +309,7 @@ TEST_F(RecordsTest, SymbolTexts) {
   };
   for (const Case& c : cases) {
     std::string text;
-    writer.symbol_text(text, c.kind, *c.sym, c.qualifier);
+    symbol_records.symbol_text(text, c.kind, *c.sym, c.qualifier);
     EXPECT_EQ(text, c.expect) << c.kind << " " << c.sym->name;
   }
 
@@ -354,7 +359,7 @@ TEST_F(RecordsTest, QualifiersAndKindRemapping) {
       {kRecLabelUsed, &global, kRecQualL},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(RecordWriter::qualifiers_for(c.kind, *c.sym), c.expect) << c.kind;
+    EXPECT_EQ(SymbolRecordWriter::qualifiers_for(c.kind, *c.sym), c.expect) << c.kind;
 
   struct Map {
     int kind;
@@ -379,13 +384,13 @@ TEST_F(RecordsTest, QualifiersAndKindRemapping) {
   cls.usage_flags = kUsePublished;
   Symbol en = make_symbol("E", SymbolKind::Type, 4);
   en.usage_flags = kUsePublished;
-  writer.write_symbol_record(65, cls, TagKind::None, 1);
-  writer.write_symbol_record(52, en, TagKind::Enum, 2);
+  symbol_records.write_symbol_record(65, cls, TagKind::None, 1);
+  symbol_records.write_symbol_record(52, en, TagKind::Enum, 2);
   // Later records of a symbol carry no qualifiers, except L on labels.
   local_static.usage_flags = kUsePublished;
   label.usage_flags = kUsePublished;
-  writer.write_symbol_record(kRecRead, local_static, TagKind::None, 3);
-  writer.write_symbol_record(kRecLabelUsed, label, TagKind::None, 4);
+  symbol_records.write_symbol_record(kRecRead, local_static, TagKind::None, 3);
+  symbol_records.write_symbol_record(kRecLabelUsed, label, TagKind::None, 4);
   EXPECT_EQ(finish(), bytes({0xC0, 0xFF, 72, 0, 1, 0, 3, 0, 0, 0, 144, 0, 2, 0, 4, 0, 0, 0,
                              80, 0, 3, 0, 1, 0, 0, 0, 0x81, 0x40, 4, 0, 1, 0, 0, 0}));
 }
@@ -393,19 +398,19 @@ TEST_F(RecordsTest, QualifiersAndKindRemapping) {
 TEST_F(RecordsTest, SymbolsMarkedNoRecordsAndUnpublishedAfterADroppedRecord) {
   Symbol quiet = make_symbol("q", SymbolKind::StaticData, 5);
   quiet.decl_flags = kDeclNoRecords;
-  EXPECT_FALSE(writer.write_symbol_record(kRecRead, quiet));
+  EXPECT_FALSE(symbol_records.write_symbol_record(kRecRead, quiet));
   EXPECT_FALSE(quiet.published());
   Symbol td = make_symbol("t", SymbolKind::Type, 6);
   td.member_flags = kMemberTypedefNoRecord;
-  EXPECT_FALSE(writer.write_symbol_record(kRecTypedefUsed, td));
+  EXPECT_FALSE(symbol_records.write_symbol_record(kRecTypedefUsed, td));
 
   // A record dropped while output is off leaves the text for the next one.
   Symbol s = make_symbol("s", SymbolKind::StaticData, 8);
   writer.set_output(false);
-  EXPECT_FALSE(writer.write_symbol_record(kRecRead, s, TagKind::None, 1));
+  EXPECT_FALSE(symbol_records.write_symbol_record(kRecRead, s, TagKind::None, 1));
   EXPECT_FALSE(s.published());
   writer.set_output(true);
-  EXPECT_TRUE(writer.write_symbol_record(kRecRead, s, TagKind::None, 1));
+  EXPECT_TRUE(symbol_records.write_symbol_record(kRecRead, s, TagKind::None, 1));
   EXPECT_EQ(finish(), bytes({0xC0, 0xFF, 80, 0x80, 1, 0, 8, 0, 0, 0, 's', '#', 'i', 'n', 't', 0}));
 }
 
@@ -437,9 +442,8 @@ TEST_F(RecordsTest, FileRecords) {
 }
 
 TEST_F(RecordsTest, ShownMessagesBecomeKindFiveAtTheCurrentLine) {
-  m.pos.file = "a.c";
-  m.pos.line = 7;
-  writer.position_line = 7;
+  here.file = "a.c";
+  here.line = 7;
   m.issue(Msg::UndeclaredIdentifier, {"zz"});
   m.main.set(41);
   m.issue(Msg::RedefinitionOfSymbol, {"s"});  // suppressed: not shown, not recorded

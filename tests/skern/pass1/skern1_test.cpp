@@ -238,6 +238,41 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
+// The macro records of a run (kinds 33, 36 and 112) as "kind@line:number text".
+TEST_F(Skern1Test, MacroRecordsAcrossModules) {
+  std::string header = "#define HY 7\n";
+  for (int i = 0; i < 9; ++i) header += "int h" + std::to_string(i) + ";\n";
+  std::ofstream(dir + "long.h") << header;
+  std::ofstream(dir + "hello.h") << "#ifndef HELLO_H\n#define HELLO_H\n#define TWO 2\n#endif\n";
+  // The first use after an #include is recorded; an #undef of a name never
+  // defined leaves its 'u' use.
+  std::ofstream(dir + "a.c") << "#include \"long.h\"\nHY first_after_include;\n#include \"hello.h\"\n"
+                                "int a = TWO;\n#undef NEVER\n";
+  std::ofstream(dir + "b.c") << "#include \"hello.h\"\nint b = TWO;\n";
+  ASSERT_EQ(run({qview(), "-e*", dir + "a.c", dir + "b.c"}), 0);
+  std::string got;
+  for (const Record& r : read_records(read_file(dir + "rec.tmp")))
+    if (r.kind == 33 || r.kind == 36 || r.kind == 112)
+      got += std::to_string(r.kind) + "@" + std::to_string(r.line) + ":" + std::to_string(r.number) +
+             (r.text.empty() ? "" : " " + r.text) + "\n";
+  // hello.h's macros are one symbol each across both modules: defined
+  // once (the header-repeat rule), used by both.
+  std::vector<std::string> lines;
+  std::stringstream in(got);
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find(':')) + l.substr(l.find(' ') == std::string::npos ? l.size() : l.find(' ')));
+  EXPECT_EQ(lines, (std::vector<std::string>{"33@1 HY#7", "112@2", "33@2 HELLO_H#", "33@3 TWO#2", "112@4",
+                                             "36@5 NEVER#", "112@2"}))
+      << got;
+  auto number_of = [&](const std::string& text) {
+    std::size_t at = got.find(" " + text);
+    std::size_t colon = got.rfind(':', at);
+    return got.substr(colon + 1, at - colon - 1);
+  };
+  std::string two = number_of("TWO#2");
+  EXPECT_NE(got.find("112@4:" + two + "\n"), std::string::npos) << got;
+  EXPECT_NE(got.rfind("112@2:" + two + "\n"), std::string::npos) << got;  // b.c's use
+}
+
 TEST_F(Skern1Test, MemoryVerbosityReportsTheMemoryInUse) {
   std::ofstream(dir + "a.c") << "int a;\n";
   std::string out = run_output({qview(), "-vsm", dir + "a.c"});
@@ -340,6 +375,47 @@ TEST_F(Skern1Test, WhichModulesAreRead) {
   }
 }
 
+// The built-in layout: the source line of the message's position, then the
+// indicator under the offending character, then the message. Between
+// modules there is no position, so a word after a module has no location.
+TEST_F(Skern1Test, MessagesShowTheLineOfTheirPositionAndPointAtIt) {
+  const std::string m = dir + "m.c";
+  const std::string ind = "\x1e\n";
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<std::string> before, after;  // words before and after the module name
+    std::string expected;
+  } cases[] = {
+      {"illegal characters on two lines", "int a;\nint bbbbbbbbbbbb @;\nint c; @\n", {}, {},
+       "int bbbbbbbbbbbb @;\n" + std::string(17, ' ') + ind + "U38/27: file " + m +
+           ", line 2: Illegal character (0x40)\nint c; @\n" + std::string(7, ' ') + ind +
+           "U38/27: file " + m + ", line 3: Illegal character (0x40)\n"},
+      {"CR LF line ends", "int b @;\r\n", {}, {},
+       "int b @;\n" + std::string(6, ' ') + ind + "U38/27: file " + m +
+           ", line 1: Illegal character (0x40)\n"},
+      {"comment within comment", "int a;\n/* a /* b */\n", {"+e602"}, {},
+       "/* a /* b */\n" + std::string(5, ' ') + ind + "U38/602: file " + m +
+           ", line 2: Comment within comment\n"},
+      {"unclosed comment: the last line, past its end", "int z;\n/* open\n", {}, {},
+       "/* open\n" + std::string(7, ' ') + ind + "U38/1: file " + m +
+           ", line 2: Unclosed Comment (" + m + " line 2)\n"},
+      {"after a directive: the directive's line", "int z;\n#if 1\n", {}, {},
+       "#if 1\n" + ind + "U38/8: file " + m + ", line 2: Unclosed #if (" + m + " line 2)\n"},
+      {"a word after the module has no location", "int a;\n", {}, {"-zz"},
+       "U38/72: Bad option '-zz'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(m, std::ios::binary) << c.text;
+    std::vector<std::string> args = {qview(), "-v", "-width(0)"};
+    args.insert(args.end(), c.before.begin(), c.before.end());
+    args.push_back(m);
+    args.insert(args.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(run_output(args), c.expected);
+  }
+}
+
 TEST_F(Skern1Test, LibraryFlagAppliesToTheNextModuleOnly) {
   // 7 is shown in the ordinary module only: -elib(7) suppresses it in
   // library modules.
@@ -364,7 +440,7 @@ TEST_F(Skern1Test, SecondUseAsModuleOfAnIncludeFileIs617) {
 TEST_F(Skern1Test, LibraryDeclarationFileHead) {
   std::ofstream(dir + "a.c") << "int a;\n";
   EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)", "-dFOO=1", "-uBAR", dir + "a.c"}), 0);
-  EXPECT_EQ(read_text(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\n");
+  EXPECT_EQ(read_text(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\nextern int a;\n");
   // Without a module no declaration file is written.
   std::filesystem::remove(dir + "lib.lnt");
   EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)"}), 0);

@@ -116,9 +116,11 @@ TEST_F(SymbolsTest, IdentifierClashFollowsTheSearchPath) {
     table.significant_length = c.length;
     table.begin_module(false);
     Scope* s = table.file_ordinary;
-    table.position_line = 12;
+    SourcePosition here;
+    table.position = &here;
+    here.line = 12;
     add(s, "abcdefgh");
-    table.position_line = 14;
+    here.line = 14;
     table.clash_check_off_once = c.one_shot_off;
     table.find(s, c.second, c.mode);
     EXPECT_EQ(shown.count(621), c.clashes) << c.what;
