@@ -15,6 +15,7 @@
 #include "parser.h"
 #include "preprocessor.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "type_text.h"
 #include "types.h"
@@ -26,7 +27,7 @@ namespace {
 const char kNoTemporaries[] = "/nonexistent/skern-fuzz";
 
 // The record writer's text hooks as skern1 installs them.
-void install_text_hooks(skern1::RecordWriter& records, skern1::TypeText& text,
+void install_text_hooks(skern1::SymbolRecordWriter& records, skern1::TypeText& text,
                         skern1::TypeTable& types, skern1::SymbolTable& symbols) {
   records.hooks.type_text = [&](std::string& out, std::int32_t type) {
     out.append(text.type_text(type));
@@ -65,9 +66,10 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::RecordWriter records(settings, messages);
   skern1::TypeTable types(settings, messages);
   skern1::TypeText text(types, symbols, messages);
-  skern1::Parser parser(settings, messages, symbols, records, types, text);
+  skern1::SymbolRecordWriter symbol_records(records);
+  skern1::Parser parser(settings, messages, symbols, symbol_records, types, text);
   parser.files = &files;
-  install_text_hooks(records, text, types, symbols);
+  install_text_hooks(symbol_records, text, types, symbols);
   messages.sink = &records;
   records.set_output(true);
   records.set_temporary_directory(kNoTemporaries);
