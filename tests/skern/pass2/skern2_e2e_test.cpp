@@ -539,6 +539,27 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   chain.rec(18, 4, 2).rec(20, 5, 3, "c#void#void}").rec(19, 6, 2);
   fn(chain, 7, 3, "c#void#void}");
   fn(chain, 8, 4, "d#void#void}");
+  // Two layered call graphs, no main: every function calls both of the
+  // next layer. The deeper one's head is the root (3 layers above 20, 2
+  // above 10), found without walking every path.
+  RecordWriter layered;
+  layered.module(0, "m.c");
+  auto layers = [&](std::uint32_t first, int count, const char* prefix) {
+    std::uint32_t n = first;
+    for (int layer = 0; layer < count; ++layer)
+      for (int i = 0; i < 2; ++i, ++n) {
+        std::string text = prefix + std::to_string(n) + "#void#void}";
+        layered.rec(18, n, n, text);
+        if (layer + 1 < count) {
+          std::uint32_t next = first + 2 * (layer + 1);
+          layered.rec(20, n, next, prefix + std::to_string(next) + "#void#void}");
+          layered.rec(20, n, next + 1, prefix + std::to_string(next + 1) + "#void#void}");
+        }
+        layered.rec(19, n, n);
+      }
+  };
+  layers(10, 3, "f");
+  layers(20, 4, "g");
   RecordWriter overloads;
   overloads.module(0, "m.c");
   fn(overloads, 1, 1, "print#void#char *}");
@@ -558,6 +579,7 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
        "searching for best root symbol - hit Ctrl-Break to shorten search\n"
        "D3:'a' choosen as default root symbol\n",
        "root 1"},
+      {"deepest layered chain", layered, {}, "D3:'g20' choosen as default root symbol\n", "root 20"},
       {"parameters choose an overload", overloads, {"-tfprint(int)"}, "m.hie has been built", "root 2"},
       {"container chooses a member", overloads, {"-tfWidget::draw"}, "m.hie has been built", "root 4"},
       {"ambiguous name", overloads, {"-tfdraw"},
@@ -585,6 +607,14 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   RunResult r = run_xx(single, {"-tfnothing", "-ty"}, {{"PATH", path}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("D2:can't find symbol 'nothing'\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
+  // No function at all: D4 drops the hierarchy, and the run still completes.
+  RecordWriter data;
+  data.module(0, "m.c").rec(32, 1, 1, "v#int");
+  r = run_xx(data, {"-ty"}, {{"PATH", path}});
+  EXPECT_NE(r.out.find("D4:no functions in source file - .hie file not built\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
   // Without the viewer on PATH: U7.
   r = run_xx(single, {"-ty"});
