@@ -245,46 +245,51 @@ void Preprocessor::end_module() {
 
 // ---------------------------------------------------------------- records
 
+// A predefined or option macro has no place of its own: every module's
+// definition of it is the same one.
+MacroIdentities::Identity& Preprocessor::identity_of(const Macro& m) {
+  bool placed = !m.predefined && m.defined_in_source;
+  return identities_.at(placed ? std::string_view(m.file) : std::string_view(), placed ? m.line : 0, m.name);
+}
+
 std::uint32_t Preprocessor::number_for(Macro& m) {
-  if (!m.number) m.number = new_symbol_number ? new_symbol_number() : ++own_numbers_;
+  if (m.number) return m.number;
+  MacroIdentities::Identity& id = identity_of(m);
+  if (!id.number) id.number = new_symbol_number ? new_symbol_number() : ++own_numbers_;
+  m.number = id.number;
+  m.published = m.published || id.published;
   return m.number;
 }
 
-void Preprocessor::record_define(Macro& m) {
+void Preprocessor::write_macro_record(int kind, Macro& m, std::string_view text_after_name) {
   if (!records_) return;
-  scratch_ = m.name;
-  scratch_ += '#';
-  append_replacement_text(scratch_, m.body);
-  long line = lexer_ ? lexer_->current_line() : kNoLine;
-  if (records_->write_record(kRecMacroDef, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
-}
-
-void Preprocessor::record_undef(Macro& m) {
-  if (!records_) return;
+  std::uint32_t number = number_for(m);
   long line = lexer_ ? lexer_->current_line() : kNoLine;
   if (m.published) {
-    records_->write_record(kRecMacroUndef, number_for(m), std::nullopt, line);
+    records_->write_record(kind, number, std::nullopt, line);
     return;
   }
   scratch_ = m.name;
-  scratch_ += m.predefined ? "#pre-defined" : "#";
-  if (records_->write_record(kRecMacroUndef, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
+  scratch_ += '#';
+  scratch_ += text_after_name;
+  if (records_->write_record(kind, number, std::string_view(scratch_), line))
+    m.published = identity_of(m).published = true;
+}
+
+void Preprocessor::record_define(Macro& m) {
+  std::string body;
+  append_replacement_text(body, m.body);
+  write_macro_record(kRecMacroDef, m, body);
+}
+
+void Preprocessor::record_undef(Macro& m) {
+  write_macro_record(kRecMacroUndef, m, m.predefined ? "pre-defined" : "");
 }
 
 void Preprocessor::record_use(Macro& m) {
   m.used = true;
-  if (!records_ || !lexer_) return;
-  long line = lexer_->current_line();
-  if (m.published) {
-    records_->write_record(kRecMacroUsed, number_for(m), std::nullopt, line);
-    return;
-  }
-  scratch_ = m.name;
-  scratch_ += "#pre-defined";
-  if (records_->write_record(kRecMacroUsed, number_for(m), std::string_view(scratch_), line))
-    m.published = true;
+  if (!lexer_) return;
+  write_macro_record(kRecMacroUsed, m, "pre-defined");
 }
 
 // ------------------------------------------------------------- directives
@@ -466,10 +471,11 @@ void Preprocessor::do_define(std::string_view text, bool from_option, bool prote
 void Preprocessor::do_undef(std::string_view name, bool keep_undefined) {
   Macro* m = macros_.entry(name);
   if (!m) {
-    if (!keep_undefined) return;  // nothing to undefine
+    // Never defined: the name still gets its symbol and its undefine
+    // record (a -u name counts as predefined).
     m = &macros_.enter(name);
     m->undefined = true;
-    m->predefined = true;
+    m->predefined = keep_undefined;
   } else if (!m->undefined) {
     m->undefined = true;
     --visible_;

@@ -16,6 +16,7 @@
 
 #include "file_table.h"
 #include "lexer.h"
+#include "macro_identity.h"
 #include "macros.h"
 #include "messages.h"
 #include "options.h"
@@ -131,6 +132,10 @@ class Preprocessor final : public LexerHooks {
   void record_undef(Macro& m);
   void record_use(Macro& m);
   std::uint32_t number_for(Macro& m);
+  MacroIdentities::Identity& identity_of(const Macro& m);
+  // Writes a macro record at the reader's place (its file and line), the
+  // macro's text only in its first record.
+  void write_macro_record(int kind, Macro& m, std::string_view text_after_name);
   void define_builtin(std::string_view name, unsigned char marker);
   void define_text(std::string_view name, std::string_view value, bool predefined);
   void define_into(MacroTable& table, std::string_view text);
@@ -163,6 +168,7 @@ class Preprocessor final : public LexerHooks {
   bool asm_region_ = false;      // #asm
   bool macro_limit_reported_ = false;
   std::uint32_t own_numbers_ = 0;
+  MacroIdentities identities_;   // for the whole run
 
   // Expansion texts pushed to the reader: their tokens are final.
   struct Pushed {

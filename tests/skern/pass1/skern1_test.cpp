@@ -238,6 +238,41 @@ TEST_F(Skern1Test, HandOverStartsThePass2ProgramWithFourArguments) {
   EXPECT_TRUE(plat::file_exists(rec));
 }
 
+// The macro records of a run (kinds 33, 36 and 112) as "kind@line:number text".
+TEST_F(Skern1Test, MacroRecordsAcrossModules) {
+  std::string header = "#define HY 7\n";
+  for (int i = 0; i < 9; ++i) header += "int h" + std::to_string(i) + ";\n";
+  std::ofstream(dir + "long.h") << header;
+  std::ofstream(dir + "hello.h") << "#ifndef HELLO_H\n#define HELLO_H\n#define TWO 2\n#endif\n";
+  // The first use after an #include is recorded; an #undef of a name never
+  // defined leaves its 'u' use.
+  std::ofstream(dir + "a.c") << "#include \"long.h\"\nHY first_after_include;\n#include \"hello.h\"\n"
+                                "int a = TWO;\n#undef NEVER\n";
+  std::ofstream(dir + "b.c") << "#include \"hello.h\"\nint b = TWO;\n";
+  ASSERT_EQ(run({qview(), "-e*", dir + "a.c", dir + "b.c"}), 0);
+  std::string got;
+  for (const Record& r : read_records(read_file(dir + "rec.tmp")))
+    if (r.kind == 33 || r.kind == 36 || r.kind == 112)
+      got += std::to_string(r.kind) + "@" + std::to_string(r.line) + ":" + std::to_string(r.number) +
+             (r.text.empty() ? "" : " " + r.text) + "\n";
+  // hello.h's macros are one symbol each across both modules: defined
+  // once (the header-repeat rule), used by both.
+  std::vector<std::string> lines;
+  std::stringstream in(got);
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find(':')) + l.substr(l.find(' ') == std::string::npos ? l.size() : l.find(' ')));
+  EXPECT_EQ(lines, (std::vector<std::string>{"33@1 HY#7", "112@2", "33@2 HELLO_H#", "33@3 TWO#2", "112@4",
+                                             "36@5 NEVER#", "112@2"}))
+      << got;
+  auto number_of = [&](const std::string& text) {
+    std::size_t at = got.find(" " + text);
+    std::size_t colon = got.rfind(':', at);
+    return got.substr(colon + 1, at - colon - 1);
+  };
+  std::string two = number_of("TWO#2");
+  EXPECT_NE(got.find("112@4:" + two + "\n"), std::string::npos) << got;
+  EXPECT_NE(got.rfind("112@2:" + two + "\n"), std::string::npos) << got;  // b.c's use
+}
+
 TEST_F(Skern1Test, MemoryVerbosityReportsTheMemoryInUse) {
   std::ofstream(dir + "a.c") << "int a;\n";
   std::string out = run_output({qview(), "-vsm", dir + "a.c"});
