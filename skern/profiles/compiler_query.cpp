@@ -1,9 +1,10 @@
 // Running the compiler for a profile, in a scratch folder of its own.
 #include "compiler_query.h"
 
+#include "command_line.h"
+
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -17,13 +18,6 @@ namespace fs = std::filesystem;
 
 // A compiler that takes longer than this for an empty file is stuck.
 constexpr unsigned kQueryTimeoutMs = 60000;
-
-std::string read_whole(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // One run of the compiler; its standard output and error are read back.
 bool run(const std::string& compiler, std::vector<std::string> args, const fs::path& scratch,
@@ -41,8 +35,10 @@ bool run(const std::string& compiler, std::vector<std::string> args, const fs::p
     err = compiler + " did not finish";
     return false;
   }
-  out = read_whole(files.stdout_path);
-  err = read_whole(files.stderr_path);
+  out.clear();
+  err.clear();
+  read_whole_file(files.stdout_path, out);
+  read_whole_file(files.stderr_path, err);
   return child.exit_status == 0;
 }
 
@@ -78,7 +74,9 @@ bool query_compiler(const std::string& compiler, const std::vector<std::string>&
     verbose.insert(verbose.end(),
                    {"-E", "-v", "-x", "c", empty.string(), "-o", (scratch / "empty.i").string()});
     ok = run(compiler, verbose, scratch, out, err);
-    if (ok) facts.include_dirs = parse_search_list(err);
+    if (ok)
+      for (const std::string& d : parse_search_list(err))
+        facts.include_dirs.push_back(fs::path(d).lexically_normal().string());
   }
   if (!ok) error = err.empty() ? compiler + " failed" : err;
   else if (facts.macros.empty()) ok = false, error = compiler + " listed no predefined macros";

@@ -141,7 +141,7 @@ std::string profile_text(const CompilerFacts& facts, const ProfileInfo& info) {
   t += "// own report. Regenerate it with:\n//   " + info.command + "\n\n";
 
   t += "// The compiler's header directories, in its search order.\n";
-  for (const std::string& d : facts.include_dirs) t += "-i" + d + "\n";
+  for (const std::string& d : facts.include_dirs) t += "-i" + info.path_prefix + d + "\n";
 
   t += "\n// The target's type sizes (" + data_model(facts) + ").\n";
   std::string sizes;
@@ -164,8 +164,9 @@ std::string profile_text(const CompilerFacts& facts, const ProfileInfo& info) {
     if (fits_option_word(m)) t += "-d" + m.name + "=" + m.value + "\n";
 
   t += "\n// Predefined macros whose values an option word cannot carry.\n";
-  t += "-header(" + info.header_path + ")\n";
-  t += "+libh(" + info.header_path + ")\n";
+  std::string header = info.path_prefix + info.header_path;
+  t += "-header(" + header + ")\n";
+  t += "+libh(" + header + ")\n";
 
   std::string words;
   for (const NeutralWord& w : kNeutralWords)

@@ -43,6 +43,8 @@ struct ProfileInfo {
   std::string family;       // "gcc", "clang" (decides the neutralised words)
   std::string command;      // the command line that regenerates it
   std::string header_path;  // the generated header, as -header names it
+  std::string path_prefix;  // put before every directory and file it names
+                            // ("Z:" for the Windows programs under Wine)
 };
 
 // The compiler family of a macro dump: "clang" when __clang__ is

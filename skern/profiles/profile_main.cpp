@@ -2,14 +2,14 @@
 // compiler: an option file and the header of predefined macros it names.
 //
 //   skern-profile [--cc=PATH] [-m32] [--sysroot=DIR] [--cflag=FLAG]...
-//                 [--output=FILE.lnt]
+//                 [--path-prefix=PREFIX] [--output=FILE.lnt]
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "compiler_query.h"
 #include "profile.h"
 
@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgram = "skern-profile";
 constexpr const char* kVersion = "skern-profile 1.0";
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void usage(std::FILE* to) {
   std::fputs(
@@ -32,6 +30,8 @@ void usage(std::FILE* to) {
       "  -m32              the compiler's 32-bit target\n"
       "  --sysroot=DIR     headers and libraries under DIR, as the compiler takes it\n"
       "  --cflag=FLAG      one more flag for the compiler (for example -std=c11)\n"
+      "  --path-prefix=P   put P before every directory and file the profile names\n"
+      "                    (Z: for Windows programs that see this system as drive Z:)\n"
       "  --output=FILE     the option file to write (default: profile-CC.lnt, with\n"
       "                    -m32 profile-CC-m32.lnt); the header is FILE with .h\n"
       "  --help            show this text and exit\n"
@@ -39,23 +39,13 @@ void usage(std::FILE* to) {
       to);
 }
 
-int fail_usage(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-  return kExitUsage;
-}
-
-bool write_file(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
+int fail_usage(const std::string& what) { return profiles::fail_usage(kProgram, what); }
 
 struct Arguments {
   std::string cc = "gcc";
   std::vector<std::string> flags;  // for the compiler
   std::string output;
+  std::string path_prefix;
   std::string command;             // the words again, for the profile's comment
 };
 
@@ -90,6 +80,8 @@ int read_arguments(int argc, char** argv, Arguments& a) {
     } else if (value(w, "--cflag=", v)) {
       if (v.empty()) return fail_usage("--cflag needs a flag");
       a.flags.push_back(v);
+    } else if (value(w, "--path-prefix=", v)) {
+      a.path_prefix = v;
     } else if (value(w, "--output=", v)) {
       if (v.empty()) return fail_usage("--output needs a file name");
       a.output = v;
@@ -103,6 +95,7 @@ int read_arguments(int argc, char** argv, Arguments& a) {
   a.command = std::string(kProgram) + " --cc=" + a.cc;
   for (const std::string& f : a.flags)
     a.command += (f == "-m32" || f.rfind("--sysroot=", 0) == 0 ? " " : " --cflag=") + f;
+  if (!a.path_prefix.empty()) a.command += " --path-prefix=" + a.path_prefix;
   a.command += " --output=" + a.output;
   return -1;
 }
@@ -113,24 +106,18 @@ int main(int argc, char** argv) {
   Arguments a;
   if (int status = read_arguments(argc, argv, a); status >= 0) return status;
   std::string compiler = profiles::find_compiler(a.cc);
-  if (compiler.empty()) {
-    std::fprintf(stderr, "%s: compiler not found: %s\n", kProgram, a.cc.c_str());
-    return kExitFailed;
-  }
+  if (compiler.empty()) return profiles::fail(kProgram, "compiler not found: " + a.cc);
   profiles::CompilerFacts facts;
   std::string error;
-  if (!profiles::query_compiler(compiler, a.flags, facts, error)) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, a.cc.c_str(), error.c_str());
-    return kExitFailed;
-  }
+  if (!profiles::query_compiler(compiler, a.flags, facts, error))
+    return profiles::fail(kProgram, a.cc + ": " + error);
   profiles::ProfileInfo info;
   info.family = profiles::compiler_family(facts);
   info.command = a.command;
   info.header_path = fs::path(a.output).replace_extension(".h").string();
-  if (!write_file(a.output, profiles::profile_text(facts, info)) ||
-      !write_file(info.header_path, profiles::header_text(facts, info))) {
-    std::fprintf(stderr, "%s: cannot write %s\n", kProgram, a.output.c_str());
-    return kExitFailed;
-  }
+  info.path_prefix = a.path_prefix;
+  if (!profiles::write_whole_file(a.output, profiles::profile_text(facts, info)) ||
+      !profiles::write_whole_file(info.header_path, profiles::header_text(facts, info)))
+    return profiles::fail(kProgram, "cannot write " + a.output);
   return 0;
 }

@@ -5,12 +5,11 @@
 //   skern-project [--profile=FILE.lnt] [--output=FILE.lnt] [DATABASE]
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "project.h"
 
 namespace {
@@ -20,8 +19,6 @@ namespace fs = std::filesystem;
 constexpr const char* kProgram = "skern-project";
 constexpr const char* kVersion = "skern-project 1.0";
 constexpr const char* kDatabaseName = "compile_commands.json";
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void usage(std::FILE* to) {
   std::fputs(
@@ -38,32 +35,8 @@ void usage(std::FILE* to) {
       to);
 }
 
-int fail_usage(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
-  return kExitUsage;
-}
-
-int fail(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
-  return kExitFailed;
-}
-
-bool read_file(const fs::path& p, std::string& text) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::stringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
-bool write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
+int fail_usage(const std::string& what) { return profiles::fail_usage(kProgram, what); }
+int fail(const std::string& what) { return profiles::fail(kProgram, what); }
 
 fs::path full(const std::string& p) { return fs::absolute(p).lexically_normal(); }
 
@@ -99,7 +72,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (fs::is_directory(db, ec)) db /= kDatabaseName;
   std::string text;
-  if (!read_file(db, text)) return fail("cannot read " + db.string());
+  if (!profiles::read_whole_file(db.string(), text)) return fail("cannot read " + db.string());
   std::vector<profiles::CompileEntry> entries;
   std::string error;
   if (!profiles::read_database(text, entries, error))
@@ -113,7 +86,7 @@ int main(int argc, char** argv) {
   if (!profile.empty()) {
     info.profile = full(profile).string();
     std::string ptext;
-    if (!read_file(info.profile, ptext)) return fail("cannot read " + info.profile);
+    if (!profiles::read_whole_file(info.profile, ptext)) return fail("cannot read " + info.profile);
     info.profile_dirs = profiles::profile_include_dirs(ptext);
     info.command += " --profile=" + info.profile;
   }
@@ -122,7 +95,7 @@ int main(int argc, char** argv) {
   std::vector<profiles::GeneratedHeader> headers;
   std::string project = profiles::project_text(entries, info, headers);
   for (const profiles::GeneratedHeader& h : headers)
-    if (!write_file(h.path, h.text)) return fail("cannot write " + h.path);
-  if (!write_file(out, project)) return fail("cannot write " + out.string());
+    if (!profiles::write_whole_file(h.path, h.text)) return fail("cannot write " + h.path);
+  if (!profiles::write_whole_file(out.string(), project)) return fail("cannot write " + out.string());
   return 0;
 }

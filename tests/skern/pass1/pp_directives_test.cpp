@@ -134,6 +134,7 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
       {"undef", "#define A 1\n#undef A\nA\n", "A\n", {}},
       {"fixed date and time", "__DATE__ __TIME__\n", "\"Mmm dd yyyy\" \"hh:mm:ss\"\n", {}},
       {"no paste across an expansion", "#define M -\n-M\n", "- -\n", {}},
+      {"no paste with what follows an expansion", "#define M -\nM-x M+\n", "- -x - +\n", {}},
       {"unterminated call at end of file", "#define F(x) x\nF(1, \n", "F(1,\n", {131}},
       {"wrong argument count", "#define F(x, y) x\nF(1)\n", "F(1)\n", {131}},
       {"illegal macro name", "#define defined 1\n#define 3\n", "", {136, 136}},
@@ -145,6 +146,14 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
   settings.flags[static_cast<int>(Flag::fps)] = 1;
   EXPECT_EQ(run("#define Q(x) \"x\"\nQ(1)\n"), "\"1\"\n");
   EXPECT_EQ(shown.numbers, std::vector<int>{607});
+  // A computed include through a stringizing macro names the file as written.
+  shown.numbers.clear();
+  settings.flags[static_cast<int>(Flag::fps)] = 0;
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;  // beside the including file
+  write("found.h", "int found;\n");
+  EXPECT_EQ(run("#define str(s) # s\n#define xstr(s) str(s)\n#define H found.h\n#include xstr(H)\n"),
+            "int found;\n");
+  EXPECT_TRUE(shown.numbers.empty());
 }
 
 TEST_F(PpModule, FileAndLineBuiltins) {

@@ -89,20 +89,25 @@ TEST_F(ProfileRun, ThirtyTwoBitProfileOfTheInstalledGcc) {
   EXPECT_NE(header.find("#define __SIZE_TYPE__ unsigned int\n"), std::string::npos) << header;
 }
 
-// The installed profiles and the compilers that check their output.
+// The installed profiles, the compilers that check their output, and the
+// file read under each.
 struct Installed {
   const char* name;
   const char* compiler;
   std::vector<std::string> flags;
+  const char* source;
 };
 
 TEST_F(ProfileRun, EveryCLibraryHeaderReadsWithoutAMessageUnderEachProfile) {
   const std::vector<Installed> profiles = {
-      {"gcc", "gcc", {}}, {"gcc-m32", "gcc", {"-m32"}}, {"clang", "clang", {}}};
-  std::string source = std::string(PROFILE_FIXTURES) + "all_headers.c";
+      {"gcc", "gcc", {}, "all_headers.c"},
+      {"gcc-m32", "gcc", {"-m32"}, "all_headers.c"},
+      {"clang", "clang", {}, "all_headers.c"},
+      {"mingw32", "i686-w64-mingw32-gcc", {}, "windows_stdio.c"}};
   int tried = 0;
   for (const Installed& p : profiles) {
     SCOPED_TRACE(p.name);
+    std::string source = std::string(PROFILE_FIXTURES) + p.source;
     std::string lnt = bin + "/profile-" + std::string(p.name) + ".lnt";
     std::string cc = profiles::find_compiler(p.compiler);
     if (!fs::exists(lnt) || cc.empty()) continue;

@@ -73,7 +73,7 @@ TEST(ProfileText, OptionFileAndHeaderShareTheMacrosBetweenThem) {
       "#define __SIZEOF_INT__ 4\n#define __SIZEOF_LONG__ 4\n#define __SIZEOF_POINTER__ 4\n"
       "#define __SIZE_TYPE__ unsigned int\n#define __clang__ 1\n#define __CHAR_UNSIGNED__ 1\n");
   profiles::ProfileInfo info{profiles::compiler_family(facts), "skern-profile --cc=clang",
-                             "/p/profile-clang.h"};
+                             "/p/profile-clang.h", ""};
   EXPECT_EQ(info.family, "clang");
   std::string lnt = profiles::profile_text(facts, info);
   std::string h = profiles::header_text(facts, info);
@@ -94,6 +94,11 @@ TEST(ProfileText, OptionFileAndHeaderShareTheMacrosBetweenThem) {
   info.family = profiles::compiler_family(facts);
   EXPECT_EQ(info.family, "gcc");
   EXPECT_EQ(profiles::profile_text(facts, info).find("_Nullable"), std::string::npos);
+  // For the Windows programs under Wine: every path on drive Z:.
+  info.path_prefix = "Z:";
+  lnt = profiles::profile_text(facts, info);
+  EXPECT_NE(lnt.find("-iZ:/cc/include\n-iZ:/usr/include\n"), std::string::npos) << lnt;
+  EXPECT_NE(lnt.find("-header(Z:/p/profile-clang.h)\n"), std::string::npos) << lnt;
 }
 
 }  // namespace
