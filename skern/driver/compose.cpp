@@ -89,12 +89,6 @@ std::vector<std::string> pass1_trailer(const DriverState& st) {
   return out;
 }
 
-std::uint8_t complete_output_selection(std::uint8_t sel) {
-  if (sel & skern::kOutTreeViewer) sel |= skern::kOutHierarchy;
-  if (sel & (skern::kOutListing | skern::kOutHierarchy)) sel |= skern::kOutUsageData;
-  return sel;
-}
-
 std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions) {
   std::vector<std::string> outputs;
   if (sel & skern::kOutListing) outputs.emplace_back("cross-reference");

@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   g_files.close(g_files.pass2);
 
   for (const std::string& l : drv::pass1_trailer(st)) g_files.line(drv::Dest::P1, l);
-  st.OutputSelection = drv::complete_output_selection(st.OutputSelection);
+  st.OutputSelection = skern::completed_output_selection(st.OutputSelection);
   if (st.OutputSelection == 0) {
     issue(Msg::U6);
     skern::abnormal_end();

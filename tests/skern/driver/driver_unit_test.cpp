@@ -298,7 +298,7 @@ TEST(DriverReport, OutputSelectionCompletionAndVerboseLines) {
   const std::vector<std::pair<int, int>> completion = {
       {0x08, 0x1C}, {0x02, 0x06}, {0x10, 0x14}, {0x04, 0x04}, {0x00, 0x00}};
   for (const auto& [in, out] : completion)
-    EXPECT_EQ(drv::complete_output_selection(static_cast<std::uint8_t>(in)), out) << in;
+    EXPECT_EQ(skern::completed_output_selection(static_cast<std::uint8_t>(in)), out) << in;
 
   struct Case {
     int sel, restrictions;
