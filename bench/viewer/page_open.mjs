@@ -1,13 +1,13 @@
 // How long the page arbro writes takes in Chromium: from opening the file
 // to the first row shown, expanding the root, and a search, each the
 // median of a few runs. Uses the playwright-core the browser test installs.
-//   node page_open.mjs <node_modules folder> <page.html> [runs]
+//   node page_open.mjs <node_modules folder> <page.html> [runs] [search text]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-const [modules, page_file, runs_arg] = process.argv.slice(2);
+const [modules, page_file, runs_arg, search_text] = process.argv.slice(2);
 const { chromium } = await import(pathToFileURL(path.join(modules, "playwright-core", "index.mjs")).href);
 const runs = Number(runs_arg || 5);
 const chromium_path = process.env.ARBRO_CHROMIUM ||
@@ -32,7 +32,7 @@ try {
     await page.locator("#tree li.row > ul > li").first().waitFor();
     times.expand.push(Date.now() - t);
     t = Date.now();
-    await page.fill("#search", "func_4999");
+    await page.fill("#search", search_text || "func_4999");
     await page.locator("#results li").first().waitFor();
     times.search.push(Date.now() - t);
   }

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -151,7 +152,30 @@ std::string object_path(const std::string& name) {
 
 namespace {
 
-constexpr int kAcquireTries = 10000;
+// How long an opener waits for a holder that is removing the object's name
+// (a moment, unless that holder was stopped or descheduled meanwhile), and
+// how often it looks before it starts to sleep between looks.
+constexpr std::int64_t kAcquireWaitNs = 5'000'000'000;
+constexpr int kAcquireSpins = 100;
+
+std::int64_t now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Lets a holder that is removing a name finish: a yield at first, then a
+// millisecond's sleep. False once the wait is over.
+bool wait_a_little(int tries, std::int64_t start) {
+  if (tries < kAcquireSpins) {
+    sched_yield();
+    return true;
+  }
+  if (now_ns() - start > kAcquireWaitNs) return false;
+  timespec ms{0, 1'000'000};
+  nanosleep(&ms, nullptr);
+  return true;
+}
 
 bool set_lock(int fd, short type) {
   struct flock fl {};
@@ -232,8 +256,9 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
                    std::uint64_t* size) {
   if (created) *created = false;
   if (path.empty()) return -1;
-  for (int tries = 0; tries < kAcquireTries; ++tries) {
-    if (tries > 0) sched_yield();
+  const std::int64_t start = now_ns();
+  for (int tries = 0;; ++tries) {
+    if (tries > 0 && !wait_a_little(tries, start)) break;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
       if (errno != ENOENT || !init) return -1;
@@ -242,7 +267,9 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
         if (created) *created = true;
         return fd;
       }
-      if (errno == EEXIST) continue;  // another creator won: open its file
+      // Another creator won (open its file), or a sweep took the private
+      // file of a creator that had no reference on it yet: look again.
+      if (errno == EEXIST || errno == ENOENT) continue;
       return -1;
     }
     struct stat st;
@@ -296,6 +323,8 @@ bool others_hold(int fd) {
   return fl.l_type != F_UNLCK;
 }
 
+constexpr time_t kPrivateFileAge = 60;  // s
+
 void sweep_stale_objects() {
   static std::mutex sweep_mutex;
   static std::set<std::string>* swept = new std::set<std::string>;
@@ -316,7 +345,12 @@ void sweep_stale_objects() {
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;  // not a file of ours (a socket, a folder)
     struct stat st;
-    if (ours(fd, &st) && take_sole_reference(fd) && still_named(st, path)) unlink(path.c_str());
+    // A private file of a creator is held from just after it was made: one
+    // younger than a minute may be that moment's.
+    const bool fresh_private = n.rfind(".t", 0) == 0 && fstat(fd, &st) == 0 &&
+                               st.st_mtime + kPrivateFileAge > time(nullptr);
+    if (!fresh_private && ours(fd, &st) && take_sole_reference(fd) && still_named(st, path))
+      unlink(path.c_str());
     ::close(fd);
   }
   closedir(d);

@@ -67,6 +67,14 @@ std::vector<Kept>& kept() {
   return *v;
 }
 
+// Zero-fills a kept file of `size` bytes, as a new mapping is: a small one
+// in one write, a larger one by cutting it to nothing and back.
+bool empty_file(int fd, std::uint32_t size) {
+  static const char zeros[16384] = {};
+  if (size <= sizeof zeros) return pwrite(fd, zeros, size, 0) == static_cast<ssize_t>(size);
+  return ftruncate(fd, 0) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
 // A kept file of `size` bytes renamed to `path` (never over another file),
 // emptied while no one else can hold it and then opened to others; -1 when
 // none fits or `path` is taken.
@@ -83,8 +91,7 @@ int reuse_kept(const std::string& path, std::uint32_t size) {
       return -1;
     }
     v.erase(it);
-    if (ftruncate(k.fd, 0) != 0 || ftruncate(k.fd, static_cast<off_t>(size)) != 0 ||
-        !objects::make_shared_reference(k.fd)) {
+    if (!empty_file(k.fd, size) || !objects::make_shared_reference(k.fd)) {
       objects::release_object(k.fd, path);
       return -1;
     }

@@ -515,6 +515,22 @@ bool reclaim_message_table(MessageTable* t) {
   return ok;
 }
 
+// Takes the file lock of `fd`, waiting at most `wait_ms`: a process that is
+// stopped while it holds one (for the moment of a registration or a
+// window's creation) must not stop the programs that start after it.
+bool lock_file_for(int fd, unsigned wait_ms) {
+  const std::uint32_t start = tick_count();
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (tick_count() - start >= wait_ms) return false;
+    sleep_ms(1);
+  }
+}
+
+constexpr unsigned kRegistrationWait = 2000;  // ms for the message table's lock
+constexpr unsigned kCounterWait = 100;        // ms for the handle counter's lock
+
 constexpr std::uint32_t kFirstMessage = 0xC000u;
 constexpr std::uint32_t kMessageCount = 0x4000u;
 
@@ -534,8 +550,12 @@ std::uint32_t register_window_message(const std::string& name) {
   if (auto it = cache->find(key); it != cache->end()) return it->second;
   MessageTable* t = message_table(dir);
   if (!t) return 0;
-  while (flock(t->fd, LOCK_EX) != 0)
-    if (errno != EINTR) return 0;
+  // Two registrations at once could give two names one number: without the
+  // table's lock there is no number.
+  if (!lock_file_for(t->fd, kRegistrationWait)) {
+    errno = EWOULDBLOCK;
+    return 0;
+  }
   std::string content;
   char buf[4096];
   ssize_t n;
@@ -615,8 +635,9 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
       ::close(cfd);
       return 0;
     }
-    while (flock(cfd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // The counter only suggests where to look; a handle is this window's
+    // once its lock file was made by this call, with or without the lock.
+    const bool counted = lock_file_for(cfd, kCounterWait);
     char buf[32] = {0};
     ssize_t n = ::pread(cfd, buf, sizeof buf - 1, 0);
     std::uint32_t next = n > 0 ? static_cast<std::uint32_t>(std::strtoul(buf, nullptr, 16)) : 0;
@@ -636,9 +657,11 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
       lfd = fd;
       rec.hwnd = next;
     }
-    std::snprintf(buf, sizeof buf, "%08X\n", static_cast<unsigned>(next));
-    if (::pwrite(cfd, buf, std::strlen(buf), 0) < 0 || ::ftruncate(cfd, 9) != 0) {
-      // the counter only speeds up the search; a failed update is harmless
+    if (counted) {
+      std::snprintf(buf, sizeof buf, "%08X\n", static_cast<unsigned>(next));
+      if (::pwrite(cfd, buf, std::strlen(buf), 0) < 0 || ::ftruncate(cfd, 9) != 0) {
+        // the counter only speeds up the search; a failed update is harmless
+      }
     }
     ::close(cfd);  // drops the counter's lock
     if (lfd < 0) return 0;

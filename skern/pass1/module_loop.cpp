@@ -239,6 +239,9 @@ void Pass1Run::process_module(FileEntry& m) {
   WrapUpContext before = messages_.context;
   std::string before_name = messages_.context_name;
   if (messages_.height >= 2) messages_.set_wrap_up(WrapUpContext::Module, m.name);
+  if (settings_.od.given || settings_.ol.given)
+    declarations_.collect_module(symbols_, settings_.ol.given ? settings_.ol : settings_.od,
+                                 settings_.ol.given);
   // The module's symbol tables are dropped; the linker scope, the external
   // tag scope and the types stay for the run.
   symbols_.end_module();
@@ -303,8 +306,8 @@ void Pass1Run::declaration_output() {
     head.append(" */\n");
     std::fwrite(head.data(), 1, head.size(), f);
   }
-  // The declarations of the external symbols follow here once the
-  // declaration part records them.
+  std::string text = declarations_.text(symbols_, spec, settings_.ol.given);
+  std::fwrite(text.data(), 1, text.size(), f);
   if (own) std::fclose(f);
   else std::fflush(f);
 }

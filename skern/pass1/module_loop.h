@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decl_output.h"
 #include "file_table.h"
 #include "lexer.h"
 #include "messages.h"
@@ -67,6 +68,7 @@ class Pass1Run {
   TypeTable types_;
   TypeText type_text_;
   Parser parser_;
+  DeclarationOutput declarations_{types_, type_text_};
   Lexer lexer_;
   Preprocessor pp_;
   TemporaryScopes temporary_scopes_{messages_};

@@ -27,8 +27,16 @@ int complain(const std::string& what, int status) {
   return status;
 }
 
-// Colour only on a terminal, and not when NO_COLOR is set.
-bool use_colour() { return plat::stdout_is_console() && !plat::get_env("NO_COLOR"); }
+// Colour only on a terminal, and not when NO_COLOR is set. Windows
+// consoles do not all take the colour sequences, so the text stays plain
+// there.
+bool use_colour() {
+#ifdef _WIN32
+  return false;
+#else
+  return plat::stdout_is_console() && !plat::get_env("NO_COLOR");
+#endif
+}
 
 bool write_file(const std::string& name, const std::string& text, std::string& error) {
   std::FILE* f = plat::open_file(name, plat::OpenMode::WriteBinary);

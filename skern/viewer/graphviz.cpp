@@ -92,6 +92,16 @@ void write_dot(const Hierarchy& h, const GraphOptions& o, std::FILE* out) {
       if (in[r]) edges.insert({r, s});
   }
   for (auto [from, to] : edges) std::fprintf(out, "  n%d -> n%d;\n", from, to);
+  // Class records: members hang dotted from their class, a derived class
+  // points to its base with a hollow arrow.
+  for (int s = 0; s < static_cast<int>(h.symbols.size()); ++s) {
+    if (!in[s] || h.symbols[s].class_info < 0) continue;
+    const ClassInfo& c = h.classes[h.symbols[s].class_info];
+    for (const ClassEdge& m : c.members)
+      if (in[m.symbol]) std::fprintf(out, "  n%d -> n%d [style=dotted, arrowhead=none];\n", s, m.symbol);
+    for (const ClassEdge& b : c.bases)
+      if (in[b.symbol]) std::fprintf(out, "  n%d -> n%d [style=dashed, arrowhead=empty];\n", s, b.symbol);
+  }
   std::fputs("}\n", out);
 }
 
@@ -101,7 +111,10 @@ bool write_svg(const Hierarchy& h, const GraphOptions& o, const std::string& svg
     error = "the Graphviz program 'dot' was not found along PATH";
     return false;
   }
-  std::string dot_name = svg_name + "." + std::to_string(plat::process_id()) + ".dot";
+  // dot must not take a name beginning with '-' for an option.
+  std::string safe_svg = !svg_name.empty() && svg_name[0] == '-' ? "." + std::string(1, plat::path_separator()) + svg_name
+                                                                 : svg_name;
+  std::string dot_name = safe_svg + "." + std::to_string(plat::process_id()) + ".dot";
   std::FILE* f = plat::create_file_nofollow(dot_name, plat::OpenMode::WriteText);
   if (!f) {
     error = "cannot create " + dot_name + ": " + plat::last_error_text();
@@ -115,7 +128,7 @@ bool write_svg(const Hierarchy& h, const GraphOptions& o, const std::string& svg
     plat::delete_file(dot_name);
     return false;
   }
-  plat::SpawnResult r = plat::spawn_program(dot, {"dot", "-Tsvg", "-o" + svg_name, dot_name});
+  plat::SpawnResult r = plat::spawn_program(dot, {"dot", "-Tsvg", "-o" + safe_svg, dot_name});
   plat::delete_file(dot_name);
   if (!r.started) {
     error = "cannot start " + dot + ": " + plat::error_text(r.error);

@@ -155,13 +155,18 @@ class Screen {
   }
 
   void show_listing() {
+    if (view_.rows().empty()) return;
     if (listing_name_.empty()) {
       message_ = "No cross-reference listing was written";
       return;
     }
     std::vector<std::string> lines;
     std::ifstream in(listing_name_);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    // Page ends (form feeds) and carriage returns are not shown.
+    for (std::string l; std::getline(in, l);) {
+      std::erase_if(l, [](char c) { return c == '\f' || c == '\r'; });
+      lines.push_back(l);
+    }
     if (!in.eof() || lines.empty()) {
       message_ = "Cannot read the listing " + listing_name_;
       return;

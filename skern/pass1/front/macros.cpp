@@ -257,19 +257,29 @@ bool argument_is_expression(std::string_view arg) {
   return false;
 }
 
+// Operators written like calls that evaluate nothing: `sizeof(T)`.
+bool is_unevaluated_operator(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"sizeof", "_Alignof", "alignof", "__alignof__",
+                                                "__alignof", "typeof", "__typeof__", "__typeof"};
+  for (std::string_view n : kNames)
+    if (n == name) return true;
+  return false;
+}
+
 bool argument_has_side_effects(std::string_view arg) {
   const char* p = arg.data();
   const char* end = p + arg.size();
-  PpTokKind prev = PpTokKind::End;
+  PpTok prev;
   for (PpTok t = pp_scan(p, end); t.kind != PpTokKind::End; t = pp_scan(p, end)) {
     if (t.kind == PpTokKind::Punct) {
       std::string_view s = t.text;
       if (s == "++" || s == "--") return true;
       if (s.size() >= 1 && s.back() == '=' && s != "==" && s != "!=" && s != "<=" && s != ">=")
         return true;
-      if (s == "(" && prev == PpTokKind::Ident) return true;  // a call
+      // A call; a member access, a cast or sizeof is none.
+      if (s == "(" && prev.kind == PpTokKind::Ident && !is_unevaluated_operator(prev.text)) return true;
     }
-    prev = t.kind;
+    prev = t;
   }
   return false;
 }
@@ -373,7 +383,8 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
           if (m.uses.size() > static_cast<std::size_t>(idx)) {
             if (m.bare[idx] && argument_is_expression(args[idx]))
               messages_.issue(Msg::UnparenthesizedParameterGetsExpression, {m.params[idx], m.name});
-            if (m.uses[idx] > 1 && argument_has_side_effects(args[idx]))
+            // Judged by what the argument becomes: V(a) that reads a member is no call.
+            if (m.uses[idx] > 1 && argument_has_side_effects(expanded[idx]))
               messages_.issue(Msg::SideEffectsToRepeatedParameter, {m.params[idx], m.name});
           }
         }
@@ -471,6 +482,13 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
   // The next token of the innermost segment that has one; used-up
   // segments are dropped and their macro becomes visible again. With
   // `more`, the reader is asked when the segments are used up.
+  // Where the last token came from (segment, its start and end), so that
+  // tokens that stood side by side in one text go out side by side.
+  struct Place {
+    std::size_t segment = 0, start = 0, end = 0;
+    unsigned generation = 0;
+  } here, last_plain;
+  unsigned generation = 1;  // changes whenever the segment stack does
   auto next = [&](PpTok& t, bool more) -> bool {
     bool space = false;
     for (;;) {
@@ -482,13 +500,16 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
         s.pos = static_cast<std::size_t>(p - s.text.data());
         if (t.kind != PpTokKind::End) {
           t.space_before = t.space_before || space;
+          here = {segs.size(), static_cast<std::size_t>(t.text.data() - s.text.data()), s.pos, generation};
           return true;
         }
         space = space || t.space_before;
         if (s.hides) --s.hides->expanding;
         segs.pop_back();
+        ++generation;
       }
       if (!more || !pull()) return false;
+      ++generation;
     }
   };
   // The first character after white space, across segment ends (and from
@@ -615,6 +636,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       if (space) text.insert(text.begin(), ' ');
       ++m->expanding;
       segs.push_back(Segment{std::move(text), 0, m});
+      ++generation;
       text = std::string();
       continue;
     }
@@ -625,6 +647,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       if (t.space_before) text.insert(text.begin(), ' ');
       ++m->expanding;
       segs.push_back(Segment{std::move(text), 0, m});
+      ++generation;
       text = std::string();
       continue;
     }
@@ -632,7 +655,14 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
       budget_reported = true;
       messages_.issue(Msg::ExcessiveSize);
     }
-    emit(t.text, t.space_before);
+    // Tokens written without white space between them in one text keep
+    // it that way (a stringized argument reads as it was written); tokens
+    // from different texts are kept apart where they would run together.
+    bool adjacent = !t.space_before && last_plain.generation == here.generation &&
+                    last_plain.segment == here.segment && last_plain.end == here.start;
+    if (adjacent) out.append(t.text);
+    else emit(t.text, t.space_before);
+    last_plain = here;
   }
   // Stopped early: the rest of the segments goes out as it stands.
   while (!segs.empty()) {

@@ -1035,6 +1035,10 @@ bool Preprocessor::expand(Lexer& lx, Token& tok) {
     out = std::move(wrapped);
   }
   if (space) out.insert(out.begin(), ' ');
+  // The text's last token must not run into the character after the call
+  // ("PLUS+" is two tokens, not "++").
+  int after = lx.current_char();
+  if (after > 0 && after < 256 && pp_would_paste(out.back(), static_cast<char>(after))) out.push_back(' ');
   pushed_.push_back(Pushed{std::move(out), 0});
   lx.push_text(pushed_.back().text.c_str());
   pushed_.back().depth = lx.pushed_depth();

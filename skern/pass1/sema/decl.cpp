@@ -566,7 +566,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
-  if (definition && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  // A file-level object without extern is a (tentative) definition.
+  bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
+  if ((definition || tentative) && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {

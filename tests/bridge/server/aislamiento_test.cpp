@@ -49,6 +49,17 @@ class Aislamiento : public PuenteTest {
 };
 
 #ifndef _WIN32
+// A child that is let run again and ended whatever way the test leaves.
+struct HijoDetenible {
+  plat::ChildProcess hijo;
+  ~HijoDetenible() {
+    if (!hijo.started || hijo.ended) return;
+    kill(static_cast<pid_t>(hijo.pid), SIGCONT);
+    plat::kill_child(hijo);
+    plat::wait_child(hijo, 10000);
+  }
+};
+
 // Another pair of the same user, stopped (as a debugger or Ctrl-Z stops
 // it) at forty different moments of its conversation: this pair's commands
 // are answered every time.
@@ -59,8 +70,10 @@ TEST_F(Aislamiento, AStoppedPairDoesNotHoldUpAnother) {
   const std::string otro_svc = "par_" + nombre_;
   std::vector<std::string> argv = {prog, libreria("bdcstandin"), otro_svc};
   for (int i = 0; i < 50000; ++i) argv.insert(argv.end(), {"--", "204"});
-  plat::ChildProcess otro =
+  HijoDetenible guarda;
+  guarda.hijo =
       plat::start_child(prog, argv, {(dir_ / "otro.out").string(), (dir_ / "otro.err").string()});
+  plat::ChildProcess& otro = guarda.hijo;
   ASSERT_TRUE(otro.started);
   ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
   ASSERT_TRUE(espera_texto(dir_ / "otro.out", "cmd 204 -> OK")) << lee_fichero(dir_ / "otro.err");
@@ -74,8 +87,6 @@ TEST_F(Aislamiento, AStoppedPairDoesNotHoldUpAnother) {
     }
     ASSERT_EQ(kill(static_cast<pid_t>(otro.pid), SIGCONT), 0);
   }
-  plat::kill_child(otro);
-  plat::wait_child(otro, 10000);
 }
 
 // A server that stops answering (stopped like a debugger stops it): the
@@ -84,9 +95,10 @@ TEST_F(Aislamiento, AStoppedPairDoesNotHoldUpAnother) {
 TEST_F(Aislamiento, AStoppedServerTimesTheCommandOut) {
   ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
   cliente_.espera_respuesta(300);
-  ASSERT_EQ(kill(static_cast<pid_t>(cliente_.pid_servidor()), SIGSTOP), 0);
+  const auto servidor = static_cast<pid_t>(cliente_.pid_servidor());
+  ASSERT_EQ(kill(servidor, SIGSTOP), 0);
   const bdcc::Respuesta r = cliente_.comando(204, {});
-  ASSERT_EQ(kill(static_cast<pid_t>(cliente_.pid_servidor()), SIGCONT), 0);
+  ASSERT_EQ(kill(servidor, SIGCONT), 0);
   EXPECT_EQ(r.resultado, -1);
   EXPECT_NE(r.error.find("did not answer"), std::string::npos) << r.error;
   cliente_.espera_respuesta(5000);
@@ -145,9 +157,11 @@ TEST_F(Aislamiento, AFolderOthersCanUseIsRefusedWithTheReason) {
 TEST_F(Aislamiento, ANonReadingPeerDoesNotWedgeTheServer) {
   ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
   const std::string listo = (dir_ / "flood").string();
-  plat::ChildProcess peer = plat::start_child(
+  HijoDetenible guarda;
+  guarda.hijo = plat::start_child(
       programa("tt_ipc_peer"),
       {programa("tt_ipc_peer"), "flood", std::to_string(cliente_.hwnd_servidor()), listo});
+  plat::ChildProcess& peer = guarda.hijo;
   ASSERT_TRUE(peer.started);
   ASSERT_TRUE(espera_texto(listo, "flooded"));
   for (int i = 0; i < 200; ++i) {

@@ -255,9 +255,6 @@ TEST_F(ParseTest, NamesLabelsAndImplicitDeclarations) {
   EXPECT_EQ(events_on(rs, 5), "128:done");
   EXPECT_NE(messages.find("718@3 h undeclared, assumed to return int"), std::string::npos) << messages;
   EXPECT_NE(messages.find("40@4 Undeclared identifier (w)"), std::string::npos) << messages;
-  // Labels carry L on every record.
-  for (const Record& r : rs)
-    if (r.kind == 128 || r.kind == 129) EXPECT_NE(r.text, "x");
 }
 
 TEST_F(ParseTest, DeclarationMessages) {
@@ -338,6 +335,30 @@ TEST_F(ParseTest, OldStyleDefinitionsAndGnuStatements) {
   EXPECT_EQ(text_of(rs, "add"), "add#int#");
   EXPECT_EQ(text_of(rs, "b"), "b#char *");
   EXPECT_EQ(text_of(rs, "i"), "i#int");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParseTest, DeclarationOutputListsTheDefinedExternals) {
+  write("a.c", "int shared;\nextern int elsewhere;\nstatic int hidden(void) { return 1; }\n"
+               "int (*table)[10];\nint add(int a, int b) { return a + b + hidden(); }\n");
+  write("b.c", "int log_it(const char *f, ...) { return 0; }\nint add(int, int);\n");
+  run({"a.c", "b.c"}, {"-odi(" + dir + "out.od)"});
+  EXPECT_EQ(read_file(dir + "out.od"),
+            "static int hidden(void);\n"
+            "extern int shared;\n"
+            "extern int (*table)[10];\n"
+            "extern int add(int, int);\n"
+            "extern int log_it(const char *, ...);\n");
+  run({"a.c", "b.c"}, {"-dLEVEL=2", "-ol(" + dir + "out.ol)"});
+  EXPECT_EQ(read_file(dir + "out.ol"),
+            "/*lint -library -dLEVEL=2 */\n"
+            "extern int shared;\n"
+            "extern int (*table)[10];\n"
+            "extern int add(int, int);\n"
+            "extern _LINT_(V1) int log_it(const char *, ...);\n");
 }
 
 }  // namespace

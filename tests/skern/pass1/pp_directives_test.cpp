@@ -134,6 +134,7 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
       {"undef", "#define A 1\n#undef A\nA\n", "A\n", {}},
       {"fixed date and time", "__DATE__ __TIME__\n", "\"Mmm dd yyyy\" \"hh:mm:ss\"\n", {}},
       {"no paste across an expansion", "#define M -\n-M\n", "- -\n", {}},
+      {"no paste with what follows an expansion", "#define M -\nM-x M+\n", "- -x - +\n", {}},
       {"unterminated call at end of file", "#define F(x) x\nF(1, \n", "F(1,\n", {131}},
       {"wrong argument count", "#define F(x, y) x\nF(1)\n", "F(1)\n", {131}},
       {"illegal macro name", "#define defined 1\n#define 3\n", "", {136, 136}},
@@ -145,6 +146,14 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
   settings.flags[static_cast<int>(Flag::fps)] = 1;
   EXPECT_EQ(run("#define Q(x) \"x\"\nQ(1)\n"), "\"1\"\n");
   EXPECT_EQ(shown.numbers, std::vector<int>{607});
+  // A computed include through a stringizing macro names the file as written.
+  shown.numbers.clear();
+  settings.flags[static_cast<int>(Flag::fps)] = 0;
+  settings.flags[static_cast<int>(Flag::fdi)] = 1;  // beside the including file
+  write("found.h", "int found;\n");
+  EXPECT_EQ(run("#define str(s) # s\n#define xstr(s) str(s)\n#define H found.h\n#include xstr(H)\n"),
+            "int found;\n");
+  EXPECT_TRUE(shown.numbers.empty());
 }
 
 TEST_F(PpModule, FileAndLineBuiltins) {
@@ -218,15 +227,15 @@ TEST_F(PpModule, IncludeChainsEndAtTheLimits) {
 }
 
 TEST_F(PpModule, CompilerEmulationAndOptions) {
-  settings.compiler = 2;  // -cmsc
+  settings.compiler = kCompilerMsc;
   EXPECT_EQ(run("M_I86SM _M_I86SM M_I86LM\n"), "1 1 M_I86LM\n");
   settings.memory_model = 'L';
   EXPECT_EQ(run("M_I86SM _M_I86LM M_I86LM\n"), "M_I86SM 1 1\n");
-  settings.compiler = 4;  // -cbc
+  settings.compiler = kCompilerTurbo;  // -cbc
   settings.memory_model = 0;
   EXPECT_EQ(run("__BCPLUSPLUS__ __TURBOC__\n", true), "784 1040\n");
   EXPECT_EQ(run("__BCPLUSPLUS__ __cplusplus _talmond\n"), "__BCPLUSPLUS__ __cplusplus 1\n");
-  settings.compiler = 0;
+  settings.compiler = kCompilerNone;
   settings.ansi = true;
   EXPECT_EQ(run("__STDC__\n"), "1\n");
   settings.ansi = false;
@@ -501,7 +510,7 @@ TEST_F(PpModule, TraditionalWordsInsideExpansions) {
   // The word comes from an expansion; what it drops comes from the source.
   settings.reserved_words = {{true, "_gobble"}, {true, "_to_semi"}};
   EXPECT_EQ(run("#define G _gobble\n#define S _to_semi\na G b c S d; e\n"), "a c e\n");
-  settings.compiler = 23;  // '@' and the token after it are dropped
+  settings.compiler = kCompilerWh;  // '@' and the token after it are dropped
   EXPECT_EQ(run("x @ y z\n"), "x z\n");
 }
 

@@ -161,6 +161,7 @@ TEST_F(PpExpand, ExpectedExpansions) {
   define("a b");
   define("b a");
   define("s(x) #x");
+  define("xs(x) s(x)");
   define("p(x, y) x ## y");
   define("lp (");
   define("fl() __LINE__ __FILE__");
@@ -190,6 +191,12 @@ TEST_F(PpExpand, ExpectedExpansions) {
       {"__DATE__ __TIME__", "\"Mmm dd yyyy\" \"hh:mm:ss\""},
       {"f(f(2))", "((2 + 1) + 1)"},
       {"f((a, b))", "((a, b) + 1)"},
+      // Stringized through one more level: blanks only where the source had them.
+      {"xs(foo.h)", "\"foo.h\""},
+      {"xs(a+++b)", "\"a+++b\""},
+      {"xs(v1.2.3)", "\"v1.2.3\""},
+      {"xs(a  +  b)", "\"a + b\""},
+      {"xs(obj(1)+x)", "\"(1 + 1)+x\""},
   };
   for (const Case& c : cases) EXPECT_EQ(expand(c.in), c.out) << c.in;
   EXPECT_TRUE(shown.numbers.empty());
@@ -201,6 +208,8 @@ TEST_F(PpExpand, CallProblemsAreMessages) {
   define("twice(x) x + x");
   define("bare(x) x * 2");
   define("wrapped(x) (x) * 2");
+  define("V(o) ((o)->v)");
+  define("G(o) get(o)");
   struct Case {
     const char* in;
     std::vector<int> messages;
@@ -216,6 +225,11 @@ TEST_F(PpExpand, CallProblemsAreMessages) {
       {"bare(a + b)", {665}, "a + b * 2"},
       {"wrapped(a + b)", {}, "(a + b) * 2"},
       {"bare(-a)", {}, "-a * 2"},
+      // No side effects: a member access through a macro, a cast, sizeof.
+      {"twice(V(a))", {}, "((a)->v) + ((a)->v)"},
+      {"twice(p->n)", {}, "p->n + p->n"},
+      {"twice((int)sizeof(T))", {}, "(int)sizeof(T) + (int)sizeof(T)"},
+      {"twice(G(a))", {666}, "get(a) + get(a)"},  // a macro that calls
   };
   for (const Case& c : cases) {
     shown.numbers.clear();

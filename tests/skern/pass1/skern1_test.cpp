@@ -440,7 +440,7 @@ TEST_F(Skern1Test, SecondUseAsModuleOfAnIncludeFileIs617) {
 TEST_F(Skern1Test, LibraryDeclarationFileHead) {
   std::ofstream(dir + "a.c") << "int a;\n";
   EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)", "-dFOO=1", "-uBAR", dir + "a.c"}), 0);
-  EXPECT_EQ(read_text(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\n");
+  EXPECT_EQ(read_text(dir + "lib.lnt"), "/*lint -library -dFOO=1 -uBAR */\nextern int a;\n");
   // Without a module no declaration file is written.
   std::filesystem::remove(dir + "lib.lnt");
   EXPECT_EQ(run({qview(), "-ol(" + dir + "lib.lnt)"}), 0);

@@ -104,6 +104,20 @@ class Pipeline : public ::testing::Test {
     return names;
   }
 
+  // The same for a binary output, read and written byte for byte.
+  void expect_golden_bytes(const std::string& actual, const std::string& name) {
+    fs::path golden = fs::path(PIPELINE_GOLDEN_DIR) / name;
+    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
+      spit(golden, actual);
+      return;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    ASSERT_TRUE(in) << golden;
+    std::ostringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(actual, s.str()) << "bytes differ from " << golden;
+  }
+
   void expect_golden(const std::string& actual, const std::string& name) {
     fs::path golden = fs::path(PIPELINE_GOLDEN_DIR) / name;
     if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
@@ -133,6 +147,24 @@ TEST_F(Pipeline, ExampleProjectGivesTheListingAndLeavesNothingBehind) {
   ASSERT_TRUE(fs::exists(work() / "hello.lst")) << r.out << r.err;
   expect_golden(slurp(work() / "hello.lst"), "hello.lst");
   EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "hello.lst", "util.c"}));
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
+// skern -p: the preprocessed text on standard output, or in the -o file;
+// no pass 2, no listing, and no temporary file left.
+TEST_F(Pipeline, PreprocessedTextOfTheExample) {
+  copy_hello();
+  RunResult r = skern({"-p", "hello.c"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("/*lint -e725*/\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("int print_line(const char *text);"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SKERN complete."), std::string::npos) << r.out;
+  EXPECT_EQ(names_in(tmp()), Names{});
+  r = skern({"hello.c", "-p", "-opp.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string text = slurp(work() / "pp.txt");
+  EXPECT_EQ(text.rfind("/*lint -e725*/\n", 0), 0u) << text;
+  EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "pp.txt", "util.c"}));
   EXPECT_EQ(names_in(tmp()), Names{});
 }
 
@@ -216,6 +248,56 @@ TEST_F(Pipeline, MacroUsesAcrossModuleAndHeaderAreListed) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   ASSERT_TRUE(fs::exists(work() / "prog.lst")) << r.out << r.err;
   expect_golden(slurp(work() / "prog.lst"), "macros.lst");
+}
+
+// A small project of two modules and a shared header: each function with
+// its declaration, definition, calls and uses as a value, the header's
+// struct, typedef and enumeration once, statics of each module apart; and
+// the call hierarchy of the run.
+TEST_F(Pipeline, MultiModuleProjectGivesTheListingAndTheHierarchy) {
+  spit(work() / "shapes.h",
+       "#ifndef SHAPES_H\n"
+       "#define SHAPES_H\n"
+       "enum kind { SQUARE, CIRCLE = 4, TRIANGLE };\n"
+       "typedef struct shape { enum kind kind; int size; struct shape *next; } shape;\n"
+       "typedef int (*measure)(const shape *);\n"
+       "int area(const shape *s);\n"
+       "int total(const shape *list, measure m);\n"
+       "extern int shapes_made;\n"
+       "#endif\n");
+  spit(work() / "area.c",
+       "#include \"shapes.h\"\n"
+       "static int scale = 3;\n"
+       "int shapes_made;\n"
+       "static int squared(int n) { return n * n; }\n"
+       "int area(const shape *s) {\n"
+       "  if (s->kind == CIRCLE) return scale * squared(s->size);\n"
+       "  return squared(s->size);\n"
+       "}\n"
+       "int total(const shape *list, measure m) {\n"
+       "  int sum = 0;\n"
+       "  for (; list; list = list->next) sum += m(list);\n"
+       "  return sum;\n"
+       "}\n");
+  spit(work() / "main.c",
+       "#include \"shapes.h\"\n"
+       "static int scale;\n"
+       "int main(void) {\n"
+       "  shape a = { SQUARE, 2, 0 }, b = { CIRCLE, 1, &a };\n"
+       "  shapes_made = 2;\n"
+       "  scale = total(&b, area);\n"
+       "  return scale > 0 ? area(&a) : 0;\n"
+       "}\n");
+  RunResult r = skern({"-tb", "area.c", "main.c"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out.find("U38/"), std::string::npos) << r.out;
+  ASSERT_TRUE(fs::exists(work() / "area.lst")) << r.out << r.err;
+  expect_golden(slurp(work() / "area.lst"), "shapes.lst");
+  ASSERT_TRUE(fs::exists(work() / "area.hie")) << r.out << r.err;
+  std::ifstream hie(work() / "area.hie", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << hie.rdbuf();
+  expect_golden_bytes(bytes.str(), "shapes.hie");
 }
 
 // A fatal message in the first pass (a module that does not open) ends the

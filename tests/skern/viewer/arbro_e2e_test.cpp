@@ -142,6 +142,20 @@ TEST_F(ArbroRun, SkernStartsTheViewerOnTheHierarchy) {
   EXPECT_TRUE(fs::exists(work() / "main.lst"));
 }
 
+// The whole chain on the example project: skern -> skern1 -> skern2 -> arbro.
+TEST_F(ArbroRun, ExampleProjectThroughTheWholeChain) {
+  for (const char* f : {"hello.c", "hello.h", "util.c", "talmond.how"})
+    fs::copy_file(fs::path(ARBRO_EXAMPLE_DIR) / f, work() / f, fs::copy_options::overwrite_existing);
+  RunResult r = run("skern", {"-ty", "hello.c", "util.c"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("hello.hie has been built\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("main()  function  hello.c:12\n"
+                       "|-- greet()  function  hello.c:6\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("|   |-- print_line()  function  util.c:4\n"), std::string::npos) << r.out;
+}
+
 TEST_F(ArbroRun, TextTreeByHand) {
   make_hie();
   RunResult r = run("arbro", {"--text", "--root", "main", "main.hie"});
@@ -173,7 +187,10 @@ TEST_F(ArbroRun, DotOfTheWholeGraphAndOfASubtree) {
   std::string main = id(r.out, "main()"), helper = id(r.out, "helper()");
   EXPECT_NE(r.out.find("  " + main + " -> " + helper + ";\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  " + helper + " -> " + main + ";\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("[label=\"Widget::draw()\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  " + id(r.out, "Widget") + " -> " + id(r.out, "Widget::draw()") +
+                       " [style=dotted, arrowhead=none];\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("[label=\"orphan()\", shape=box, tooltip=\"function main.c:20\", style=bold]"),
             std::string::npos)
       << r.out;

@@ -74,7 +74,7 @@ try {
   })(), "int(void)");
 
   await page.fill("#search", "orp");
-  check("search results", await names("#results li"), ["orphan()  main.c:20"]);
+  check("search results", await names("#results li"), ["orphan()  function  main.c:20"]);
   await page.locator("#results li").first().click();
   check("a result becomes the root", await names("#tree li.row > .name"), ["orphan()"]);
 
