@@ -84,13 +84,9 @@ std::vector<std::string> pass1_trailer(const DriverState& st) {
   if (st.mask == 127) out.push_back("+fzh");
   if (!st.tri_convert) out.push_back(sw + "ftg");
   out.push_back("+fdi");
+  // -p: the preprocessed text goes to the -o file when one was named.
+  if (st.preprocess_only && !st.output_name.empty()) out.push_back(sw + "ot(" + st.output_name + ")");
   return out;
-}
-
-std::uint8_t complete_output_selection(std::uint8_t sel) {
-  if (sel & skern::kOutTreeViewer) sel |= skern::kOutHierarchy;
-  if (sel & (skern::kOutListing | skern::kOutHierarchy)) sel |= skern::kOutUsageData;
-  return sel;
 }
 
 std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions) {

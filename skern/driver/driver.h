@@ -23,7 +23,7 @@ inline constexpr std::uint32_t kDiagHaltPass1 = 0x10;   // print the pass-1 comm
 // The driver state: filled from the settings first, then changed by the
 // command line.
 struct DriverState {
-  std::uint8_t OutputSelection = 0x12;
+  std::uint8_t OutputSelection = skern::kOutDefaultSelection;
   std::uint8_t XrefRestrictions = 0x1A;
   std::uint32_t DiagnosticsMask = 0;
   std::uint32_t OverrideMask = 0;
@@ -41,6 +41,8 @@ struct DriverState {
   bool verbose = true;
   bool screen_output = false;
   std::string temp_dir;  // settings `tmp`, "" when none
+  bool preprocess_only = false;  // -p: the first pass writes the preprocessed text, no pass 2
+  std::string output_name;       // the last -o<file>, "" when none
 
   const skern::Settings* settings = nullptr;  // the blocks of the settings file
 
@@ -151,9 +153,6 @@ void apply_settings(const skern::Settings& settings, DriverState& st);
 // The composed lines that follow the command-line items in the pass-1
 // option file.
 std::vector<std::string> pass1_trailer(const DriverState& st);
-
-// 0x08 implies 0x10; 0x02 or 0x10 implies 0x04.
-std::uint8_t complete_output_selection(std::uint8_t sel);
 
 // The verbose report of the outputs and restrictions.
 std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions);

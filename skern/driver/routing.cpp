@@ -135,7 +135,7 @@ void route_l(const std::string& a, std::string_view rest, DriverState& st, Optio
     return;
   }
   if (c2 != '\0' && std::strchr("abcdfghiklsuvz", c2)) {
-    st.OutputSelection |= 0x1C;
+    st.OutputSelection |= skern::kOutHierarchyViewerData;
     sink.line(Dest::P2, a);
     return;
   }
@@ -144,16 +144,9 @@ void route_l(const std::string& a, std::string_view rest, DriverState& st, Optio
 
 // -t...: hierarchy and tree-viewer choices.
 void route_t(const std::string& a, std::string_view rest, DriverState& st, OptionSink& sink) {
-  switch (letter(rest, 1)) {
-    case 'b':
-    case 'f': st.OutputSelection |= 0x14; break;
-    case 'h': st.OutputSelection = 0x14; break;
-    case 'n': st.OutputSelection &= static_cast<std::uint8_t>(~0x18); break;
-    case 'o': st.OutputSelection = 0x1C; break;
-    case 'r':
-    case 'y': st.OutputSelection |= 0x1C; break;
-    case 's': st.OutputSelection |= 0x10; break;
-    default: issue(Msg::U17, {a}); return;
+  if (!skern::apply_selection_letter('t', letter(rest, 1), st.OutputSelection)) {
+    issue(Msg::U17, {a});
+    return;
   }
   sink.line(Dest::P2, a);
 }
@@ -168,9 +161,9 @@ void route_xr(const std::string& a, std::string_view letters, DriverState& st) {
 RouteResult route_x(const std::string& a, std::string_view rest, DriverState& st,
                     OptionSink& sink) {
   switch (letter(rest, 1)) {
-    case 'n': st.OutputSelection &= static_cast<std::uint8_t>(~0x06); break;
-    case 'o': st.OutputSelection = 0x06; break;
-    case 'y': st.OutputSelection |= 0x02; break;
+    case 'n': case 'o': case 'y':
+      skern::apply_selection_letter('x', letter(rest, 1), st.OutputSelection);
+      break;
     case 'r': route_xr(a, rest.substr(2), st); break;
     case 's':
       st.save_xref = 2;
@@ -249,8 +242,18 @@ RouteResult route_switch(const std::string& a, DriverState& st, OptionSink& sink
       return RouteResult::Ok;
     case 'o':
       st.screen_output = false;
+      st.output_name = std::string(rest.substr(1));
       sink.line(Dest::P2, a);
       return RouteResult::Ok;
+    case 'p':
+      // -p and -p(width): the first pass only, its text to standard output
+      // or the -o file (see pass1_trailer).
+      if (rest.size() == 1 || (rest.size() > 3 && rest[1] == '(' && rest.back() == ')')) {
+        st.preprocess_only = true;
+        sink.line(Dest::P1, a);
+        return RouteResult::Ok;
+      }
+      break;
     case 'r': sink.line(Dest::P1, a); return RouteResult::Ok;
     case 's': {
       std::string_view name = rest.substr(1);

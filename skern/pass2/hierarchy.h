@@ -1,5 +1,8 @@
-// The hierarchy build of skern2: events during loading, the graph, the
-// root symbol, the .hie file and the tree viewer's start.
+// The hierarchy build of skern2: the events written while the records load,
+// the graph rebuilt from them after the listing, the choice of the root
+// symbol, the .hie file and the start of the tree viewer. Each job has its
+// own file: hierarchy_events.cpp, hierarchy_rebuild.cpp, hierarchy_root.cpp,
+// hierarchy_image.cpp, hierarchy_viewer.cpp; hierarchy.cpp runs them.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hierarchy_graph.h"
 #include "pass2.h"
 
 namespace skern2 {
@@ -33,7 +37,9 @@ class HierarchyBuild : public HierarchyEvents {
   void end_of_records() override;
 
   // Rebuilds the graph from the events, chooses the root and writes the
-  // .hie file; false when the hierarchy outputs are dropped.
+  // .hie file; false when the hierarchy outputs are dropped (the run is
+  // marked as failed only when a -tf root was not found or the file could
+  // not be written).
   bool build();
   std::string hie_name() const;
   std::uint32_t root() const { return root_; }
@@ -43,28 +49,16 @@ class HierarchyBuild : public HierarchyEvents {
                    const std::string& listing_name);
 
  private:
+  // How the root was chosen.
+  enum class Root { Chosen, NoFunctions, NotFound };
+
   void write_event(std::uint32_t a, std::uint32_t b, std::uint8_t event, std::string_view text);
   void symbol_event(std::uint8_t event, const SymbolRecord& s, unsigned line);
 
-  unsigned char* at(std::uint32_t address) const;
-  std::uint32_t allocate(std::size_t size, unsigned char** where);
-  std::uint32_t find_node(std::uint32_t number) const;
-  std::uint32_t new_node(std::string_view text);
-  void set_node(std::uint32_t number, std::uint32_t node);
-  std::string node_text(std::uint32_t node) const;
-  void append_unique(std::uint32_t node, int field, std::uint32_t symbol);
-  void push_front(std::uint32_t owner, int field, std::uint32_t symbol, std::uint8_t flag);
-  std::uint32_t class_record(std::uint32_t node, bool create);
-  void link(std::uint32_t node, std::uint32_t number, std::uint32_t caller);
-  void record_location(std::uint32_t node, unsigned line, bool replace);
-  void u39(int number, std::uint32_t a, std::uint32_t b, std::uint8_t event, std::string_view text);
   bool read_events();
-
-  std::vector<std::uint32_t> all_numbers() const;
-  bool defined_function(std::uint32_t node) const;
-  void walk_up(std::uint32_t number, int depth, int& best_depth, std::uint32_t& best);
+  Root choose_root();
   std::uint32_t lookup_spec(std::string spec, bool& found);
-  bool choose_root();
+  std::uint32_t deepest_chain_head(const std::vector<std::uint32_t>& numbers);
   bool write_hie(const std::string& name);
 
   Pass2& run_;
@@ -74,11 +68,7 @@ class HierarchyBuild : public HierarchyEvents {
   std::vector<bool> files_seen_;
   int current_file_ = -1;
 
-  // The graph: slots of encoded bucket-block addresses.
-  std::vector<std::uint32_t> slots_;
-  std::uint32_t slot_count_ = 0;
-  std::uint32_t bucket_size_ = 0;
-  int file_ = -1;  // current file while the events are read
+  HieGraph graph_;
   std::vector<std::uint32_t> hie_files_;  // file flags as first entered
   std::uint32_t root_ = 0;
 };

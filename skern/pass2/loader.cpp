@@ -13,22 +13,14 @@
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "skern/diagnostics.h"
+#include "skern/le_bytes.h"
+#include "skern/record_format.h"
 #include "skern/pools.h"
 
 namespace skern2 {
 namespace {
 
-// Record header offsets.
-constexpr int kHeadCode = 0;
-constexpr int kHeadLine = 2;
-constexpr int kHeadNumber = 4;
-constexpr int kHeadSize = 8;
-
-// Code word bits.
-constexpr std::uint16_t kKindMask = 0x1FFF;
-constexpr std::uint16_t kQualStatic = 0x2000;
-constexpr std::uint16_t kQualLocal = 0x4000;
-constexpr std::uint16_t kHasText = 0x8000;
+using skern::kRecordHeaderSize;
 
 constexpr std::size_t kMaxName = 49;        // symbol names
 constexpr std::size_t kMaxFileText = 599;   // file names and message texts
@@ -40,14 +32,6 @@ constexpr std::size_t kMaxBlockDepth = 40;
 constexpr std::size_t kChainArea = 320;
 constexpr std::size_t kMaxErrorText = 149;
 constexpr int kMaxListedWarnings = 1000;
-
-std::uint16_t le16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 // The state of one loading.
 struct Loader {
@@ -136,7 +120,7 @@ void read_text(Loader& ld, unsigned budget) {
     rest.push_back(kFieldSep);
     ++present;
   }
-  if ((ld.code & kQualStatic) && !rest.empty() && rest.size() - 1 <= kStaticLimit)
+  if ((ld.code & skern::kRecordQualS) && !rest.empty() && rest.size() - 1 <= kStaticLimit)
     rest.insert(1, "static ");
   ld.text = name + rest;
 }
@@ -539,7 +523,7 @@ bool ends_with_lnt(std::string_view name) {
 void act(Loader& ld) {
   Pass2& run = ld.run;
   const std::string* text = ld.has_text ? &ld.text : nullptr;
-  bool local = (ld.code & kQualLocal) != 0;
+  bool local = (ld.code & skern::kRecordQualL) != 0;
   unsigned k = ld.kind;
   if (composes_first(k)) compose_chain(ld, kRecRead);
   if (run.hierarchy && (k == kRecFunctionEnd || k == kRecStructEnd || k == kRecClassEnd ||
@@ -712,21 +696,22 @@ void load_record_stream(Pass2& run, std::FILE* in, std::string_view name) {
   run.include_stack.clear();
   run.current_file = -1;
   run.current_function = 0;
-  unsigned char head[kHeadSize];
-  if (std::fread(head, 1, 2, in) != 2 || head[0] != 0xC0 || head[1] != 0xFF) {
+  unsigned char head[kRecordHeaderSize];
+  if (std::fread(head, 1, 2, in) != 2 || head[0] != skern::kRecordFileHead[0] ||
+      head[1] != skern::kRecordFileHead[1]) {
     skern::issue(skern::Msg::U10, {ld.name});
     skern::abnormal_end();
   }
   for (;;) {
     if (plat::interrupt_requested()) skern::abnormal_end();
-    std::size_t got = std::fread(head, 1, kHeadSize, in);
+    std::size_t got = std::fread(head, 1, kRecordHeaderSize, in);
     if (got == 0 && std::feof(in)) break;
-    if (got != kHeadSize) read_failure(ld);
-    ld.code = le16(head + kHeadCode);
-    ld.line = le16(head + kHeadLine);
-    ld.number = le32(head + kHeadNumber);
-    ld.kind = ld.code & kKindMask;
-    ld.has_text = (ld.code & kHasText) != 0;
+    if (got != kRecordHeaderSize) read_failure(ld);
+    ld.code = skern::get_le16(head + skern::kRecordCodeOffset);
+    ld.line = skern::get_le16(head + skern::kRecordLineOffset);
+    ld.number = skern::get_le32(head + skern::kRecordNumberOffset);
+    ld.kind = ld.code & skern::kRecordKindMask;
+    ld.has_text = (ld.code & skern::kRecordHasText) != 0;
     ld.text.clear();
     skern::set_location_line(ld.line);
     const KindInfo& info = kind_info(ld.kind);

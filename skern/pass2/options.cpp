@@ -198,22 +198,12 @@ void scan_options(Pass2& run) {
         break;
       case 't':
         switch (b) {
-          case 'f':
-            opt.root_symbol = rest2;
-            sel |= 0x14;
-            break;
-          case 'b': sel |= 0x14; break;
-          case 'h': sel = 0x14; break;
-          case 'n': sel &= static_cast<std::uint8_t>(~0x18); break;
-          case 'o': sel = 0x1C; break;
-          case 'r': sel |= 0x1C; viewer = true; break;
-          case 's':
-            opt.hie_file = plat::normalize_path(unquote(rest2));
-            sel |= 0x10;
-            break;
-          case 'y': sel |= 0x1C; break;
-          default: unknown(o); break;
+          case 'f': opt.root_symbol = rest2; break;
+          case 'r': viewer = true; break;
+          case 's': opt.hie_file = plat::normalize_path(unquote(rest2)); break;
+          default: break;
         }
+        if (!skern::apply_selection_letter('t', b, sel)) unknown(o);
         break;
       case 'v':
         run.screen = false;
@@ -221,9 +211,7 @@ void scan_options(Pass2& run) {
         break;
       case 'x':
         switch (b) {
-          case 'n': sel &= static_cast<std::uint8_t>(~0x06); break;
-          case 'o': sel = 0x06; break;
-          case 'y': sel |= 0x02; break;
+          case 'n': case 'o': case 'y': skern::apply_selection_letter('x', b, sel); break;
           case 'r':
             if (!skern::apply_xref_restrict_letters(rest2, run.restrictions)) unknown(o);
             break;
@@ -244,10 +232,8 @@ void scan_options(Pass2& run) {
 }
 
 bool complete_output_selection(Pass2& run) {
-  std::uint8_t& sel = run.output_selection;
-  if (sel & skern::kOutTreeViewer) sel |= skern::kOutHierarchy;
-  if (sel & (skern::kOutListing | skern::kOutHierarchy)) sel |= skern::kOutUsageData;
-  return sel != 0;
+  run.output_selection = skern::completed_output_selection(run.output_selection);
+  return run.output_selection != 0;
 }
 
 void choose_printer(Pass2& run) {

@@ -51,13 +51,13 @@ void abnormal_end_hook() {
     run->record_stream = nullptr;
   }
   delete_temporaries(*run, true);
-  if (diagnostics(*run) & 0x80) {
+  if (diagnostics(*run) & skern::kDiagHashStatistics) {
     std::printf("     Symbol space: %lu symbols used.\n",
                 static_cast<unsigned long>(run->symbols.count()));
     print_hash_statistics(*run);
   }
   std::fputs("Abnormal termination - further processing cancelled.\n", stdout);
-  skern::print_memory_report(stdout, (diagnostics(*run) & 0x08) != 0);
+  skern::print_memory_report(stdout, (diagnostics(*run) & skern::kDiagMemoryDetails) != 0);
   std::fflush(stdout);
 }
 
@@ -91,7 +91,7 @@ Pass2* current_run() { return g_run; }
 void set_current_run(Pass2* run) { g_run = run; }
 
 void delete_temporaries(Pass2& run, bool abnormal) {
-  if (diagnostics(run) & 0x01) return;
+  if (diagnostics(run) & skern::kDiagKeepTemporaries) return;
   if (!run.opt.keep_record && !run.opt.record_file.empty()) plat::delete_file(run.opt.record_file);
   if (!run.opt.option_file.empty()) plat::delete_file(run.opt.option_file);
   if (!run.opt.pass1_file.empty()) plat::delete_file(run.opt.pass1_file);
@@ -180,7 +180,7 @@ int run_skern2(int argc, char** argv) {
   if (!skern::error_flag())
     std::printf("SKERN complete.   Symbol space: %lu symbols used.\n",
                 static_cast<unsigned long>(total));
-  if (diagnostics(run) & 0x80) print_hash_statistics(run);
+  if (diagnostics(run) & skern::kDiagHashStatistics) print_hash_statistics(run);
   if (hie_built && (run.output_selection & skern::kOutTreeViewer) && !skern::error_flag()) {
     bool listing = (run.output_selection & skern::kOutListing) && run.opt.dump_file.empty();
     int status = hierarchy.start_viewer(hie, listing, run.screen || run.page.output_name == "con",
@@ -188,7 +188,7 @@ int run_skern2(int argc, char** argv) {
     std::fflush(stdout);
     return status;
   }
-  skern::print_memory_report(stdout, (diagnostics(run) & 0x08) != 0);
+  skern::print_memory_report(stdout, (diagnostics(run) & skern::kDiagMemoryDetails) != 0);
   std::fflush(stdout);
   skern::release_pools();
   return 1;

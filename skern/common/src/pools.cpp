@@ -45,13 +45,11 @@ BlockPool::Block* BlockPool::add_block() {
   b->next = nullptr;
   b->size = static_cast<std::uint32_t>(size);
   b->free = static_cast<std::uint32_t>(size - kBlockHeaderSize);
-  if (first_ == nullptr) {
+  if (first_ == nullptr)
     first_ = b;
-  } else {
-    Block* last = current_ ? current_ : first_;
-    while (last->next) last = last->next;
-    last->next = b;
-  }
+  else
+    blocks_.back()->next = b;
+  blocks_.push_back(b);
   ++block_count_;
   return b;
 }
@@ -65,7 +63,10 @@ void* BlockPool::take(std::size_t size, std::size_t align) {
     return nullptr;
   }
   std::size_t need = size == 0 ? 1 : size;
-  if (current_ == nullptr) current_ = first_ ? first_ : add_block();
+  if (current_ == nullptr) {
+    current_ = first_ ? first_ : add_block();
+    current_index_ = 0;
+  }
   for (;;) {
     if (current_ == nullptr) return nullptr;  // only after U3 inside a clean-up
     // The padding that brings the next free byte to the alignment.
@@ -78,6 +79,7 @@ void* BlockPool::take(std::size_t size, std::size_t align) {
       return p;
     }
     current_ = current_->next ? current_->next : add_block();
+    ++current_index_;
   }
 }
 
@@ -100,6 +102,7 @@ char* BlockPool::copy_string(const char* text, std::size_t length) {
 void BlockPool::empty() {
   for (Block* b = first_; b; b = b->next) b->free = static_cast<std::uint32_t>(b->size - kBlockHeaderSize);
   current_ = first_;
+  current_index_ = 0;
 }
 
 void BlockPool::release() {
@@ -110,7 +113,9 @@ void BlockPool::release() {
     b = next;
   }
   first_ = current_ = nullptr;
+  current_index_ = 0;
   block_count_ = 0;
+  blocks_.clear();
 }
 
 long BlockPool::used_bytes() const {
@@ -145,9 +150,8 @@ std::size_t BlockPool::blocks_in_use() const {
 
 BlockPool::BlockView BlockPool::block(std::size_t index) const {
   BlockView v;
-  Block* b = first_;
-  for (std::size_t i = 0; b && i < index; ++i) b = b->next;
-  if (b == nullptr) return v;
+  if (index >= blocks_.size()) return v;
+  Block* b = blocks_[index];
   v.base = b->base();
   v.size = b->size;
   v.free = b->free;
@@ -158,15 +162,17 @@ BlockPool::BlockView BlockPool::block(std::size_t index) const {
 
 bool BlockPool::locate(const void* p, std::size_t& block_index, std::size_t& offset) const {
   const unsigned char* q = static_cast<const unsigned char*>(p);
-  std::size_t i = 0;
-  for (Block* b = first_; b; b = b->next, ++i) {
-    const unsigned char* base = b->base();
-    if (q >= base && q < base + b->size) {
-      block_index = i;
-      offset = static_cast<std::size_t>(q - base);
-      return true;
-    }
-  }
+  auto in = [&](std::size_t i) {
+    const unsigned char* base = blocks_[i]->base();
+    if (q < base || q >= base + blocks_[i]->size) return false;
+    block_index = i;
+    offset = static_cast<std::size_t>(q - base);
+    return true;
+  };
+  // What was just taken lies in the current block: looked at first.
+  if (current_ && current_index_ < blocks_.size() && in(current_index_)) return true;
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (in(i)) return true;
   return false;
 }
 

@@ -555,10 +555,10 @@ void h_xref(Reader& r, int) {
   int v;
   if (!read_choice(r, kWords, v)) return;
   GlobalSettings& g = r.g();
-  if (v == 0) g.output_selection = static_cast<std::uint8_t>(g.output_selection & ~(kOutListing | kOutUsageData));
-  if (v == 1) g.output_selection = static_cast<std::uint8_t>(g.output_selection | kOutListing | kOutUsageData);
+  if (v == 0) g.output_selection = static_cast<std::uint8_t>(g.output_selection & ~kOutListingData);
+  if (v == 1) g.output_selection = static_cast<std::uint8_t>(g.output_selection | kOutListingData);
   if (v == 2) g.xref_restrictions = 0;
-  if (v == 3) g.xref_restrictions = 0x12;
+  if (v == 3) g.xref_restrictions = kRestrictUnlessUsed | kRestrictLibHeader;
 }
 
 void h_symbols(Reader& r, int) {
@@ -1473,7 +1473,7 @@ bool read_settings(std::string_view name, const SettingsSearch& search, Settings
   // The full path of the file actually read.
   settings.path = is_absolute(found) ? found : plat::with_trailing_separator(plat::current_directory()) + found;
   bool ok = parse_settings(text, found, settings);
-  if (settings.global.diagnostics_mask & 0x4000) report_settings_use(settings);
+  if (settings.global.diagnostics_mask & kDiagSettingsUse) report_settings_use(settings);
   return ok;
 }
 
@@ -1520,8 +1520,14 @@ bool is_known_compiler(std::string_view name) {
 }
 
 bool apply_xref_restrict_letters(std::string_view letters, std::uint8_t& restrictions) {
-  static constexpr Choice kLetters[] = {{"c", 0x12}, {"d", 0x0A}, {"h", 0x02}, {"l", 0x04},
-                                        {"m", 0x01}, {"s", 0x20}, {"u", 0x60}};
+  static constexpr Choice kLetters[] = {
+      {"c", kRestrictUnlessUsed | kRestrictLibHeader},
+      {"d", kRestrictUnlessDefined | kRestrictLibHeader},
+      {"h", kRestrictLibHeader},
+      {"l", kRestrictLocals},
+      {"m", kRestrictMacros},
+      {"s", kRestrictHideLibUsages},
+      {"u", kRestrictHideLibUsages | kRestrictUnlessDefinedThere}};
   restrictions = 0;
   if (!letters.empty() && to_lower(letters[0]) == 'n') return true;
   bool ok = true;
@@ -1536,6 +1542,37 @@ bool apply_xref_restrict_letters(std::string_view letters, std::uint8_t& restric
       restrictions = static_cast<std::uint8_t>(restrictions | bits);
   }
   return ok;
+}
+
+bool apply_selection_letter(char option, char letter, std::uint8_t& selection) {
+  auto set = [&](std::uint8_t bits) { selection = static_cast<std::uint8_t>(selection | bits); };
+  auto clear = [&](std::uint8_t bits) { selection = static_cast<std::uint8_t>(selection & ~bits); };
+  if (option == 't') {
+    switch (letter) {
+      case 'b': case 'f': set(kOutHierarchyData); return true;
+      case 'h': selection = kOutHierarchyData; return true;
+      case 'n': clear(kOutHierarchyAndViewer); return true;
+      case 'o': selection = kOutHierarchyViewerData; return true;
+      case 'r': case 'y': set(kOutHierarchyViewerData); return true;
+      case 's': set(kOutHierarchy); return true;
+      default: return false;
+    }
+  }
+  if (option == 'x') {
+    switch (letter) {
+      case 'n': clear(kOutListingData); return true;
+      case 'o': selection = kOutListingData; return true;
+      case 'y': set(kOutListing); return true;
+      default: return false;
+    }
+  }
+  return false;
+}
+
+std::uint8_t completed_output_selection(std::uint8_t sel) {
+  if (sel & kOutTreeViewer) sel |= kOutHierarchy;
+  if (sel & (kOutListing | kOutHierarchy)) sel |= kOutUsageData;
+  return sel;
 }
 
 }  // namespace skern

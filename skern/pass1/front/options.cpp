@@ -2,6 +2,8 @@
 // options, flags and message suppression.
 #include "options.h"
 
+#include "pp_tables.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -29,19 +31,6 @@ constexpr const char* kSizeCodes[] = {"c",  "lc",  "s",   "i",   "l",   "ll",   
 static_assert(sizeof kSizeCodes / sizeof kSizeCodes[0] == kSizeCount, "size codes");
 
 // Compiler codes and their compiler numbers.
-struct CompilerCode {
-  const char* code;
-  int number;
-};
-constexpr CompilerCode kCompilers[] = {
-    {"aztec", 5}, {"bc", 4},    {"c86", 6},   {"c86p", 9},   {"desm", 11},  {"dl", 8},
-    {"ec", 12},   {"hc", 20},   {"ht", 10},   {"ibm32", 24}, {"ibmc2", 2},  {"icb", 21},
-    {"lc", 3},    {"lc3", 3},   {"lc6", 17},  {"msc", 2},    {"msc6", 2},   {"mwc", 1},
-    {"sc", 22},   {"tc", 4},    {"tc10", 4},  {"tc15", 4},   {"tsc", 18},   {"turbo", 4},
-    {"wc", 14},   {"wh", 23},
-};
-static_assert(sizeof kCompilers / sizeof kCompilers[0] == 26, "26 compiler codes");
-constexpr int kCompilerIcb = 21;  // its #error does not end the run
 
 // The named options, sorted for binary search.
 enum class Named {
@@ -1038,15 +1027,16 @@ bool OptionProcessor::open_output(OutputFile& f, std::string_view name, bool app
   std::string path = plat::normalize_path(name);
   if (channel) {
     std::FILE* file = nullptr;
-    if (plat::is_console_name(path)) {
+    if (open_output_file)
+      file = open_output_file(path, append);
+    else if (plat::is_console_name(path))
       file = channel == &messages.err ? stderr : stdout;
-    } else {
+    else
       file = plat::open_file(path, append ? plat::OpenMode::AppendText : plat::OpenMode::WriteText);
-      if (!file) {
-        messages.issue(Msg::CantOpenFile, {path});
-        bad();
-        return false;
-      }
+    if (!file) {
+      messages.issue(Msg::CantOpenFile, {path});
+      bad();
+      return false;
     }
     if (channel->owned && channel->file) std::fclose(channel->file);
     channel->file = file;
@@ -1195,16 +1185,13 @@ void OptionProcessor::letter(std::string_view t, int prefix) {
       return;  // the banner: no effect in this system
     case 'c': {
       std::string code = lower(rest);
-      for (const auto& c : kCompilers) {
-        if (code == c.code) {
-          settings.compiler = c.number;
-          settings.compiler_code = code;
-          messages.fatal_309 = c.number != kCompilerIcb;  // #error goes on under icb
-          if (messages.module_active && apply_compiler_now) apply_compiler_now();
-          return;
-        }
-      }
-      return bad();
+      int number = compiler_number(code);
+      if (number < 0) return bad();
+      settings.compiler = number;
+      settings.compiler_code = code;
+      messages.fatal_309 = number != kCompilerIcb;  // #error goes on under icb
+      if (messages.module_active && apply_compiler_now) apply_compiler_now();
+      return;
     }
     case 'd': return macro_option(rest, true, false);
     case 'u':

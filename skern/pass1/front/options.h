@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,12 @@ enum TypeDiff : unsigned {
   kTdPtrSignedUnsignedChars = 128, kTdPtrNominalChars = 256,
 };
 
+// The compiler emulations by number (compilers.def): kCompilerMsc, ...
+enum CompilerNumber : int {
+#define SK_COMPILER(number, name) kCompiler##name = number,
+#include "compilers.def"
+};
+
 // Everything the options set that later parts of the first pass read.
 struct Pass1Settings {
   std::array<int, kFlagCount> flags{};
@@ -120,7 +127,7 @@ struct Pass1Settings {
   int size(Size s) const { return sizes[static_cast<int>(s)]; }
 
   // Compiler emulation and the language.
-  int compiler = 0;                 // 0: no -c given
+  int compiler = kCompilerNone;     // the emulation of -c<code>
   std::string compiler_code;
   char memory_model = 0;            // 0, 'S', 'D', 'L', 'P'
   bool ansi = false;                // -A, -za, -zA
@@ -265,6 +272,9 @@ class OptionProcessor {
   // is active: the preprocessor applies it at once.
   std::function<void(const MacroOption&)> apply_macro_now;
   std::function<void()> apply_compiler_now;
+  // Opens the file of an output option (-os, -oe, -ov): set, it stands for
+  // the console names and the file system (the fuzz target writes nowhere).
+  std::function<std::FILE*(const std::string& path, bool append)> open_output_file;
 
  private:
   int dispatch(std::string_view text, int prefix);

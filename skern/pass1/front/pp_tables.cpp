@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "macros.h"
+
 namespace skern1 {
 
 // ------------------------------------------------------------- directives
@@ -215,15 +217,12 @@ struct CodeNumber {
   int number;
 };
 constexpr CodeNumber kCompilerCodes[] = {
-    {"aztec", 5}, {"bc", 4},    {"c86", 6},   {"c86p", 9},   {"desm", 11},  {"dl", 8},
-    {"ec", 12},   {"hc", 20},   {"ht", 10},   {"ibm32", 24}, {"ibmc2", 2},  {"icb", 21},
-    {"lc", 3},    {"lc3", 3},   {"lc6", 17},  {"msc", 2},    {"msc6", 2},   {"mwc", 1},
-    {"sc", 22},   {"tc", 4},    {"tc10", 4},  {"tc15", 4},   {"tsc", 18},   {"turbo", 4},
-    {"wc", 14},   {"wh", 23},
+#define SK_COMPILER_CODE(code, name) {code, kCompiler##name},
+#include "compilers.def"
 };
 
-constexpr int kBuiltinTime = 249;
-constexpr int kBuiltinFunc = 253;
+constexpr int kBuiltinTime = kMarkTime;
+constexpr int kBuiltinFunc = kMarkFunc;
 
 void add(std::vector<PredefinedMacro>& v, std::string name, std::string value = "1") {
   v.push_back({std::move(name), std::move(value), 0});
@@ -258,7 +257,7 @@ int compiler_number(std::string_view code) {
 std::vector<PredefinedMacro> compiler_macros(int compiler, MemoryModel m, bool ansi, bool cpp) {
   std::vector<PredefinedMacro> v;
   switch (compiler) {
-    case 2:
+    case kCompilerMsc:
       add(v, "MSDOS");
       add(v, "M_I86");
       add(v, "LINT_ARGS");
@@ -266,20 +265,20 @@ std::vector<PredefinedMacro> compiler_macros(int compiler, MemoryModel m, bool a
       if (ansi) add(v, "NO_EXT_KEYS");
       else v.push_back({"__TIMESTAMP__", "", kBuiltinTime});
       break;
-    case 3:
+    case kCompilerLattice:
       add_lattice(v, m);
       add(v, "CPM80", "0");
       add(v, "CPM86", "0");
       add(v, "CPM68", "0");
       break;
-    case 17:
+    case kCompilerLattice6:
       add_lattice(v, m);
       add(v, "HPTR");
       add(v, "ANSI");
       add(v, "NULL", "((void *) 0)");
       add(v, "LC60");
       break;
-    case 4:
+    case kCompilerTurbo:
       add(v, "__TURBOC__", "1040");
       add(v, "__BORLANDC__", "1040");
       add(v, "__MSDOS__");
@@ -287,16 +286,16 @@ std::vector<PredefinedMacro> compiler_macros(int compiler, MemoryModel m, bool a
       add_model(v, m, "__SMALL__", "__COMPACT__", "__MEDIUM__", "__LARGE__");
       if (cpp) add(v, "__BCPLUSPLUS__", "784");
       break;
-    case 5:
+    case kCompilerAztec:
       add(v, "MSDOS");
       v.push_back({"__FUNC__", "", kBuiltinFunc});
       if (m.large_data()) add(v, "__LDATA");
       add(v, "MPU8086");
       break;
-    case 6:
+    case kCompilerC86:
       if (m.large_data()) add(v, "_C86_BIG");
       break;
-    case 8:
+    case kCompilerDl:
       add(v, "MSDOS");
       add(v, "DLC");
       add(v, "I8086");
@@ -308,83 +307,83 @@ std::vector<PredefinedMacro> compiler_macros(int compiler, MemoryModel m, bool a
         add(v, m.large_code() ? "I8086P" : "I8086S");
       }
       break;
-    case 9:
+    case kCompilerC86p:
       add(v, m.large_data() ? "_FLAGS_Af" : "_FLAGS_An");
       add(v, "C86PLUS");
       add(v, "M_I86");
       break;
-    case 10:
+    case kCompilerHt:
       add(v, "z80", "0");
       add(v, "m68k", "0");
       add(v, "i8086");
       break;
-    case 11:
+    case kCompilerDesm:
       if (m.large_data()) add(v, "LARGE_CASE");
       break;
-    case 12:
+    case kCompilerEc:
       add(v, "__ECO");
       if (m.large_data()) add(v, "__BIGDATA");
       if (m.large_code()) add(v, "__BIGCODE");
       break;
-    case 14:
+    case kCompilerWc:
       add_model(v, m, "__SMALL__", "__COMPACT__", "__MEDIUM__", "__LARGE__");
       add_model(v, m, "M_I86SM", "M_I86CM", "M_I86MM", "M_I86LM");
       if (ansi) add(v, "NO_EXT_KEYS");
       add(v, "__WATCOMC__");
       add(v, "MSDOS");
       break;
-    case 18:
+    case kCompilerTsc:
       add_model(v, m, "M_I86SM", "M_I86CM", "M_I86MM", "M_I86LM");
       break;
-    case 20:
+    case kCompilerHc:
       add(v, "_stdio_defs_included", "0");
       add(v, "__1167", "0");
       add(v, "__HIGHC__", "0");
       add(v, "_MSDOS");
       break;
-    case 21:
+    case kCompilerIcb:
       add(v, "LINT_ARGS");
       v.push_back({"__TIMESTAMP__", "", kBuiltinTime});
       add(v, "_INTELC32_");
       add(v, "_ARCHITECTURE_", "386");
       break;
-    case 22:
+    case kCompilerSc:
       add(v, "MSDOS");
       add(v, "M_I86");
       add(v, "LINT_ARGS");
       add_ms_models(v, m);
       v.push_back({"__TIMESTAMP__", "", kBuiltinTime});
       break;
-    case 23:
+    case kCompilerWh:
       add(v, "@", "_gobble");
       break;
-    case 24:
+    case kCompilerIbm32:
       add(v, "__IBMC__", cpp ? "0" : "200");
       add(v, "__IBMCPP__", cpp ? "200" : "0");
       break;
-    default: break;  // 0 and 1: nothing
+    default: break;  // none and mwc: nothing
   }
   if (ansi) add(v, "__STDC__");
   return v;
 }
 
 void apply_compiler_words(int compiler, ReservedWordTable& w) {
-  if (compiler != 23) w.enter_group(kRwGroupMs);
+  if (compiler != kCompilerWh) w.enter_group(kRwGroupMs);
   switch (compiler) {
-    case 4: w.enter_group(kRwGroupTc); break;
-    case 17:
+    case kCompilerTurbo: w.enter_group(kRwGroupTc); break;
+    case kCompilerLattice6:
       w.enter_group(kRwGroupLc6);
       w.remove("_huge");
       break;
-    case 20: w.enter_group(kRwGroupHc); break;
-    case 21:
+    case kCompilerHc: w.enter_group(kRwGroupHc); break;
+    case kCompilerIcb:
       w.remove("_interrupt");
       w.enter("_export");
       w.enter("_loadds");
       break;
-    case 22: w.enter_group(kRwGroupSc); break;
-    case 23: w.enter_group(kRwGroupWh); break;
-    case 14:
+    case kCompilerSc: w.enter_group(kRwGroupSc); break;
+    case kCompilerWh: w.enter_group(kRwGroupWh); break;
+    case kCompilerWc:
       for (const char* k : {"__far", "__near", "__interrupt", "__huge"}) w.enter(k);
       break;
     default: break;
@@ -392,19 +391,19 @@ void apply_compiler_words(int compiler, ReservedWordTable& w) {
 }
 
 void apply_compiler_directives(int compiler, DirectiveTable& d) {
-  if (compiler == 11) d.enable("asm");
-  if (compiler == 20) d.enable("cinclude");
+  if (compiler == kCompilerDesm) d.enable("asm");
+  if (compiler == kCompilerHc) d.enable("cinclude");
 }
 
 void apply_compiler_settings(int compiler, Pass1Settings& s) {
-  if (compiler == 21) {
+  if (compiler == kCompilerIcb) {
     s.sizes[static_cast<int>(Size::i)] = 4;
     s.sizes[static_cast<int>(Size::f)] = 8;
     for (Size p : {Size::pND, Size::pNP, Size::pFD, Size::pFP})
       s.sizes[static_cast<int>(p)] = 4;
     s.dollar_identifiers = true;
   }
-  if (compiler == 23 && s.ident1_chars.find('@') == std::string::npos) s.ident1_chars += '@';
+  if (compiler == kCompilerWh && s.ident1_chars.find('@') == std::string::npos) s.ident1_chars += '@';
 }
 
 const std::vector<std::string_view>& pseudo_registers_uint() {

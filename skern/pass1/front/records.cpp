@@ -6,20 +6,11 @@
 #include <platform/paths.h>
 
 #include "macros.h"
+#include "skern/le_bytes.h"
 
 namespace skern1 {
 
 namespace {
-
-void put16(unsigned char* p, std::uint16_t v) {
-  p[0] = static_cast<unsigned char>(v & 0xFF);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-
-void put32(unsigned char* p, std::uint32_t v) {
-  put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-  put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
 
 // Kinds that the header-repeat filter lets through: file changes and the
 // ends of aggregate definitions, which keep skern2's context balanced.
@@ -44,9 +35,10 @@ const char* const kDriverTemporaries[] = {"SKERN000.TMP", "SKERN001.TMP", "SKERN
 }  // namespace
 
 void encode_record_header(unsigned char* out, std::uint16_t code, long line, std::uint32_t number) {
-  put16(out + 0, code);
-  put16(out + 2, static_cast<std::uint16_t>(static_cast<unsigned long>(line) & 0xFFFF));
-  put32(out + 4, number);
+  skern::put_le16(out + skern::kRecordCodeOffset, code);
+  skern::put_le16(out + skern::kRecordLineOffset,
+                  static_cast<std::uint16_t>(static_cast<unsigned long>(line) & 0xFFFF));
+  skern::put_le32(out + skern::kRecordNumberOffset, number);
 }
 
 void append_replacement_text(std::string& out, std::string_view s) {
@@ -122,8 +114,7 @@ bool RecordWriter::use_stream(std::FILE* stream, std::string name) {
 
 bool RecordWriter::start_file() {
   if (settings_.on(Flag::fid)) {
-    static const unsigned char kHead[2] = {0xC0, 0xFF};
-    if (std::fwrite(kHead, 1, 2, file_) != 2) {
+    if (std::fwrite(skern::kRecordFileHead, 1, 2, file_) != 2) {
       fail(Msg::ErrorWhileWritingFile);
       return false;
     }

@@ -1,16 +1,9 @@
 // The usage-record writer of skern1: the binary file that carries every
 // declaration, use, call, macro, file change and message of the run to
 // skern2. The file is created at the first record actually written, starts
-// with 0xC0 0xFF (flag fid), and holds records back to back:
-//
-//   offset 0  2 bytes  code word: kind (bits 0-12), S 0x2000, L 0x4000,
-//                      0x8000 when a text follows
-//   offset 2  2 bytes  line number, modulo 65536
-//   offset 4  4 bytes  number (symbol, file, message number, access kind)
-//   offset 8  n+1      the text and a NUL, only with 0x8000
-//
-// All integers little-endian. A record is built in an 8-byte local buffer
-// and goes out through the C stream's buffer: no allocation per record.
+// with 0xC0 0xFF (flag fid), and holds records back to back in the layout of
+// skern/record_format.h. A record is built in an 8-byte local buffer and
+// goes out through the C stream's buffer: no allocation per record.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +16,7 @@
 #include "file_table.h"
 #include "messages.h"
 #include "options.h"
+#include "skern/record_format.h"
 
 namespace skern1 {
 
@@ -33,15 +27,14 @@ enum RecordKind : int {
 #undef SK_RECORD
 };
 
-// Code-word bits.
+// Code-word bits and header layout, by the names skern1 uses.
 enum : std::uint16_t {
-  kRecKindMask = 0x1FFF,
-  kRecQualS = 0x2000,     // static data or function marked static or of a class
-  kRecQualL = 0x4000,     // automatic or function-local static; labels
-  kRecHasText = 0x8000,
+  kRecKindMask = skern::kRecordKindMask,
+  kRecQualS = skern::kRecordQualS,
+  kRecQualL = skern::kRecordQualL,
+  kRecHasText = skern::kRecordHasText,
 };
-
-constexpr std::size_t kRecordHeaderSize = 8;
+using skern::kRecordHeaderSize;
 constexpr long kNoLine = -1;
 
 // The tag kind that selects the remapping of struct kinds.

@@ -93,7 +93,7 @@ void Parser::fill(ParseToken& t) {
   if (lt.kind == TokKind::String || lt.kind == TokKind::WideString)
     t.string_length = static_cast<std::uint32_t>(lt.value.size());
   n = std::min(lt.text.size(), kMaxIdent);
-  if (n) std::memcpy(t.text, lt.text.data(), n);  // the end token has no text
+  if (n) std::memcpy(t.text, lt.text.data(), n);  // the end token has no text at all
   t.text[n] = 0;
   t.len = static_cast<std::uint8_t>(n);
 }

@@ -24,7 +24,7 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   messages.out = skern1::Channel{nullptr, &sink};
   messages.err = skern1::Channel{nullptr, &sink};
   stop_by_throwing(messages);
-  static const int kCompilers[] = {0, 2, 3, 4, 5, 17, 21, 23};
+  static const int kCompilers[] = {skern1::kCompilerNone, skern1::kCompilerMsc, skern1::kCompilerLattice, skern1::kCompilerTurbo, skern1::kCompilerAztec, skern1::kCompilerLattice6, skern1::kCompilerIcb, skern1::kCompilerWh};
   settings.compiler = kCompilers[mode & 7];
   settings.flags[static_cast<int>(skern1::Flag::fps)] = (mode >> 4) & 1;
   settings.flags[static_cast<int>(skern1::Flag::fln)] = (mode >> 5) & 1 ? 2 : 1;

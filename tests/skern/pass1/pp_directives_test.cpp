@@ -227,15 +227,15 @@ TEST_F(PpModule, IncludeChainsEndAtTheLimits) {
 }
 
 TEST_F(PpModule, CompilerEmulationAndOptions) {
-  settings.compiler = 2;  // -cmsc
+  settings.compiler = kCompilerMsc;
   EXPECT_EQ(run("M_I86SM _M_I86SM M_I86LM\n"), "1 1 M_I86LM\n");
   settings.memory_model = 'L';
   EXPECT_EQ(run("M_I86SM _M_I86LM M_I86LM\n"), "M_I86SM 1 1\n");
-  settings.compiler = 4;  // -cbc
+  settings.compiler = kCompilerTurbo;  // -cbc
   settings.memory_model = 0;
   EXPECT_EQ(run("__BCPLUSPLUS__ __TURBOC__\n", true), "784 1040\n");
   EXPECT_EQ(run("__BCPLUSPLUS__ __cplusplus _talmond\n"), "__BCPLUSPLUS__ __cplusplus 1\n");
-  settings.compiler = 0;
+  settings.compiler = kCompilerNone;
   settings.ansi = true;
   EXPECT_EQ(run("__STDC__\n"), "1\n");
   settings.ansi = false;
@@ -510,7 +510,7 @@ TEST_F(PpModule, TraditionalWordsInsideExpansions) {
   // The word comes from an expansion; what it drops comes from the source.
   settings.reserved_words = {{true, "_gobble"}, {true, "_to_semi"}};
   EXPECT_EQ(run("#define G _gobble\n#define S _to_semi\na G b c S d; e\n"), "a c e\n");
-  settings.compiler = 23;  // '@' and the token after it are dropped
+  settings.compiler = kCompilerWh;  // '@' and the token after it are dropped
   EXPECT_EQ(run("x @ y z\n"), "x z\n");
 }
 

@@ -23,6 +23,7 @@ using skern2::SymbolRecord;
 using skern2_test::kLocal;
 using skern2_test::kStatic;
 using skern2_test::RecordWriter;
+using namespace skern2_test::kinds;
 
 struct Escaped {
   int status;
@@ -96,18 +97,18 @@ TEST(RecordText, SeparatorsLimitsAndStatic) {
     std::string text;
     std::string stored;  // with | for 0x03
   } cases[] = {
-      {32, 0, "count#int", "count|int"},
-      {32, 0, "a#b#c", "a|b#c"},              // one separator for kind 32
-      {20, 0, "f#int#char", "f|int|char"},    // two for a call
-      {20, 0, "f#int", "f|int|"},             // missing ones are appended
-      {32, 0, "x", "x|"},
-      {32, 0, std::string("ta\tb\x01#int"), "ta b |int"},  // control bytes become blanks
-      {32, 0, long_name + "#int", std::string(49, 'n') + "|int"},
-      {32, 0, "v#" + long_type, "v|" + std::string(380, 't')},
-      {32, kStatic, "s#int", "s|static int"},
-      {20, kStatic, "g#void#", "g|static void|"},
+      {kRecObjectDef, 0, "count#int", "count|int"},
+      {kRecObjectDef, 0, "a#b#c", "a|b#c"},              // one separator for an object
+      {kRecCall, 0, "f#int#char", "f|int|char"},    // two for a call
+      {kRecCall, 0, "f#int", "f|int|"},             // missing ones are appended
+      {kRecObjectDef, 0, "x", "x|"},
+      {kRecObjectDef, 0, std::string("ta\tb\x01#int"), "ta b |int"},  // control bytes become blanks
+      {kRecObjectDef, 0, long_name + "#int", std::string(49, 'n') + "|int"},
+      {kRecObjectDef, 0, "v#" + long_type, "v|" + std::string(380, 't')},
+      {kRecObjectDef, kStatic, "s#int", "s|static int"},
+      {kRecCall, kStatic, "g#void#", "g|static void|"},
       // The type is cut to 380 characters before "static " is inserted.
-      {32, kStatic, "w#" + long_type, "w|static " + std::string(380, 't')},
+      {kRecObjectDef, kStatic, "w#" + long_type, "w|static " + std::string(380, 't')},
   };
   for (const Case& c : cases) {
     RecordWriter w;
@@ -125,18 +126,18 @@ TEST(RecordText, KindEdits) {
     std::string text;
     std::string stored;
   } cases[] = {
-      {33, "EMPTY#", "EMPTY|macro: (Empty Replacement List)"},
-      {33, "N#42", "N|macro: 42"},
-      {34, "size_t#unsigned", "size_t|typedef unsigned"},
-      {52, "S#", "S|struct"},
-      {54, "U#", "U|union"},
-      {144, "E#", "E|enum"},
-      {56, "W#", "W|class"},
-      {56, "T#template<class X>", "T|template<class X>"},
-      {64, "S#", "S|struct"},
-      {69, "E#", "E|enum"},
-      {72, "C#", "C|class"},
-      {128, "done", "done|Label"},
+      {kRecMacroDef, "EMPTY#", "EMPTY|macro: (Empty Replacement List)"},
+      {kRecMacroDef, "N#42", "N|macro: 42"},
+      {kRecTypedef, "size_t#unsigned", "size_t|typedef unsigned"},
+      {kRecStructBegin, "S#", "S|struct"},
+      {kRecUnionBegin, "U#", "U|union"},
+      {kRecEnumBegin, "E#", "E|enum"},
+      {kRecClassBegin, "W#", "W|class"},
+      {kRecClassBegin, "T#template<class X>", "T|template<class X>"},
+      {kRecStructDeclared, "S#", "S|struct"},
+      {kRecEnumUsed, "E#", "E|enum"},
+      {kRecClassUsed, "C#", "C|class"},
+      {kRecLabelDef, "done", "done|Label"},
   };
   for (const Case& c : cases) {
     RecordWriter w;
@@ -152,12 +153,12 @@ TEST(UsageNodes, LineOrderAcrossFullNodes) {
   // Uses of one symbol arriving out of order in two files: nodes keep each
   // file's uses together, in line order, a repeated line after the first.
   RecordWriter w;
-  w.module(0, "a.c").rec(32, 10, 1, "v#int");
-  for (unsigned line : {20u, 30u, 40u, 50u, 60u, 70u}) w.rec(80, line, 1);
-  w.rec(81, 35, 1);  // into the middle of a full node
-  w.rec(80, 35, 1);  // same line: after the earlier use
-  w.rec(80, 5, 1);   // before everything
-  w.module(1, "b.c").rec(80, 3, 1).rec(82, 2, 1);
+  w.module(0, "a.c").rec(kRecObjectDef, 10, 1, "v#int");
+  for (unsigned line : {20u, 30u, 40u, 50u, 60u, 70u}) w.rec(kRecRead, line, 1);
+  w.rec(kRecAssigned, 35, 1);  // into the middle of a full node
+  w.rec(kRecRead, 35, 1);  // same line: after the earlier use
+  w.rec(kRecRead, 5, 1);   // before everything
+  w.module(1, "b.c").rec(kRecRead, 3, 1).rec(kRecAddress, 2, 1);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
   std::vector<Use> want = {{0, 5, 4},  {0, 10, 2}, {0, 20, 4}, {0, 30, 4}, {0, 35, 5},
@@ -170,12 +171,12 @@ TEST(UsageNodes, FileEnteredTwiceAddsNoRepeatedLine) {
   RecordWriter w;
   w.module(0, "m.c")
       .include(1, 1, "h.h")
-      .rec(32, 4, 5, "x#int")
-      .rec(80, 4, 5)
+      .rec(kRecObjectDef, 4, 5, "x#int")
+      .rec(kRecRead, 4, 5)
       .include_end(9, 1)
       .include(2, 1, std::nullopt)  // the same header again, by number
-      .rec(80, 4, 5)
-      .rec(80, 6, 5)
+      .rec(kRecRead, 4, 5)
+      .rec(kRecRead, 6, 5)
       .include_end(9, 1);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
@@ -187,13 +188,13 @@ TEST(Files, ModulesIncludesAndLineSwitches) {
   RecordWriter w;
   w.module(0, "one.c#first module")
       .include(1, 1, "lib.h", true)
-      .rec(32, 2, 3, "in_lib#int")
+      .rec(kRecObjectDef, 2, 3, "in_lib#int")
       .include_end(9, 1)
-      .rec(80, 5, 3)
-      .rec(6, 7, 2, "gen.y")
-      .rec(80, 8, 3)
+      .rec(kRecRead, 5, 3)
+      .rec(kRecLineFile, 7, 2, "gen.y")
+      .rec(kRecRead, 8, 3)
       .module(3, "opts.lnt")
-      .rec(80, 9, 3)  // still in gen.y: .lnt modules are not files
+      .rec(kRecRead, 9, 3)  // still in gen.y: .lnt modules are not files
       .include_end(1, 99);  // pop of an empty stack is ignored
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
@@ -228,14 +229,14 @@ TEST(MemberChains, ComposeObjectAndMember) {
   // symbol as container.
   RecordWriter w;
   w.module(0, "m.c")
-      .rec(32, 1, 1, "s#struct S")
-      .rec(32, 2, 2, "x#int")
-      .rec(85, 5, 1)
-      .rec(81, 5, 2)
-      .rec(32, 3, 3, "p#struct P *", kLocal)
-      .rec(85, 6, 3, std::nullopt, kLocal)
-      .rec(85, 6, 1)
-      .rec(80, 6, 2);
+      .rec(kRecObjectDef, 1, 1, "s#struct S")
+      .rec(kRecObjectDef, 2, 2, "x#int")
+      .rec(kRecMemberObject, 5, 1)
+      .rec(kRecAssigned, 5, 2)
+      .rec(kRecObjectDef, 3, 3, "p#struct P *", kLocal)
+      .rec(kRecMemberObject, 6, 3, std::nullopt, kLocal)
+      .rec(kRecMemberObject, 6, 1)
+      .rec(kRecRead, 6, 2);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
   const SymbolRecord* sx = l.named("s.x");
@@ -255,10 +256,10 @@ TEST(MemberChains, SymbolsWithoutNumberTakePartByName) {
   // so gets one symbol, and such a symbol can head a member chain.
   RecordWriter w;
   w.module(0, "m.c")
-      .rec(18, 2, 0, "f#int#void}")
-      .rec(85, 3, 0, "obj#struct T")
-      .rec(80, 3, 4, "field#int")
-      .rec(19, 4, 0);
+      .rec(kRecFunctionDef, 2, 0, "f#int#void}")
+      .rec(kRecMemberObject, 3, 0, "obj#struct T")
+      .rec(kRecRead, 3, 4, "field#int")
+      .rec(kRecFunctionEnd, 4, 0);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
   EXPECT_EQ(l.run->errors, std::vector<std::string>{});
@@ -275,7 +276,7 @@ TEST(MemberChains, SymbolsWithoutNumberTakePartByName) {
 
 TEST(MemberChains, DereferenceTakesTheBlocksKind) {
   RecordWriter w;
-  w.module(0, "m.c").rec(32, 1, 1, "a#int *").rec(96, 4, 81).rec(86, 4, 1).rec(97, 4, 0).rec(86, 5, 1);
+  w.module(0, "m.c").rec(kRecObjectDef, 1, 1, "a#int *").rec(kRecDerefBegin, 4, 81).rec(kRecArrayDeref, 4, 1).rec(kRecDerefEnd, 4, 0).rec(kRecArrayDeref, 5, 1);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
   EXPECT_EQ(uses(l.sym(1)), (std::vector<Use>{{0, 1, 2}, {0, 4, 5}, {0, 5, 4}}));
@@ -284,12 +285,12 @@ TEST(MemberChains, DereferenceTakesTheBlocksKind) {
 TEST(Members, QualifierNamesTheTag) {
   RecordWriter w;
   w.module(0, "m.c")
-      .rec(52, 1, 1, "Point#")
-      .rec(32, 2, 2, "x#int")
-      .rec(53, 3, 1)
-      .rec(144, 4, 3, "Color#")
-      .rec(32, 4, 4, "RED#0")
-      .rec(145, 4, 3);
+      .rec(kRecStructBegin, 1, 1, "Point#")
+      .rec(kRecObjectDef, 2, 2, "x#int")
+      .rec(kRecStructEnd, 3, 1)
+      .rec(kRecEnumBegin, 4, 3, "Color#")
+      .rec(kRecObjectDef, 4, 4, "RED#0")
+      .rec(kRecEnumEnd, 4, 3);
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
   EXPECT_EQ(visible(l.sym(2)->text), "x^in struct Point|int");
@@ -302,12 +303,12 @@ TEST(Members, QualifierNamesTheTag) {
 TEST(Restrictions, LocalsMacrosAndDeclarationsOnly) {
   RecordWriter w;
   w.module(0, "m.c")
-      .rec(32, 1, 1, "loc#int", kLocal)
-      .rec(80, 2, 1, std::nullopt, kLocal)
-      .rec(33, 3, 2, "M#1")
-      .rec(112, 4, 2)
-      .rec(32, 5, 3, "g#int")
-      .rec(81, 6, 3);
+      .rec(kRecObjectDef, 1, 1, "loc#int", kLocal)
+      .rec(kRecRead, 2, 1, std::nullopt, kLocal)
+      .rec(kRecMacroDef, 3, 2, "M#1")
+      .rec(kRecMacroUsed, 4, 2)
+      .rec(kRecObjectDef, 5, 3, "g#int")
+      .rec(kRecAssigned, 6, 3);
   struct Case {
     std::uint8_t selection, restrictions;
     std::vector<Use> loc, mac, glob;
@@ -331,7 +332,7 @@ TEST(ErrorList, TenDiagnosticsThenTheNoticeAndWarningsStillListed) {
   RecordWriter w;
   w.module(0, "m.c");
   for (unsigned i = 1; i <= 12; ++i) w.message(i, 500 + i, "message " + std::to_string(i));
-  w.rec(53, 20, 0);  // an unmatched struct end: interchange warning
+  w.rec(kRecStructEnd, 20, 0);  // an unmatched struct end: interchange warning
   w.message(21, 999, std::string(200, 'z'));
   Loaded l = load(w);
   ASSERT_EQ(l.exit_status, -1) << l.out;
@@ -373,11 +374,11 @@ TEST(ErrorList, DiagnosticTextIsCutTo149AndFileNamesKeepTheirLength) {
 TEST(BadFiles, EndInTheirMessages) {
   auto nested = [](unsigned open, unsigned count) {
     RecordWriter w;
-    w.module(0, "m.c").rec(32, 1, 1, "t#int");
+    w.module(0, "m.c").rec(kRecObjectDef, 1, 1, "t#int");
     for (unsigned i = 0; i < count; ++i) {
-      if (open == 52) w.rec(52, 2, 100 + i, "T" + std::to_string(i) + "#");
-      if (open == 96) w.rec(96, 2, 80);
-      if (open == 85) w.rec(85, 2, 1);
+      if (open == 52) w.rec(kRecStructBegin, 2, 100 + i, "T" + std::to_string(i) + "#");
+      if (open == 96) w.rec(kRecDerefBegin, 2, 80);
+      if (open == 85) w.rec(kRecMemberObject, 2, 1);
     }
     return w;
   };
@@ -400,20 +401,20 @@ TEST(BadFiles, EndInTheirMessages) {
       {"include of an unknown file", RecordWriter().module(0, "m.c").include(2, 5, std::nullopt),
        1, "\nD11: INTERNAL ERROR - interchange error #11.\n"},
       {"dereference of a kind without class",
-       RecordWriter().module(0, "m.c").rec(32, 1, 1, "a#int").rec(96, 2, 99).rec(86, 2, 1), 1,
+       RecordWriter().module(0, "m.c").rec(kRecObjectDef, 1, 1, "a#int").rec(kRecDerefBegin, 2, 99).rec(kRecArrayDeref, 2, 1), 1,
        "interchange error #12."},
-      {"use of an unnamed unknown symbol", RecordWriter().module(0, "m.c").rec(80, 3, 42), -1,
+      {"use of an unnamed unknown symbol", RecordWriter().module(0, "m.c").rec(kRecRead, 3, 42), -1,
        "interchange error #-15."},
       {"symbol number in the internal range",
-       RecordWriter().module(0, "m.c").rec(32, 3, 0xFFFFFFFDu, "x#int"), 1,
+       RecordWriter().module(0, "m.c").rec(kRecObjectDef, 3, 0xFFFFFFFDu, "x#int"), 1,
        "\nm.c at 3: B5:symbol table overflow\n"},
       {"forty-one nested bodies", nested(52, 41), 1, "\nU30: Overflow of internal stack #16.\n"},
       {"forty bodies", nested(52, 40), -1, ""},
       {"forty-one nested blocks", nested(96, 41), 1, "\nU30: Overflow of internal stack #27.\n"},
       {"member chain overflow", nested(85, 321), 1, "\nU30: Overflow of internal stack #17.\n"},
-      {"unmatched block end", RecordWriter().module(0, "m.c").rec(97, 2, 0), -1,
+      {"unmatched block end", RecordWriter().module(0, "m.c").rec(kRecDerefEnd, 2, 0), -1,
        "Underflow of push_stack.\n"},
-      {"unmatched enum end", RecordWriter().module(0, "m.c").rec(145, 2, 4), -1,
+      {"unmatched enum end", RecordWriter().module(0, "m.c").rec(kRecEnumEnd, 2, 4), -1,
        "Underflow of ENUM.\n"},
   };
   for (const Case& c : cases) {
@@ -425,7 +426,7 @@ TEST(BadFiles, EndInTheirMessages) {
 
 TEST(BadFiles, CtrlBreakDuringLoadingEndsTheRun) {
   RecordWriter w;
-  w.module(0, "m.c").rec(32, 1, 1, "x#int");
+  w.module(0, "m.c").rec(kRecObjectDef, 1, 1, "x#int");
   plat::raise_interrupt_flag();
   Loaded l = load(w);
   plat::clear_interrupt();
@@ -452,12 +453,12 @@ TEST(HierarchyEvents, FilesUsesAndStructureReachTheBuild) {
   RecordWriter w;
   w.module(0, "m.c")
       .include(1, 1, "h.h")
-      .rec(16, 2, 1, "f#int#void}")
+      .rec(kRecFunctionDecl, 2, 1, "f#int#void}")
       .include_end(3, 1)
-      .rec(18, 4, 1)
-      .rec(32, 5, 2, "loc#int", kLocal)
-      .rec(33, 6, 3, "M#1")
-      .rec(19, 7, 1);
+      .rec(kRecFunctionDef, 4, 1)
+      .rec(kRecObjectDef, 5, 2, "loc#int", kLocal)
+      .rec(kRecMacroDef, 6, 3, "M#1")
+      .rec(kRecFunctionEnd, 7, 1);
   EventLog log;
   Loaded l = load(w, 0x16, skern::kRestrictLocals, &log);
   ASSERT_EQ(l.exit_status, -1) << l.out;

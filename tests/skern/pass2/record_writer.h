@@ -8,12 +8,24 @@
 #include <optional>
 #include <string>
 
+#include "skern/record_format.h"
+
 namespace skern2_test {
 
+// The record kinds by name, from the catalogue both passes read.
+namespace kinds {
+enum RecordKind : unsigned {
+#define SK_RECORD(kind, name, fields, number, usage) kRec##name = kind,
+#include "skern/record_kinds.def"
+#undef SK_RECORD
+};
+}  // namespace kinds
+using namespace kinds;
+
 // Record code word bits.
-constexpr std::uint16_t kStatic = 0x2000;
-constexpr std::uint16_t kLocal = 0x4000;
-constexpr std::uint16_t kText = 0x8000;
+constexpr std::uint16_t kStatic = skern::kRecordQualS;
+constexpr std::uint16_t kLocal = skern::kRecordQualL;
+constexpr std::uint16_t kText = skern::kRecordHasText;
 
 class RecordWriter {
  public:
@@ -35,14 +47,14 @@ class RecordWriter {
     return *this;
   }
 
-  RecordWriter& module(std::uint32_t file, const std::string& name) { return rec(1, 1, file, name); }
+  RecordWriter& module(std::uint32_t file, const std::string& name) { return rec(kRecModule, 1, file, name); }
   RecordWriter& include(unsigned line, std::uint32_t file, std::optional<std::string> name,
                         bool library = false) {
-    return rec(library ? 4 : 2, line, file, name);
+    return rec(library ? kRecLibraryInclude : kRecInclude, line, file, name);
   }
-  RecordWriter& include_end(unsigned line, std::uint32_t file) { return rec(3, line, file); }
+  RecordWriter& include_end(unsigned line, std::uint32_t file) { return rec(kRecIncludeEnd, line, file); }
   RecordWriter& message(unsigned line, std::uint32_t number, const std::string& text) {
-    return rec(5, line, number, text);
+    return rec(kRecMessage, line, number, text);
   }
 
   // Raw bytes appended as they are (truncated records, garbage).

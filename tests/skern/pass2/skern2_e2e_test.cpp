@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using skern2_test::kLocal;
 using skern2_test::kStatic;
 using skern2_test::RecordWriter;
+using namespace skern2_test::kinds;
 
 namespace {
 
@@ -62,30 +63,30 @@ struct RunResult {
 RecordWriter one_module() {
   RecordWriter w;
   w.module(0, "prog.c")
-      .rec(33, 1, 1, "LIMIT#10")
-      .rec(33, 2, 2, "DEBUG#")
-      .rec(52, 3, 3, "point#")
-      .rec(32, 3, 4, "x#int")
-      .rec(32, 3, 5, "y#int")
-      .rec(53, 3, 3)
-      .rec(16, 5, 6, "helper#int#int n}")
-      .rec(32, 6, 7, "total#long")
-      .rec(32, 7, 8, "origin#struct point")
-      .rec(32, 8, 9, "a_very_long_name_that_fills_most_of_the_line_for_wrapping#unsigned long long")
-      .rec(18, 10, 10, "main#int#void}")
-      .rec(32, 11, 11, "i#int", kLocal)
-      .rec(81, 12, 11, std::nullopt, kLocal)
-      .rec(112, 12, 1)
-      .rec(20, 13, 6)
-      .rec(21, 14, 12, "puts#int#")
-      .rec(85, 15, 8)
-      .rec(81, 15, 4)
-      .rec(82, 16, 7)
-      .rec(36, 17, 2);
+      .rec(kRecMacroDef, 1, 1, "LIMIT#10")
+      .rec(kRecMacroDef, 2, 2, "DEBUG#")
+      .rec(kRecStructBegin, 3, 3, "point#")
+      .rec(kRecObjectDef, 3, 4, "x#int")
+      .rec(kRecObjectDef, 3, 5, "y#int")
+      .rec(kRecStructEnd, 3, 3)
+      .rec(kRecFunctionDecl, 5, 6, "helper#int#int n}")
+      .rec(kRecObjectDef, 6, 7, "total#long")
+      .rec(kRecObjectDef, 7, 8, "origin#struct point")
+      .rec(kRecObjectDef, 8, 9, "a_very_long_name_that_fills_most_of_the_line_for_wrapping#unsigned long long")
+      .rec(kRecFunctionDef, 10, 10, "main#int#void}")
+      .rec(kRecObjectDef, 11, 11, "i#int", kLocal)
+      .rec(kRecAssigned, 12, 11, std::nullopt, kLocal)
+      .rec(kRecMacroUsed, 12, 1)
+      .rec(kRecCall, 13, 6)
+      .rec(kRecImplicit, 14, 12, "puts#int#")
+      .rec(kRecMemberObject, 15, 8)
+      .rec(kRecAssigned, 15, 4)
+      .rec(kRecAddress, 16, 7)
+      .rec(kRecMacroUndef, 17, 2);
   for (unsigned line = 18; line <= 40; ++line) w.rec(line % 3 ? 80 : 84, line, 7);
-  w.rec(80, 41, 9).rec(19, 42, 10);
-  w.rec(18, 44, 6, std::nullopt).rec(32, 44, 13, "n#int", kLocal).rec(80, 45, 13, std::nullopt, kLocal);
-  w.rec(19, 46, 6);
+  w.rec(kRecRead, 41, 9).rec(kRecFunctionEnd, 42, 10);
+  w.rec(kRecFunctionDef, 44, 6, std::nullopt).rec(kRecObjectDef, 44, 13, "n#int", kLocal).rec(kRecRead, 45, 13, std::nullopt, kLocal);
+  w.rec(kRecFunctionEnd, 46, 6);
   return w;
 }
 
@@ -95,29 +96,29 @@ RecordWriter two_modules() {
   RecordWriter w;
   w.module(0, "main.c")
       .include(1, 1, "common.h")
-      .rec(49, 2, 1, "counter#int")
-      .rec(16, 3, 2, "bump#void#void}")
+      .rec(kRecObjectDecl, 2, 1, "counter#int")
+      .rec(kRecFunctionDecl, 3, 2, "bump#void#void}")
       .include_end(4, 1)
       .include(2, 2, "stdio.h", true)
-      .rec(16, 10, 3, "printf#int#char const *, ...}")
-      .rec(16, 11, 4, "puts#int#char const *}")
+      .rec(kRecFunctionDecl, 10, 3, "printf#int#char const *, ...}")
+      .rec(kRecFunctionDecl, 11, 4, "puts#int#char const *}")
       .include_end(20, 2)
-      .rec(18, 5, 5, "main#int#void}")
-      .rec(20, 6, 2)
-      .rec(20, 7, 4)
-      .rec(80, 8, 1)
+      .rec(kRecFunctionDef, 5, 5, "main#int#void}")
+      .rec(kRecCall, 6, 2)
+      .rec(kRecCall, 7, 4)
+      .rec(kRecRead, 8, 1)
       .message(8, 534, "Ignoring return value of function 'puts(const char *)'")
-      .rec(19, 9, 5)
+      .rec(kRecFunctionEnd, 9, 5)
       .module(3, "util.c")
       .include(1, 1, std::nullopt)
       .include_end(1, 1)
-      .rec(32, 3, 1, std::nullopt)
-      .rec(18, 5, 2, std::nullopt, kStatic)
-      .rec(84, 6, 1)
-      .rec(19, 7, 2)
-      .rec(18, 9, 6, "local_helper#int#int a, int b}", kStatic)
+      .rec(kRecObjectDef, 3, 1, std::nullopt)
+      .rec(kRecFunctionDef, 5, 2, std::nullopt, kStatic)
+      .rec(kRecReadModified, 6, 1)
+      .rec(kRecFunctionEnd, 7, 2)
+      .rec(kRecFunctionDef, 9, 6, "local_helper#int#int a, int b}", kStatic)
       .message(9, 715, "Symbol 'b' not referenced")
-      .rec(19, 10, 6);
+      .rec(kRecFunctionEnd, 10, 6);
   return w;
 }
 
@@ -291,11 +292,11 @@ TEST_F(Skern2Run, HeadingFileNamesEtAlAndRestriction) {
 TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
   RecordWriter w;
   w.module(0, "wide.c")
-      .rec(16, 3, 1,
+      .rec(kRecFunctionDecl, 3, 1,
            "configure_the_output_device#int#struct device_settings *settings, unsigned long "
            "flags, char const *name}")
-      .rec(20, 9, 1)
-      .rec(32, 4, 2, "table#char const *const[12][40]" + repeat("[7]", 20));
+      .rec(kRecCall, 9, 1)
+      .rec(kRecObjectDef, 4, 2, "table#char const *const[12][40]" + repeat("[7]", 20));
   RunResult r = run_xx(w);
   ASSERT_EQ(r.status, 1) << r.out;
   std::string lst = slurp(work() / "wide.lst");
@@ -477,12 +478,12 @@ TEST_F(Skern2Run, BadRecordFilesEndAbnormallyAndCleanUp) {
 // marked as continued; a page's first entry has no empty line above it.
 TEST_F(Skern2Run, EntryRunningOverAPageRepeatsItsName) {
   RecordWriter w;
-  w.module(0, "a.c").rec(32, 1, 1, "first#int");
-  for (unsigned i = 2; i <= 4; ++i) w.rec(80, i, 1);
-  w.rec(32, 5, 2, "second#long");
+  w.module(0, "a.c").rec(kRecObjectDef, 1, 1, "first#int");
+  for (unsigned i = 2; i <= 4; ++i) w.rec(kRecRead, i, 1);
+  w.rec(kRecObjectDef, 5, 2, "second#long");
   w.module(1, "b.c");
-  for (unsigned i = 1; i <= 4; ++i) w.rec(80, i, 2);
-  w.rec(32, 6, 3, "third#char");
+  for (unsigned i = 1; i <= 4; ++i) w.rec(kRecRead, i, 2);
+  w.rec(kRecObjectDef, 6, 3, "third#char");
   // The body of page 2 (after its two heading lines and their empty line).
   auto page2_body = [&](int lines) {
     spit(work() / "talmond.how",
@@ -506,7 +507,7 @@ TEST_F(Skern2Run, WriteErrorIsReportedOnce) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no device that fails every write";
   RecordWriter w;
   w.module(0, "m.c");
-  for (unsigned i = 1; i <= 400; ++i) w.rec(33, i, i, "MACRO_" + std::to_string(i) + "#" + std::to_string(i));
+  for (unsigned i = 1; i <= 400; ++i) w.rec(kRecMacroDef, i, i, "MACRO_" + std::to_string(i) + "#" + std::to_string(i));
   RunResult r = run_xx(w, {"-o/dev/full"});
   EXPECT_EQ(r.status, 1);
   std::size_t first = r.out.find("B4:error while writing to output device\n");
@@ -520,26 +521,26 @@ TEST_F(Skern2Run, WriteErrorIsReportedOnce) {
 RecordWriter call_graph() {
   RecordWriter w;
   w.module(0, "main.c")
-      .rec(16, 2, 1, "helper#int#void}")
-      .rec(32, 3, 2, "g#int")
-      .rec(33, 4, 8, "TWICE#<1>*2")
-      .rec(18, 5, 3, "main#int#void}")
-      .rec(20, 6, 1)
-      .rec(81, 7, 2)
-      .rec(112, 7, 8)
-      .rec(19, 8, 3)
-      .rec(18, 10, 1)
-      .rec(80, 11, 2)
-      .rec(20, 12, 4, "leaf#void#void}")
-      .rec(19, 13, 1)
-      .rec(18, 15, 4)
-      .rec(19, 16, 4)
-      .rec(18, 20, 5, "orphan#void#void}")
-      .rec(19, 21, 5)
-      .rec(56, 25, 6, "Widget#")
-      .rec(161, 25, 0)
-      .rec(16, 26, 7, "draw#void#}const")
-      .rec(57, 27, 6);
+      .rec(kRecFunctionDecl, 2, 1, "helper#int#void}")
+      .rec(kRecObjectDef, 3, 2, "g#int")
+      .rec(kRecMacroDef, 4, 8, "TWICE#<1>*2")
+      .rec(kRecFunctionDef, 5, 3, "main#int#void}")
+      .rec(kRecCall, 6, 1)
+      .rec(kRecAssigned, 7, 2)
+      .rec(kRecMacroUsed, 7, 8)
+      .rec(kRecFunctionEnd, 8, 3)
+      .rec(kRecFunctionDef, 10, 1)
+      .rec(kRecRead, 11, 2)
+      .rec(kRecCall, 12, 4, "leaf#void#void}")
+      .rec(kRecFunctionEnd, 13, 1)
+      .rec(kRecFunctionDef, 15, 4)
+      .rec(kRecFunctionEnd, 16, 4)
+      .rec(kRecFunctionDef, 20, 5, "orphan#void#void}")
+      .rec(kRecFunctionEnd, 21, 5)
+      .rec(kRecClassBegin, 25, 6, "Widget#")
+      .rec(kRecPublic, 25, 0)
+      .rec(kRecFunctionDecl, 26, 7, "draw#void#}const")
+      .rec(kRecClassEnd, 27, 6);
   return w;
 }
 
@@ -585,23 +586,44 @@ TEST_F(Skern2Run, HierarchyFileAndViewer) {
 
 TEST_F(Skern2Run, HierarchyRootChoice) {
   auto fn = [](RecordWriter& w, unsigned line, std::uint32_t n, const char* text) {
-    w.rec(18, line, n, std::string(text)).rec(19, line, n);
+    w.rec(kRecFunctionDef, line, n, std::string(text)).rec(kRecFunctionEnd, line, n);
   };
   RecordWriter single;
   single.module(0, "m.c");
   fn(single, 1, 1, "only#void#void}");
   RecordWriter chain;  // a -> b -> c, d alone: no main
   chain.module(0, "m.c");
-  chain.rec(18, 1, 1, "a#void#void}").rec(20, 2, 2, "b#void#void}").rec(19, 3, 1);
-  chain.rec(18, 4, 2).rec(20, 5, 3, "c#void#void}").rec(19, 6, 2);
+  chain.rec(kRecFunctionDef, 1, 1, "a#void#void}").rec(kRecCall, 2, 2, "b#void#void}").rec(kRecFunctionEnd, 3, 1);
+  chain.rec(kRecFunctionDef, 4, 2).rec(kRecCall, 5, 3, "c#void#void}").rec(kRecFunctionEnd, 6, 2);
   fn(chain, 7, 3, "c#void#void}");
   fn(chain, 8, 4, "d#void#void}");
+  // Two layered call graphs, no main: every function calls both of the
+  // next layer. The deeper one's head is the root (3 layers above 20, 2
+  // above 10), found without walking every path.
+  RecordWriter layered;
+  layered.module(0, "m.c");
+  auto layers = [&](std::uint32_t first, int count, const char* prefix) {
+    std::uint32_t n = first;
+    for (int layer = 0; layer < count; ++layer)
+      for (int i = 0; i < 2; ++i, ++n) {
+        std::string text = prefix + std::to_string(n) + "#void#void}";
+        layered.rec(kRecFunctionDef, n, n, text);
+        if (layer + 1 < count) {
+          std::uint32_t next = first + 2 * (layer + 1);
+          layered.rec(kRecCall, n, next, prefix + std::to_string(next) + "#void#void}");
+          layered.rec(kRecCall, n, next + 1, prefix + std::to_string(next + 1) + "#void#void}");
+        }
+        layered.rec(kRecFunctionEnd, n, n);
+      }
+  };
+  layers(10, 3, "f");
+  layers(20, 4, "g");
   RecordWriter overloads;
   overloads.module(0, "m.c");
   fn(overloads, 1, 1, "print#void#char *}");
   fn(overloads, 2, 2, "print#void#int}");
-  overloads.rec(56, 3, 3, "Widget#").rec(18, 4, 4, "draw#void#}").rec(19, 4, 4).rec(57, 5, 3);
-  overloads.rec(56, 6, 5, "Gadget#").rec(18, 7, 6, "draw#void#}").rec(19, 7, 6).rec(57, 8, 5);
+  overloads.rec(kRecClassBegin, 3, 3, "Widget#").rec(kRecFunctionDef, 4, 4, "draw#void#}").rec(kRecFunctionEnd, 4, 4).rec(kRecClassEnd, 5, 3);
+  overloads.rec(kRecClassBegin, 6, 5, "Gadget#").rec(kRecFunctionDef, 7, 6, "draw#void#}").rec(kRecFunctionEnd, 7, 6).rec(kRecClassEnd, 8, 5);
   struct Case {
     const char* what;
     RecordWriter w;
@@ -615,6 +637,7 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
        "searching for best root symbol - hit Ctrl-Break to shorten search\n"
        "D3:'a' choosen as default root symbol\n",
        "root 1"},
+      {"deepest layered chain", layered, {}, "D3:'g20' choosen as default root symbol\n", "root 20"},
       {"parameters choose an overload", overloads, {"-tfprint(int)"}, "m.hie has been built", "root 2"},
       {"container chooses a member", overloads, {"-tfWidget::draw"}, "m.hie has been built", "root 4"},
       {"ambiguous name", overloads, {"-tfdraw"},
@@ -642,6 +665,14 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
   RunResult r = run_xx(single, {"-tfnothing", "-ty"}, {{"PATH", path}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("D2:can't find symbol 'nothing'\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
+  // No function at all: D4 drops the hierarchy, and the run still completes.
+  RecordWriter data;
+  data.module(0, "m.c").rec(kRecObjectDef, 1, 1, "v#int");
+  r = run_xx(data, {"-ty"}, {{"PATH", path}});
+  EXPECT_NE(r.out.find("D4:no functions in source file - .hie file not built\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("has been built"), std::string::npos) << r.out;
   // Without the viewer on PATH: U7 (skern finds skern2 beside itself).
   fs::create_directories(root_ / "empty");
@@ -675,13 +706,13 @@ TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
   // no edges, and a symbol seen only there is left out of the file.
   RecordWriter w;
   w.module(0, "one.c")
-      .rec(18, 1, 1, "f#void#void}")
-      .rec(20, 2, 2, "a#void#void}")
-      .rec(19, 3, 1)
+      .rec(kRecFunctionDef, 1, 1, "f#void#void}")
+      .rec(kRecCall, 2, 2, "a#void#void}")
+      .rec(kRecFunctionEnd, 3, 1)
       .module(1, "two.c")
-      .rec(18, 1, 1)
-      .rec(20, 2, 3, "b#void#void}")
-      .rec(19, 3, 1);
+      .rec(kRecFunctionDef, 1, 1)
+      .rec(kRecCall, 2, 3, "b#void#void}")
+      .rec(kRecFunctionEnd, 3, 1);
   spit(work() / "talmond.how", "hierarchy = yes\n");
   r = run_xx(w, {"-to", "-lx"}, env);
   EXPECT_EQ(r.status, 0) << r.out;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace skern {
 
@@ -87,7 +88,9 @@ class BlockPool {
   std::size_t block_size_;
   Block* first_ = nullptr;
   Block* current_ = nullptr;
+  std::size_t current_index_ = 0;  // the index of current_ among the blocks
   std::size_t block_count_ = 0;
+  std::vector<Block*> blocks_;     // the chain by index: block() and locate() in one step
 };
 
 // The two pools of the running program.

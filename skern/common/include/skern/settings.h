@@ -24,6 +24,21 @@ enum : std::uint8_t {
   kOutUsageData = 0x04,    // usage data needed
   kOutTreeViewer = 0x08,   // start the tree viewer
   kOutHierarchy = 0x10,    // build the hierarchy file
+  // The combinations the options set.
+  kOutDefaultSelection = kOutListing | kOutHierarchy,
+  kOutListingData = kOutListing | kOutUsageData,
+  kOutHierarchyData = kOutUsageData | kOutHierarchy,
+  kOutHierarchyAndViewer = kOutTreeViewer | kOutHierarchy,
+  kOutHierarchyViewerData = kOutUsageData | kOutHierarchyAndViewer,
+};
+
+// DiagnosticsMask bits.
+enum : std::uint32_t {
+  kDiagKeepTemporaries = 0x01,    // the temporary files are not deleted
+  kDiagMemoryDetails = 0x08,      // the memory report in detail
+  kDiagHashStatistics = 0x80,     // the symbol table's hash statistics
+  kDiagDuplicateSymbols = 0x2000, // duplicate hierarchy symbols are reported
+  kDiagSettingsUse = 0x4000,      // the settings that were used are reported
 };
 
 // XrefRestrictions bits.
@@ -142,7 +157,7 @@ struct GlobalSettings {
   std::int16_t tab_width = 4;
   CharSequence initialize;  // counted
   CharSequence cleanup;     // counted
-  std::uint8_t output_selection = 0x12;  // OutputSelection
+  std::uint8_t output_selection = kOutDefaultSelection;  // OutputSelection
   bool screen_output = false;            // `io = video`
   std::uint8_t mask = 255;               // 127 with `mask = on`
   std::uint8_t xref_restrictions = 0x1A; // XrefRestrictions
@@ -238,5 +253,12 @@ bool is_known_compiler(std::string_view name);
 // (any case) adds its bits. Returns false when a letter is unknown (the
 // other letters are still taken).
 bool apply_xref_restrict_letters(std::string_view letters, std::uint8_t& restrictions);
+// The OutputSelection change of the option -t<letter> (hierarchy and tree
+// viewer) or -x<letter> (cross-reference), as skern and skern2 both apply
+// it; false for a letter that names no change.
+bool apply_selection_letter(char option, char letter, std::uint8_t& selection);
+// OutputSelection completed: the tree viewer needs the hierarchy file, and
+// the listing and the hierarchy need the usage data.
+std::uint8_t completed_output_selection(std::uint8_t selection);
 
 }  // namespace skern
