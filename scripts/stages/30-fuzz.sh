@@ -16,7 +16,8 @@ fuzz_stage() {
     rm -rf "$work"; mkdir -p "$work"
     [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
     echo "fuzzing $name for ${FUZZ_SECONDS:-20} s"
-    if "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
+    # An UndefinedBehaviorSanitizer report stops the target and fails it.
+    if UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" "$target" -max_total_time="${FUZZ_SECONDS:-20}" -timeout=10 -rss_limit_mb=2048 \
          -artifact_prefix="$dir/$name-" \
          "$work" >"$dir/$name.log" 2>&1; then
       TOTAL_PASSED=$((TOTAL_PASSED + 1))

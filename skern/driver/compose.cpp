@@ -84,6 +84,8 @@ std::vector<std::string> pass1_trailer(const DriverState& st) {
   if (st.mask == 127) out.push_back("+fzh");
   if (!st.tri_convert) out.push_back(sw + "ftg");
   out.push_back("+fdi");
+  // -p: the preprocessed text goes to the -o file when one was named.
+  if (st.preprocess_only && !st.output_name.empty()) out.push_back(sw + "ot(" + st.output_name + ")");
   return out;
 }
 

@@ -41,6 +41,8 @@ struct DriverState {
   bool verbose = true;
   bool screen_output = false;
   std::string temp_dir;  // settings `tmp`, "" when none
+  bool preprocess_only = false;  // -p: the first pass writes the preprocessed text, no pass 2
+  std::string output_name;       // the last -o<file>, "" when none
 
   const skern::Settings* settings = nullptr;  // the blocks of the settings file
 

@@ -59,6 +59,8 @@ void print_banner() {
   plat::exit_process(0);
 }
 
+std::string g_record_file;  // the record file the first pass writes
+
 // Starts the pass program and ends with its exit status.
 [[noreturn]] void start_pass(const std::string& base, std::vector<std::string> args) {
   std::string own_dir = plat::directory_part(plat::self_path());
@@ -83,6 +85,13 @@ void print_banner() {
       plat::delete_file(g_files.pass2.name);
     }
     plat::exit_process(1);
+  }
+  // The preprocessed text needs no second pass: the files it would have
+  // read and deleted go now.
+  if (g_state.preprocess_only && !(g_state.DiagnosticsMask & drv::kDiagKeepLate)) {
+    plat::delete_file(g_record_file);
+    plat::delete_file(g_files.pass1.name);
+    plat::delete_file(g_files.pass2.name);
   }
   plat::exit_process(r.exit_status);
 }
@@ -145,7 +154,7 @@ int main(int argc, char** argv) {
   g_files.append_late_to_pass1();
   g_files.close(g_files.pass1);
 
-  if (st.verbose)
+  if (st.verbose && !st.preprocess_only)  // -p produces none of these outputs
     std::fputs(drv::verbose_report(st.OutputSelection, st.XrefRestrictions).c_str(), stdout);
 
   std::string record = drv::record_file_name(st, g_files.late.name);
@@ -154,7 +163,8 @@ int main(int argc, char** argv) {
   // On a command line this word is written in double quotes; an argument
   // vector carries it as one argument without them, as the child would
   // have received it.
-  std::string qview = (st.DiagnosticsMask & drv::kDiagPass1Only)
+  g_record_file = record;
+  std::string qview = (st.DiagnosticsMask & drv::kDiagPass1Only) || st.preprocess_only
                           ? sw + "qview=" + record
                           : sw + "qview(" + record + "," + g_files.pass2.name + ")";
   start_pass(plat::program_file_name("skern1"), {qview, g_files.pass1.name});

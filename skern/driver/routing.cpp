@@ -242,8 +242,18 @@ RouteResult route_switch(const std::string& a, DriverState& st, OptionSink& sink
       return RouteResult::Ok;
     case 'o':
       st.screen_output = false;
+      st.output_name = std::string(rest.substr(1));
       sink.line(Dest::P2, a);
       return RouteResult::Ok;
+    case 'p':
+      // -p and -p(width): the first pass only, its text to standard output
+      // or the -o file (see pass1_trailer).
+      if (rest.size() == 1 || (rest.size() > 3 && rest[1] == '(' && rest.back() == ')')) {
+        st.preprocess_only = true;
+        sink.line(Dest::P1, a);
+        return RouteResult::Ok;
+      }
+      break;
     case 'r': sink.line(Dest::P1, a); return RouteResult::Ok;
     case 's': {
       std::string_view name = rest.substr(1);

@@ -24,6 +24,7 @@ const std::vector<std::string_view>& usage_lines() {
       " -l!          : append output to pre-existing file",
       " -l...        : call ARBRO with the valid ARBRO option -l...",
       " -mmodel      : setup for specified memory model",
+      " -p[(width)]  : write the preprocessed text instead (to the -o file, if given)",
       " -o           : send output to default output device (prn:)",
       " -ofilename   : send output to filename rather than video display",
       " +/-rw(keyword) : enable/disable specified keyword",

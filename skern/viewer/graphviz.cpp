@@ -92,6 +92,16 @@ void write_dot(const Hierarchy& h, const GraphOptions& o, std::FILE* out) {
       if (in[r]) edges.insert({r, s});
   }
   for (auto [from, to] : edges) std::fprintf(out, "  n%d -> n%d;\n", from, to);
+  // Class records: members hang dotted from their class, a derived class
+  // points to its base with a hollow arrow.
+  for (int s = 0; s < static_cast<int>(h.symbols.size()); ++s) {
+    if (!in[s] || h.symbols[s].class_info < 0) continue;
+    const ClassInfo& c = h.classes[h.symbols[s].class_info];
+    for (const ClassEdge& m : c.members)
+      if (in[m.symbol]) std::fprintf(out, "  n%d -> n%d [style=dotted, arrowhead=none];\n", s, m.symbol);
+    for (const ClassEdge& b : c.bases)
+      if (in[b.symbol]) std::fprintf(out, "  n%d -> n%d [style=dashed, arrowhead=empty];\n", s, b.symbol);
+  }
   std::fputs("}\n", out);
 }
 

@@ -18,7 +18,8 @@ struct GraphOptions {
 };
 
 // Writes the graph as DOT; an edge points from a symbol to what it
-// references.
+// references; class members and base classes are drawn with their own
+// edge styles.
 void write_dot(const Hierarchy& h, const GraphOptions& o, std::FILE* out);
 
 // Writes the graph as SVG into `svg_name` through the `dot` program found

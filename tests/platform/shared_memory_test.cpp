@@ -2,6 +2,7 @@
 // processes of this and the other bitness.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "ipc_test_util.h"
 #include "platform/named_mutex.h"
 #include "platform/shared_memory.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -94,6 +96,41 @@ TEST(SharedMemory, AFileLeftByAnEndedProcessIsNotAnObject) {
   EXPECT_EQ(std::count(v, v + 8, 0), 8);
   plat::unmap_view(v);
   plat::close_file_mapping(h);
+}
+
+// The first window a program creates clears what killed processes left
+// (a mapping file no one holds, a creator's private file a minute old), but
+// not the private file of a creator that is making an object right now.
+TEST(SharedMemory, AStartingProgramSweepsWhatEndedProcessesLeft) {
+  PrivateNamespace ns;
+  if (!ns.lists_objects()) GTEST_SKIP() << "the session's objects are not files";
+  namespace fs = std::filesystem;
+  auto fichero = [&](const std::string& n) {
+    std::ofstream(ns.dir / n, std::ios::binary) << std::string(16, 'x');
+    fs::permissions(ns.dir / n, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+  };
+  fichero("Left_By_Killed");
+  fichero(".t999999-0");  // a creator's, in the making
+  fichero(".t999998-0");  // a creator's that was killed long ago
+  fs::last_write_time(ns.dir / ".t999998-0",
+                      fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  plat::MappingStatus st;
+  plat::FileMappingHandle vivo = plat::create_file_mapping("Held_Here", 32, &st);
+  ASSERT_NE(vivo, nullptr);
+  static const bool clase = plat::register_window_class(
+      "TT_SWEEP", [](plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) -> plat::LResult {
+        return 0;
+      });
+  (void)clase;
+  plat::WindowHandle w = plat::create_window("TT_SWEEP", "sweep");
+  ASSERT_NE(w, 0u);
+  EXPECT_FALSE(fs::exists(ns.dir / "Left_By_Killed"));
+  EXPECT_FALSE(fs::exists(ns.dir / ".t999998-0"));
+  EXPECT_TRUE(fs::exists(ns.dir / ".t999999-0"));
+  EXPECT_TRUE(fs::exists(ns.dir / "Held_Here"));
+  plat::destroy_window(w);
+  plat::close_file_mapping(vivo);
 }
 
 class SharedMemoryPeer : public testing::TestWithParam<ipc_test::Peer> {};

@@ -182,19 +182,27 @@ void OptionReader::push_text(std::string text, int expansion_level) {
   processor.settings.source_depth = depth();
 }
 
+// An indirect file's bytes; nothing when it does not open.
+static std::optional<std::string> read_whole_file(const std::string& name) {
+  std::FILE* f = plat::open_file(name, plat::OpenMode::ReadBinary);
+  if (!f) return std::nullopt;
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text;
+}
+
 bool OptionReader::push_file(const std::string& name) {
   MessageLayer& m = processor.messages;
   if (std::find(used_indirect.begin(), used_indirect.end(), name) != used_indirect.end()) {
     m.issue_or_stop(Msg::PreviouslyUsedLntFile, {name});
     return false;
   }
-  std::FILE* f = plat::open_file(name, plat::OpenMode::ReadBinary);
-  if (!f) m.fatal(Msg::CantOpenIndirectFile, {name});
-  std::string text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  std::fclose(f);
+  std::optional<std::string> read = world.read_file ? world.read_file(name) : read_whole_file(name);
+  if (!read) m.fatal(Msg::CantOpenIndirectFile, {name});
+  std::string text = std::move(*read);
   used_indirect.push_back(name);
   if (stack_.size() == stack_.capacity()) stack_.reserve(stack_.size() + kStackStep);
   OptionSource s;
@@ -229,7 +237,7 @@ bool OptionReader::next_word(std::string& word) {
     }
     if (level == 0) expansion_budget_ = kExpansionBudget;
     if (level < kMaxExpansionLevel && expansion_budget_ > 0) {
-      if (auto expanded = expand_environment(word)) {
+      if (auto expanded = expand_environment(word, world.environment)) {
         --expansion_budget_;
         push_text(std::move(*expanded), level + 1);
         continue;
@@ -274,6 +282,10 @@ void OptionReader::handle_word(const std::string& word) {
   FileWord f = parse_file_word(word);
   if (f.name.empty()) return;
   if (plat::has_wildcard(f.name)) {
+    if (world.find_files) {
+      for (const std::string& match : world.find_files(f.name)) handle_file_name(match, f.annotation);
+      return;
+    }
     std::string dir = plat::directory_part(f.name);
     for (const auto& e : plat::find_files(f.name))
       if (!e.is_directory) handle_file_name(dir + e.name, f.annotation);
@@ -288,7 +300,7 @@ void OptionReader::handle_file_name(const std::string& given, const std::string&
     // Try the default extensions, then the plain name; the first that exists wins.
     std::string found;
     for (const auto& ext : processor.settings.default_extensions) {
-      if (plat::file_exists(given + ext)) {
+      if (world.file_exists ? world.file_exists(given + ext) : plat::file_exists(given + ext)) {
         found = given + ext;
         break;
       }

@@ -45,6 +45,16 @@ struct FileWord {
 };
 FileWord parse_file_word(std::string_view word);
 
+// What the reader asks of the file system and the environment. Each one
+// left unset is the platform's; the fuzz target serves them from memory.
+struct OptionWorld {
+  std::function<std::optional<std::string>(const std::string& name)> read_file;
+  std::function<bool(const std::string& name)> file_exists;
+  // The names (directory included) that match a wildcard pattern.
+  std::function<std::vector<std::string>(const std::string& pattern)> find_files;
+  std::function<std::optional<std::string>(const std::string& name)> environment;
+};
+
 class OptionReader {
  public:
   OptionReader(OptionProcessor& processor, std::vector<std::string> command_line = {});
@@ -73,6 +83,7 @@ class OptionReader {
 
   std::function<void(const std::string& name, const std::string& annotation)> on_module;
   std::function<void()> on_summary;   // '?': defaults to printing the summary
+  OptionWorld world;
   std::vector<std::string> used_indirect;
   std::vector<std::string> modules_named;
 

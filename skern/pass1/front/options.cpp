@@ -1027,15 +1027,16 @@ bool OptionProcessor::open_output(OutputFile& f, std::string_view name, bool app
   std::string path = plat::normalize_path(name);
   if (channel) {
     std::FILE* file = nullptr;
-    if (plat::is_console_name(path)) {
+    if (open_output_file)
+      file = open_output_file(path, append);
+    else if (plat::is_console_name(path))
       file = channel == &messages.err ? stderr : stdout;
-    } else {
+    else
       file = plat::open_file(path, append ? plat::OpenMode::AppendText : plat::OpenMode::WriteText);
-      if (!file) {
-        messages.issue(Msg::CantOpenFile, {path});
-        bad();
-        return false;
-      }
+    if (!file) {
+      messages.issue(Msg::CantOpenFile, {path});
+      bad();
+      return false;
     }
     if (channel->owned && channel->file) std::fclose(channel->file);
     channel->file = file;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -271,6 +272,9 @@ class OptionProcessor {
   // is active: the preprocessor applies it at once.
   std::function<void(const MacroOption&)> apply_macro_now;
   std::function<void()> apply_compiler_now;
+  // Opens the file of an output option (-os, -oe, -ov): set, it stands for
+  // the console names and the file system (the fuzz target writes nowhere).
+  std::function<std::FILE*(const std::string& path, bool append)> open_output_file;
 
  private:
   int dispatch(std::string_view text, int prefix);

@@ -374,11 +374,13 @@ TEST(DriverUsage, PagesAfterTheFirstScreenful) {
   std::string after = text.substr(at + prompt.size());
   // Two banner lines and 22 usage lines fill the first screen.
   EXPECT_EQ(std::count(before.begin(), before.end(), '\n'), 21);
-  EXPECT_TRUE(before.ends_with("\n +/-rw(keyword) : enable/disable specified keyword"));
-  EXPECT_EQ(after.rfind("\n -sname         : setup printer using PRINTER block 'name'", 0), 0u);
+  EXPECT_TRUE(before.ends_with("\n -ofilename   : send output to filename rather than video display"));
+  EXPECT_EQ(after.rfind("\n +/-rw(keyword) : enable/disable specified keyword", 0), 0u);
   EXPECT_EQ(text.rfind("Usage: skern program[.c] project[.lnt] -option -option ...\n", 0), 0u);
-  // 35 lines: 34 line starts, the prompt's own line start and the final end.
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 36);
+  // 36 lines: 35 line starts, the prompt's own line start and the final end.
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 37);
+  EXPECT_NE(text.find("\n -p[(width)]  : write the preprocessed text instead (to the -o file, if given)\n"),
+            std::string::npos);
   EXPECT_NE(text.find("\n -xrhdclmsu     : restrict symbols from library Headers unless Def in "
                       "code or\n                  used in Code; restrict Local, Macros; don't "
                       "Show usages from\n                  library headers Unless symbol is "

@@ -1,7 +1,9 @@
 // Fuzzes the source reader and tokenizer: the input is a module (its first
 // byte picks C or C++ and a few flags); directive lines are read to their
-// end, "#include" reads the input again as a header (three levels at most)
-// and the identifier M expands to a text that names M again once.
+// end, "#include" reads the start of the input again as a header (three
+// levels at most, 256 bytes each, 16 headers in all) and the identifier M
+// expands to a text that names M again once. Every token, of directives
+// too, counts against one limit, so a run stays linear in the input.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,24 +15,31 @@
 
 namespace {
 
+constexpr std::size_t kHeaderBytes = 256;
+constexpr int kHeaders = 16;
+
 struct FuzzHooks : skern1::LexerHooks {
   std::string_view text;
   skern1::FileTable* files = nullptr;
   int expansions = 0;
+  int headers = 0;
   bool skipping = false;
+  std::size_t tokens_left = 0;  // shared with the token loop
 
   void directive(skern1::Lexer& lx) override {
     std::string first;
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; tokens_left > 0; ++i) {
+      --tokens_left;
       skern1::Token& t = lx.next_raw();
       if (t.kind == skern1::TokKind::EndOfDirective || t.kind == skern1::TokKind::End) break;
       if (i == 0) first.assign(t.text);
     }
     if (first == "if") skipping = !skipping;
-    if (first == "include" && lx.depth() < 4) {
+    if (first == "include" && lx.depth() < 4 && headers < kHeaders) {
+      ++headers;
       skern1::FileEntry& h = files->enter("h" + std::to_string(lx.depth()));
       lx.classify_header(h, skern1::HeaderOrigin{h.name, "", lx.depth() % 2 == 0, false});
-      lx.push_file_text(h, text);
+      lx.push_file_text(h, text.substr(0, kHeaderBytes));
     }
   }
   bool expand(skern1::Lexer& lx, skern1::Token& t) override {
@@ -70,7 +79,9 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   module.flags = skern1::kFileModule | ((mode & 1) ? skern1::kFileCpp : 0u);
   skern1::Lexer lx(settings, messages, files, nullptr, &hooks);
   lx.start_module_text(module, hooks.text);
-  for (std::size_t i = 0; i < 4 * size + 1000; ++i) {
+  hooks.tokens_left = 4 * size + 1000;
+  while (hooks.tokens_left > 0) {
+    --hooks.tokens_left;
     if (lx.next_token().kind == skern1::TokKind::End) break;
     if (out.size() > (1u << 20)) out.clear();
   }

@@ -3,6 +3,7 @@
 // continuation of a split option and as a word of a lint comment.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "fatal_stop.h"
@@ -17,6 +18,8 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   stop_by_throwing(messages);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
+  // Output options open an anonymous scratch file, never a name from the input.
+  options.open_output_file = [](const std::string&, bool) { return std::tmpfile(); };
 
   skern1::OptionSource src;
   src.text.assign(reinterpret_cast<const char*>(data), size);
@@ -25,9 +28,6 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   std::string word;
   int mode = 0;
   while (skern1::split_next_word(src, word, messages)) {
-    // Output-file options would create files named by the input.
-    std::size_t letter = word.find_first_not_of("-+\"");
-    if (letter != std::string::npos && (word[letter] == 'o' || word[letter] == 'O')) continue;
     mode = options.process(word, mode);
     options.scan_line_suppressions(word);
     options.begin_comment();

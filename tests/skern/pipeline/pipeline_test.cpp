@@ -150,6 +150,24 @@ TEST_F(Pipeline, ExampleProjectGivesTheListingAndLeavesNothingBehind) {
   EXPECT_EQ(names_in(tmp()), Names{});
 }
 
+// skern -p: the preprocessed text on standard output, or in the -o file;
+// no pass 2, no listing, and no temporary file left.
+TEST_F(Pipeline, PreprocessedTextOfTheExample) {
+  copy_hello();
+  RunResult r = skern({"-p", "hello.c"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("/*lint -e725*/\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("int print_line(const char *text);"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("SKERN complete."), std::string::npos) << r.out;
+  EXPECT_EQ(names_in(tmp()), Names{});
+  r = skern({"hello.c", "-p", "-opp.txt"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::string text = slurp(work() / "pp.txt");
+  EXPECT_EQ(text.rfind("/*lint -e725*/\n", 0), 0u) << text;
+  EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "pp.txt", "util.c"}));
+  EXPECT_EQ(names_in(tmp()), Names{});
+}
+
 // The example under the gcc profile the build installed: the C library's
 // headers are read, no message, and the listing has no error section.
 TEST_F(Pipeline, ExampleProjectUnderTheGccProfileHasNoErrorSection) {

@@ -187,7 +187,10 @@ TEST_F(ArbroRun, DotOfTheWholeGraphAndOfASubtree) {
   std::string main = id(r.out, "main()"), helper = id(r.out, "helper()");
   EXPECT_NE(r.out.find("  " + main + " -> " + helper + ";\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  " + helper + " -> " + main + ";\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("[label=\"Widget::draw()\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  " + id(r.out, "Widget") + " -> " + id(r.out, "Widget::draw()") +
+                       " [style=dotted, arrowhead=none];\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("[label=\"orphan()\", shape=box, tooltip=\"function main.c:20\", style=bold]"),
             std::string::npos)
       << r.out;

@@ -1,0 +1,54 @@
+// Fuzz target: arbitrary bytes as skern2's option file (its first line the
+// pass-1 option file's name, then one option a line). The file is read,
+// pre-scanned and scanned, the output selection completed and the PRINTER
+// block chosen; every problem must end in a coded message (an abnormal end
+// is caught through the exit hook), never a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "pass2.h"
+#include "skern/diagnostics.h"
+#include "skern/pools.h"
+#include "skern/settings.h"
+
+namespace {
+struct Escaped {};
+[[noreturn]] void escape(int) { throw Escaped{}; }
+
+// Two PRINTER blocks, so that -s has something to find and miss.
+constexpr char kSettings[] = "xref = yes\nprinter page\n linepp = 40\nprinter ps\n postscript = yes\n";
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static std::FILE* sink = std::fopen("/dev/null", "w");
+  static const std::string file =
+      (std::filesystem::temp_directory_path() / "fuzz_skern2_options.tmp").string();
+  skern::set_message_streams(sink, sink);
+  skern::set_exit_hook(escape);
+  skern::set_second_pass(true);
+  skern::clear_error_flag();
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return 0;
+  std::fwrite(data, 1, size, out);
+  std::fclose(out);
+  auto run = std::make_unique<skern2::Pass2>();
+  run->opt.option_file = file;
+  try {
+    if (skern::parse_settings(kSettings, "fuzz.how", run->settings) && skern2::read_option_file(*run)) {
+      skern2::prescan_options(*run);
+      run->output_selection = run->settings.global.output_selection;
+      run->restrictions = run->settings.global.xref_restrictions;
+      skern2::scan_options(*run);
+      skern2::complete_output_selection(*run);
+      skern2::choose_printer(*run);
+    }
+  } catch (const Escaped&) {
+  }
+  std::remove(file.c_str());
+  skern::release_pools();
+  return 0;
+}
