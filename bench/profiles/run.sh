@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Reads two real C projects under each compiler profile the build installed
 # (Lua 5.4 and zlib, fetched with apt-get source, each with its own flags)
-# and prints, per project and profile: the files, the lines skern1 read
-# (headers included), the files with a message of skern1, the files whose
-# preprocessed text (skern1 -p) the profile's compiler rejects, and the
-# time of skern1 -p next to the compiler's own -fsyntax-only.
+# and prints, per project and profile: the files, the lines of their
+# preprocessed text (headers included), the messages of skern1 -p and of
+# skern1's whole analysis under the default message set (its exit status
+# is the number of messages), the files whose preprocessed text the
+# profile's compiler rejects, and the times of skern1 -p and of the whole
+# analysis next to the compiler's own -fsyntax-only.
 #
 #   bench/profiles/run.sh [build dir] [source dir]
 #
@@ -47,20 +49,32 @@ project() {
     [ -f "$profile" ] || continue
     [ "$p" = clang ] && cc=clang
     [ "$p" = gcc-m32 ] && cflags=(-m32)
-    local files=0 lines=0 messages=0 rejected=0 t_skern=0 t_cc=0
+    local files=0 lines=0 messages=0 analysis=0 rejected=0 t_skern=0 t_full=0 t_cc=0 st
     for f in "$dir"/*.c; do
       files=$((files + 1))
       local out="$work/$(basename "$f").i"
       local s e
       s=$(date +%s.%N)
-      if ! "$bin/skern1" "-qview=$work/rec.tmp" -p "$profile" "${options[@]}" "-ot($out)" "$f" \
-          >"$work/msg.txt" 2>&1; then
-        messages=$((messages + 1))
-        echo "  $p: skern1 messages for $(basename "$f"):" >&2
-        grep -v '^/\*lint' "$work/msg.txt" | head -n 5 >&2
-      fi
+      st=0
+      "$bin/skern1" "-qview=$work/rec.tmp" -p "$profile" "${options[@]}" "-ot($out)" "$f" \
+          >"$work/msg.txt" 2>&1 || st=$?
       e=$(date +%s.%N)
       t_skern=$(awk -v a="$t_skern" -v s="$s" -v e="$e" 'BEGIN { print a + e - s }')
+      if [ "$st" != 0 ]; then
+        messages=$((messages + st))
+        echo "  $p: skern1 -p messages for $(basename "$f"):" >&2
+        grep 'U38/' "$work/msg.txt" | head -n 5 >&2
+      fi
+      s=$(date +%s.%N)
+      st=0
+      "$bin/skern1" "-qview=$work/rec.tmp" "$profile" "${options[@]}" "$f" >"$work/msg.txt" 2>&1 || st=$?
+      e=$(date +%s.%N)
+      t_full=$(awk -v a="$t_full" -v s="$s" -v e="$e" 'BEGIN { print a + e - s }')
+      if [ "$st" != 0 ]; then
+        analysis=$((analysis + st))
+        echo "  $p: skern1 messages for $(basename "$f"):" >&2
+        grep 'U38/' "$work/msg.txt" | head -n 5 >&2
+      fi
       lines=$((lines + $(wc -l < "$out")))
       "$cc" "${cflags[@]}" -fsyntax-only -x c "$out" 2>"$work/cc.txt" || {
         rejected=$((rejected + 1))
@@ -72,10 +86,11 @@ project() {
       e=$(date +%s.%N)
       t_cc=$(awk -v a="$t_cc" -v s="$s" -v e="$e" 'BEGIN { print a + e - s }')
     done
-    awk -v n="$name" -v p="$p" -v f="$files" -v l="$lines" -v m="$messages" -v r="$rejected" \
-        -v ts="$t_skern" -v tc="$t_cc" -v cc="$cc" 'BEGIN {
-      printf "%-6s %-8s %3d files %8d lines out  %d with messages  %d rejected  skern1 -p %.2f s (%.0f lines/s)  %s -fsyntax-only %.2f s\n",
-        n, p, f, l, m, r, ts, l / (ts > 0 ? ts : 0.001), cc, tc }'
+    awk -v n="$name" -v p="$p" -v f="$files" -v l="$lines" -v m="$messages" -v a="$analysis" \
+        -v r="$rejected" -v ts="$t_skern" -v tf="$t_full" -v tc="$t_cc" -v cc="$cc" 'BEGIN {
+      printf "%-5s %-8s %3d files %7d lines  messages: %d (-p) %d (analysis)  %d rejected by %s\n", n, p, f, l, m, a, r, cc
+      printf "%-5s %-8s skern1 -p %.2f s (%.0f lines/s)  skern1 %.2f s  %s -fsyntax-only %.2f s\n",
+        n, p, ts, l / (ts > 0 ? ts : 0.001), tf, cc, tc }'
   done
 }
 

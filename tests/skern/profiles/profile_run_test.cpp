@@ -124,6 +124,18 @@ TEST_F(ProfileRun, EveryCLibraryHeaderReadsWithoutAMessageUnderEachProfile) {
   if (tried == 0) GTEST_SKIP() << "no profile installed";
 }
 
+TEST_F(ProfileRun, LongMacroExpansionsFitUnderTheProfile) {
+  std::string profile = bin + "/profile-gcc.lnt";
+  if (!fs::exists(profile)) GTEST_SKIP() << "no gcc profile";
+  // One expansion of 6000 bytes: past the 4096 of the built-in size (303,
+  // which ends the run), well inside the profile's.
+  std::ofstream(dir / "big.c") << "#define BIG \"" << std::string(6000, 'x') << "\"\nconst char *big = BIG;\n";
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_NE(run(tool("skern1"), {qview, (dir / "big.c").string()}), 0);
+  EXPECT_NE(out.find("U38/303"), std::string::npos) << out;
+  EXPECT_EQ(run(tool("skern1"), {qview, profile, (dir / "big.c").string()}), 0) << out;
+}
+
 TEST_F(ProfileRun, ProjectFromTheDatabaseCMakeWrites) {
   std::string cmake = profiles::find_compiler("cmake");
   std::string gcc = profiles::find_compiler("gcc");
