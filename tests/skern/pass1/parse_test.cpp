@@ -362,3 +362,54 @@ TEST_F(ParseTest, DeclarationOutputListsTheDefinedExternals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParseTest, StatementChecksFollowTheFlow) {
+  const std::vector<std::string> on = {"+e527", "+e533", "+e534", "+e82", "+e44", "+e646",
+                                       "+e721", "+e722", "+e548", "+e744", "+e764"};
+  struct Case {
+    const char* body;      // the body of int t(int x), after the declarations
+    const char* messages;  // "line number" words, in order
+  };
+  const Case cases[] = {
+      {"return x;\n;\n", "4 527"},                              // a statement after return
+      {"switch (x) { case 1: return 1;\ncase 2: break; default: return 0; }\nreturn 2;\n", ""},
+      {"if (x) return 1; else return 2;\nx = 1;\n", ""},        // begins with a name: exempt
+      {"if (x) return 1;\nreturn 2;\n", ""},
+      {"if (x);\nreturn 1;\n", "3 721 4 548"},
+      {"while (x);\nreturn 1;\n", "3 722"},
+      {"for (;;) { if (x) break; }\nreturn 1;\n", ""},
+      {"for (;;) { }\n;\n", "4 527"},                           // a loop without break
+      {"stop(1);\n;\n", "4 527"},                               // a function that does not return
+      {"switch (x) { case 1: stop(1); break; default: break; }\nreturn 0;\n", ""},
+      {"switch (x) { default: break; }\nreturn 0;\n", "4 764"},
+      {"switch (x) { case 1: break; }\nreturn 0;\n", "4 744"},
+      {"switch (x) { case 0: while (x) { case 1: x--; } default: ; }\nreturn 0;\n", "3 646"},
+      {"while (x) { case 1: break; }\nreturn 0;\n", "3 44"},
+      {"x = 1;\n", "4 533"},                                    // the end is reachable
+      {"return;\n", "3 533"},
+      {"f2(x);\nreturn 0;\n", "3 534"},
+      {"(void)f2(x);\nreturn 0;\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    run_text(std::string("void stop(int) __attribute__((__noreturn__)); int f2(int);\nint t(int x) {\n") +
+                 c.body + "}\nvoid v(void) { return 1; }\n",
+             on);
+    std::string got;
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t at = line.find('@'), space = line.find(' ');
+      if (at == std::string::npos || space == std::string::npos) continue;
+      std::string number = line.substr(0, at), where = line.substr(at + 1, space - at - 1);
+      if (number == "82") continue;  // v's return, checked below
+      if (!got.empty()) got.push_back(' ');
+      got += where + " " + number;
+    }
+    EXPECT_EQ(got, c.messages) << messages;
+    EXPECT_NE(messages.find("82@"), std::string::npos) << messages;
+  }
+}
+
+}  // namespace
