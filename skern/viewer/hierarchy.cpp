@@ -113,11 +113,13 @@ std::vector<int> Hierarchy::find(std::string_view spec) const {
     name = spec.substr(colons + 2);
     qualified = true;
   }
-  if (name.size() > 2 && name.substr(name.size() - 2) == "()") name.remove_suffix(2);
+  // "f()" names the function f, unless a symbol is named so ("operator()").
+  std::string_view bare = name;
+  if (bare.size() > 2 && bare.substr(bare.size() - 2) == "()") bare.remove_suffix(2);
   std::vector<int> out;
   for (int i = 0; i < static_cast<int>(symbols.size()); ++i) {
     const Symbol& s = symbols[i];
-    if (s.name == name && (!qualified || s.container == container)) out.push_back(i);
+    if ((s.name == name || s.name == bare) && (!qualified || s.container == container)) out.push_back(i);
   }
   return out;
 }

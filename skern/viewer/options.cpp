@@ -3,6 +3,7 @@
 // after it are only those skern2 hands to the viewer.
 #include "options.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,7 +34,9 @@ bool is_viewer_option(const std::string& body) {
       if (rest.empty()) return false;
       char l = static_cast<char>(std::tolower(static_cast<unsigned char>(rest[0])));
       if (rest == "!") return true;
-      if (l == 'r') return rest.size() >= 2 && (rest[1] == '1' || rest[1] == '2' || std::tolower(rest[1]) == 'a');
+      if (l == 'r')
+        return rest.size() >= 2 &&
+               (rest[1] == '1' || rest[1] == '2' || std::tolower(static_cast<unsigned char>(rest[1])) == 'a');
       return std::strchr("abcdfghiklsuvz", l) != nullptr;
     }
     default: return false;
@@ -73,10 +76,12 @@ bool set_mode(Options& o, Mode m, const std::string& arg, std::string& error) {
   return true;
 }
 
+constexpr long kMaxDepth = 1000000;
+
 bool parse_depth(const std::string& v, int& depth, std::string& error) {
   char* end = nullptr;
   long n = std::strtol(v.c_str(), &end, 10);
-  if (v.empty() || *end || n < 0 || n > 1000000) {
+  if (v.empty() || *end || n < 0 || n > kMaxDepth) {
     error = "--depth takes a whole number from 0 on, not '" + v + "'";
     return false;
   }

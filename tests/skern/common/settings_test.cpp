@@ -435,6 +435,12 @@ TEST(PrinterBlock, PostscriptForms) {
   Parsed few = parse("printer ps\npostscript = 700 36 12\n");
   EXPECT_EQ(few.out, "t.how at 2: A16:Missing values in postscript initializer\n  postscript = 700 36 12\n");
   EXPECT_FALSE(few.s.printers[0].postscript);
+  // The paper: A4 unless the block names another; an unknown one is A5.
+  EXPECT_EQ(parse("printer ps\n").s.printers[0].paper, kDefaultPaper);
+  EXPECT_STREQ(kPaperSizes[parse("printer ps\npaper = letter\n").s.printers[0].paper].name, "letter");
+  Parsed b5 = parse("printer ps\npaper = b5\n");
+  EXPECT_EQ(b5.out, "t.how at 2: A5:unknown or unexpected identifier\n  paper = b5\n");
+  EXPECT_EQ(b5.s.printers[0].paper, kDefaultPaper);
 }
 
 TEST(EnvironBlock, KeysAndDefaults) {

@@ -123,17 +123,30 @@ TEST_F(PageTest, AppendingWithoutReinitialising) {
   }
 }
 
+// A prolog file in a folder of its own, made the current folder while it lives.
+struct PrologFolder {
+  fs::path dir, cwd = fs::current_path();
+  explicit PrologFolder(const std::string& text)
+      : dir(fs::temp_directory_path() / ("skern2_ps_" + std::to_string(plat::process_id()))) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "talmond.ps", std::ios::binary) << text;
+    fs::current_path(dir);
+  }
+  ~PrologFolder() {
+    fs::current_path(cwd);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
 TEST_F(PageTest, PostScriptPagesAndEscapes) {
-  const fs::path prolog_dir = fs::temp_directory_path() / ("skern2_ps_" + std::to_string(plat::process_id()));
-  fs::create_directories(prolog_dir);
-  std::ofstream(prolog_dir / "talmond.ps", std::ios::binary) << "%!PS\r\n%prolog\n";
-  fs::path cwd = fs::current_path();
-  fs::current_path(prolog_dir);
-  auto run = setup("tab = 4\nprinter ps\n postscript = 700 40 10 11 '%%Trailer\\lfend'\n left_margin = 0\n");
-  run->writer.line("f(x) \\ y \001it\004");
-  std::string out = finish(*run);
-  fs::current_path(cwd);
-  fs::remove_all(prolog_dir);
+  std::string out;
+  {
+    PrologFolder prolog("%!PS\r\n%prolog\n");
+    auto run = setup("tab = 4\nprinter ps\n postscript = 700 40 10 11 '%%Trailer\\lfend'\n left_margin = 0\n");
+    run->writer.line("f(x) \\ y \001it\004");
+    out = finish(*run);
+  }
   EXPECT_EQ(out,
             "%!PS\n%%BoundingBox: 0 0 595 842\n%%DocumentMedia: A4 595 842 0 () ()\n%prolog\n"
             "/t {/y ytop def g} def\n/ytop 700 def\n/x 40 def\n/yo 11 def\n"
@@ -151,13 +164,9 @@ TEST_F(PageTest, PostScriptPagesAndEscapes) {
 
 // The text's left edge keeps the last column on the paper: the settings'
 // x when the line fits, else the line centred; the paper's size goes to
-// the header and the setup; a bad paper name is A5.
+// the header and the setup.
 TEST_F(PageTest, PostScriptPaperAndMargin) {
-  const fs::path prolog_dir = fs::temp_directory_path() / ("skern2_ps_paper_" + std::to_string(plat::process_id()));
-  fs::create_directories(prolog_dir);
-  std::ofstream(prolog_dir / "talmond.ps", std::ios::binary) << "%!PS\n%%EndComments\n";
-  fs::path cwd = fs::current_path();
-  fs::current_path(prolog_dir);
+  PrologFolder prolog("%!PS\n%%EndComments\n");
   struct Case {
     const char* block;
     const char* x;
@@ -176,8 +185,6 @@ TEST_F(PageTest, PostScriptPaperAndMargin) {
     EXPECT_NE(out.find(c.x), std::string::npos) << c.block << out;
     EXPECT_NE(out.find(c.media), std::string::npos) << c.block << out;
   }
-  fs::current_path(cwd);
-  fs::remove_all(prolog_dir);
 }
 
 }  // namespace
