@@ -52,6 +52,14 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// A text file as a text-mode reader sees it (CR LF read as '\n' on Windows).
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class ParseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +92,7 @@ class ParseTest : public ::testing::Test {
     plat::SpawnResult r = plat::spawn_program(program, args);
     EXPECT_TRUE(r.started);
     // The messages, without the verbosity lines.
-    std::istringstream all(read_file(dir + "out.txt"));
+    std::istringstream all(read_text(dir + "out.txt"));
     messages.clear();
     for (std::string line; std::getline(all, line);)
       if (line.rfind("Module:", 0) != 0) messages.append(line).push_back('\n');
@@ -346,14 +354,14 @@ TEST_F(ParseTest, DeclarationOutputListsTheDefinedExternals) {
                "int (*table)[10];\nint add(int a, int b) { return a + b + hidden(); }\n");
   write("b.c", "int log_it(const char *f, ...) { return 0; }\nint add(int, int);\n");
   run({"a.c", "b.c"}, {"-odi(" + dir + "out.od)"});
-  EXPECT_EQ(read_file(dir + "out.od"),
+  EXPECT_EQ(read_text(dir + "out.od"),
             "static int hidden(void);\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
             "extern int add(int, int);\n"
             "extern int log_it(const char *, ...);\n");
   run({"a.c", "b.c"}, {"-dLEVEL=2", "-ol(" + dir + "out.ol)"});
-  EXPECT_EQ(read_file(dir + "out.ol"),
+  EXPECT_EQ(read_text(dir + "out.ol"),
             "/*lint -library -dLEVEL=2 */\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
