@@ -719,7 +719,6 @@ void load_record_stream(Pass2& run, std::FILE* in, std::string_view name) {
   }
   skern::set_current_text("");
   if (run.hierarchy) run.hierarchy->end_of_records();
-  run.loading_done = true;
 }
 
 void load_records(Pass2& run) {

@@ -324,10 +324,6 @@ class Pass2 {
 
   // Loading state.
   std::FILE* record_stream = nullptr;
-  std::string current_text;
-  std::uint16_t current_code = 0;
-  std::uint16_t current_line = 0;
-  std::uint32_t current_number = 0;
   int current_file = -1;
   std::uint32_t current_function = 0;
   std::uint32_t current_declaration = 0;
@@ -343,13 +339,9 @@ class Pass2 {
   };
   std::vector<BlockLevel> block_stack;
   std::vector<const SymbolRecord*> chain;  // pending member chains of all levels
-  bool loading_done = false;
 
-  std::uint32_t listed = 0;
+  std::uint32_t listed = 0;  // entries written in the listing
   HierarchyEvents* hierarchy = nullptr;  // the hierarchy build, when one runs
-
-  // Temporary files to clean up.
-  bool record_open = false;
 };
 
 // --- Option file and options (options.cpp) -----------------------------------

@@ -35,8 +35,6 @@ enum CharClass : std::uint8_t {
   kClsIdent = 0x82,
   kClsDigit = 0x83,
   kClsIdentBit = 0x80,  // identifier characters
-  kClsPairBit = 0x40,   // may start a two-character operator
-  kClsSingleBit = 0x20, // single-character tokens
 };
 
 // The class table as it is before any option changes it.

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drv::route_argument(a, st, sink);
   }
   drv::pass1_trailer(st);
-  drv::verbose_report(drv::complete_output_selection(st.OutputSelection), st.XrefRestrictions);
+  drv::verbose_report(skern::completed_output_selection(st.OutputSelection), st.XrefRestrictions);
   drv::record_file_name(st, "SKERN000.TMP");
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "parser.h"
 #include "preprocessor.h"
 #include "records.h"
+#include "symbol_records.h"
 #include "symbols.h"
 #include "type_text.h"
 #include "types.h"
@@ -35,9 +36,10 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   if (cpp) module.flags |= skern1::kFileCpp;
   skern1::SymbolTable symbols(messages);
   skern1::RecordWriter records(settings, messages);
+  skern1::SymbolRecordWriter symbol_records(records);
   skern1::TypeTable types(settings, messages);
   skern1::TypeText type_text(types, symbols, messages);
-  skern1::Parser parser(settings, messages, symbols, records, types, type_text);
+  skern1::Parser parser(settings, messages, symbols, symbol_records, types, type_text);
   parser.files = &files;
   skern1::Lexer lexer(settings, messages, files);
   skern1::Preprocessor pp(settings, messages, files);

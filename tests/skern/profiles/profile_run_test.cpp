@@ -89,6 +89,18 @@ TEST_F(ProfileRun, ThirtyTwoBitProfileOfTheInstalledGcc) {
   EXPECT_NE(header.find("#define __SIZE_TYPE__ unsigned int\n"), std::string::npos) << header;
 }
 
+TEST_F(ProfileRun, SysrootMovesTheLibraryHeaders) {
+  if (profiles::find_compiler("gcc").empty()) GTEST_SKIP() << "no gcc";
+  fs::path root = dir / "root";
+  fs::create_directories(root / "usr" / "include");
+  fs::path lnt = dir / "sysroot.lnt";
+  ASSERT_EQ(run(tool("skern-profile"), {"--sysroot=" + root.string(), "--output=" + lnt.string()}), 0)
+      << err;
+  std::string text = read_file(lnt);
+  EXPECT_NE(text.find("-i" + (root / "usr" / "include").string() + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("-i/usr/include\n"), std::string::npos) << text;
+}
+
 // The installed profiles, the compilers that check their output, and the
 // file read under each.
 struct Installed {

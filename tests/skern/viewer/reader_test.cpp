@@ -65,6 +65,33 @@ TEST(HieReader, ReadsTheGraphSkern2Wrote) {
   EXPECT_EQ(c.members[0].flag, 8);  // public
 }
 
+// Class records of a real file: Circle and Square derive from Shape
+// (public and private), helper is Circle's friend, two modules.
+TEST(HieReader, ReadsClassRecords) {
+  Hierarchy h;
+  std::string error;
+  ASSERT_TRUE(arbro::read_hie(fixture("classes.hie"), h, error)) << error;
+  ASSERT_EQ(h.files.size(), 3u);
+  EXPECT_EQ(h.files[1].name, "stdio.h");
+  EXPECT_EQ(h.files[1].flags & 0x80, 0u);  // a library header
+  auto info = [&](const char* name) -> const arbro::ClassInfo& {
+    int s = h.find(name).at(0);
+    EXPECT_GE(h.symbols[s].class_info, 0) << name;
+    return h.classes.at(h.symbols[s].class_info);
+  };
+  auto list = [&](const std::vector<arbro::ClassEdge>& v) {
+    std::vector<std::string> out;
+    for (const arbro::ClassEdge& e : v) out.push_back(h.display_name(e.symbol) + "/" + std::to_string(e.flag));
+    return out;
+  };
+  EXPECT_EQ(list(info("Circle").bases), std::vector<std::string>{"Shape/8"});
+  EXPECT_EQ(list(info("Square").bases), std::vector<std::string>{"Shape/32"});
+  EXPECT_EQ(list(info("Shape").derived), (std::vector<std::string>{"Square/32", "Circle/8"}));
+  EXPECT_EQ(list(info("Circle").friends), std::vector<std::string>{"Circle::helper()/0"});
+  EXPECT_EQ(list(info("Shape").members), std::vector<std::string>{"Shape::area()/8"});
+  EXPECT_EQ(h.location(h.find("util").at(0)), "other.cpp:3");
+}
+
 // Every prefix of a good file is refused with a message, never a crash.
 TEST(HieReader, EveryTruncationIsRefused) {
   std::string good = fixture("call_graph.hie");
