@@ -1207,6 +1207,8 @@ void Lexer::lint_comment(bool block) {
   for (int i = 0; i < 4; ++i) next();  // "lint"
   lint_.clear();
   comment_body(block, &lint_);
+  // A // comment of a CR LF line ends before the CR.
+  if (!block && !lint_.empty() && lint_.back() == '\r') lint_.pop_back();
   if (preprocess_out && settings_.preprocess_only) {
     if (before_preprocess_text) before_preprocess_text(line);
     preprocess_out->write(block ? "/*lint" : "//lint");

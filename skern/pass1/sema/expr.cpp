@@ -795,6 +795,7 @@ ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma) {
   ExprNode* e = comma ? expression() : assignment_expression();
   if (e && sizeof_depth_ == 0) walk(e, root_flags);
   last_value_ = e ? *e : ExprNode{};
+  last_call_ = e && e->op == kOpCall && e->first && e->first->op == kOpName ? e->first->symbol : nullptr;
   nodes_.release(m);
   return &last_value_;
 }

@@ -184,6 +184,15 @@ struct Declarator {
 };
 
 // Counts the parser keeps for the benchmark and the tests.
+// One open loop or switch of the body being read.
+struct ControlEntry {
+  Kw keyword;                 // Do, For, While, Switch
+  bool constant_true = false; // the loop's condition is always true
+  bool left_by_break = false;
+  bool has_case = false;
+  bool has_default = false;
+};
+
 struct ParseCounts {
   long declarations = 0;
   long functions = 0;
@@ -342,6 +351,14 @@ class Parser {
   Symbol* label_symbol(std::string_view name);
   void asm_statement();
   void resync_statement();
+  // Reachability: before a statement (527 when the point cannot be
+  // reached), and whether a full expression statement ends the flow (a
+  // call of a function that does not return).
+  void check_reachable(bool exempt);
+  bool ends_flow() const;
+  void discarded_result();
+  void loop_body(Kw keyword, bool constant_true);
+  ControlEntry* innermost(bool switch_only);
 
   // Called where the parser recurses (an operand, a statement, a block, a
   // brace initializer, a member list, a parameter list, typeof, a node of
@@ -380,7 +397,12 @@ class Parser {
   std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
+  std::vector<ControlEntry> control_;     // open loops and switches
+  bool unreachable_ = false;        // the last statement cannot complete
+  bool unreachable_reported_ = false;  // 527 given for the current stretch
+  bool after_noreturn_call_ = false;// ... because it called a function that does not return
   ExprNode last_value_{};           // root of the last full expression
+  Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
 };
 

@@ -52,6 +52,14 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
+// A text file as a text-mode reader sees it (CR LF read as '\n' on Windows).
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class ParseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,7 +93,7 @@ class ParseTest : public ::testing::Test {
     EXPECT_TRUE(r.started);
     status = r.exit_status;
     // The messages, without the verbosity lines.
-    std::istringstream all(read_file(dir + "out.txt"));
+    std::istringstream all(read_text(dir + "out.txt"));
     messages.clear();
     for (std::string line; std::getline(all, line);)
       if (line.rfind("Module:", 0) != 0) messages.append(line).push_back('\n');
@@ -408,19 +416,70 @@ TEST_F(ParseTest, DeclarationOutputListsTheDefinedExternals) {
                "int (*table)[10];\nint add(int a, int b) { return a + b + hidden(); }\n");
   write("b.c", "int log_it(const char *f, ...) { return 0; }\nint add(int, int);\n");
   run({"a.c", "b.c"}, {"-odi(" + dir + "out.od)"});
-  EXPECT_EQ(read_file(dir + "out.od"),
+  EXPECT_EQ(read_text(dir + "out.od"),
             "static int hidden(void);\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
             "extern int add(int, int);\n"
             "extern int log_it(const char *, ...);\n");
   run({"a.c", "b.c"}, {"-dLEVEL=2", "-ol(" + dir + "out.ol)"});
-  EXPECT_EQ(read_file(dir + "out.ol"),
+  EXPECT_EQ(read_text(dir + "out.ol"),
             "/*lint -library -dLEVEL=2 */\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
             "extern int add(int, int);\n"
             "extern _LINT_(V1) int log_it(const char *, ...);\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParseTest, StatementChecksFollowTheFlow) {
+  const std::vector<std::string> on = {"+e527", "+e533", "+e534", "+e82", "+e44", "+e646",
+                                       "+e721", "+e722", "+e548", "+e744", "+e764"};
+  struct Case {
+    const char* body;      // the body of int t(int x), after the declarations
+    const char* messages;  // "line number" words, in order
+  };
+  const Case cases[] = {
+      {"return x;\n;\n", "4 527"},                              // a statement after return
+      {"switch (x) { case 1: return 1;\ncase 2: break; default: return 0; }\nreturn 2;\n", ""},
+      {"if (x) return 1; else return 2;\nx = 1;\n", ""},        // begins with a name: exempt
+      {"if (x) return 1;\nreturn 2;\n", ""},
+      {"if (x);\nreturn 1;\n", "3 721 4 548"},
+      {"while (x);\nreturn 1;\n", "3 722"},
+      {"for (;;) { if (x) break; }\nreturn 1;\n", ""},
+      {"for (;;) { }\n;\n", "4 527"},                           // a loop without break
+      {"stop(1);\n;\n", "4 527"},                               // a function that does not return
+      {"switch (x) { case 1: stop(1); break; default: break; }\nreturn 0;\n", ""},
+      {"switch (x) { default: break; }\nreturn 0;\n", "4 764"},
+      {"switch (x) { case 1: break; }\nreturn 0;\n", "4 744"},
+      {"switch (x) { case 0: while (x) { case 1: x--; } default: ; }\nreturn 0;\n", "3 646"},
+      {"while (x) { case 1: break; }\nreturn 0;\n", "3 44"},
+      {"x = 1;\n", "4 533"},                                    // the end is reachable
+      {"return;\n", "3 533"},
+      {"f2(x);\nreturn 0;\n", "3 534"},
+      {"(void)f2(x);\nreturn 0;\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    run_text(std::string("void stop(int) __attribute__((__noreturn__)); int f2(int);\nint t(int x) {\n") +
+                 c.body + "}\nvoid v(void) { return 1; }\n",
+             on);
+    std::string got;
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t at = line.find('@'), space = line.find(' ');
+      if (at == std::string::npos || space == std::string::npos) continue;
+      std::string number = line.substr(0, at), where = line.substr(at + 1, space - at - 1);
+      if (number == "82") continue;  // v's return, checked below
+      if (!got.empty()) got.push_back(' ');
+      got += where + " " + number;
+    }
+    EXPECT_EQ(got, c.messages) << messages;
+    EXPECT_NE(messages.find("82@"), std::string::npos) << messages;
+  }
 }
 
 }  // namespace

@@ -285,8 +285,10 @@ TEST_F(Skern1Test, MemoryVerbosityReportsTheMemoryInUse) {
 // Preprocessed text: lint comments on the lines they stood on, and their
 // -d, -u and -c acting at once.
 TEST_F(Skern1Test, PreprocessedLintComments) {
-  std::ofstream(dir + "d.c") << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */ XX\n"
-                                "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n";
+  // Written in binary: the // comment's line ends in CR LF on every platform.
+  std::ofstream(dir + "d.c", std::ios::binary)
+      << "int x;\n/*lint -dXX=5 */\nXX\n/*lint -cmsc */\nM_I86\n/*lint -uXX */ XX\n"
+         "a /*lint -e1 */ b\n//lint -e2\r\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n";
   EXPECT_EQ(run_output({qview(), "-p", dir + "d.c"}),
             "/*lint -e725*/\nint x;\n/*lint -dXX=5 */\n5\n/*lint -cmsc */\n1\n/*lint -uXX */ XX\n"
             "a /*lint -e1 */ b\n//lint -e2\nc /*lint -e3 */\n/*lint -e4 */ /*lint -e5 */\nd\n");
