@@ -45,6 +45,13 @@ Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& sym
   params_.reserve(64);
 }
 
+// The stack grows down on every target.
+void Parser::check_stack() {
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here < stack_base_ && stack_base_ - here > kStackBudget)
+    messages_.fatal(Msg::StackOverflow301);
+}
+
 Kw Parser::keyword(std::string_view name) const {
   if (name.empty() || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) return Kw::None;
   const auto& map = keyword_map();
@@ -227,6 +234,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   ahead_ = 0;
   function_ = nullptr;
   struct_depth_ = 0;
+  stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
   types_.start(symbols_);
   fill(ring_[head_]);

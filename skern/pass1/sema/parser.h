@@ -332,6 +332,7 @@ class Parser {
   // ----------------------------------------------------------- usage.cpp
   void walk(ExprNode* n, std::uint32_t f);
   void walk_call(ExprNode* n, std::uint32_t f);
+  void walk_chain(ExprNode* n, std::uint32_t left, std::uint32_t right, std::uint32_t outer_right);
   void name_event(ExprNode* n, std::uint32_t f);
   int event_code(const ExprNode* n, std::uint32_t f) const;
   std::uint32_t deref_bits(std::uint32_t f, const ExprNode* operand, const ExprNode* result) const;
@@ -363,6 +364,14 @@ class Parser {
   void loop_body(Kw keyword, bool constant_true);
   ControlEntry* innermost(bool switch_only);
 
+  // Called where the parser recurses (an operand, a statement, a block, a
+  // brace initializer, a member list, a parameter list, typeof, a node of
+  // the usage walk): once the recursion holds kStackBudget bytes of stack
+  // the run ends with the fatal stack overflow, before the machine's stack
+  // runs out, however the nesting is made.
+  void check_stack();
+  static constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
+
   // ---------------------------------------------------------------- state
   Pass1Settings& settings_;
   MessageLayer& messages_;
@@ -388,6 +397,8 @@ class Parser {
   int expression_depth_ = 0;
   int sizeof_depth_ = 0;            // no events inside sizeof
   int statement_depth_ = 0;
+  std::uintptr_t stack_base_ = 0;   // the stack at the module's start
+  std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
   std::vector<ControlEntry> control_;     // open loops and switches

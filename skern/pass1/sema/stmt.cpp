@@ -55,6 +55,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
 }
 
 void Parser::compound_statement(bool opens_block) {
+  check_stack();
   if (!expect(TokKind::LBrace, "'{'")) return;
   if (opens_block) symbols_.open_block(false);
   while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
@@ -116,6 +117,7 @@ ControlEntry* Parser::innermost(bool switch_only) {
 }
 
 void Parser::statement() {
+  check_stack();
   ++statement_depth_;
   const ParseToken& t = cur();
   bool exempt = t.kind == TokKind::Identifier &&

@@ -196,6 +196,7 @@ Scope* Parser::definition_scope(Symbol& tag, TypeKind kind) {
 }
 
 void Parser::struct_body(Symbol& tag, TypeKind kind) {
+  check_stack();
   Scope* members = definition_scope(tag, kind);
   if (!members) {
     skip_balanced();

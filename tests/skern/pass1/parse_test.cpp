@@ -65,6 +65,7 @@ class ParseTest : public ::testing::Test {
     for (const std::string& m : modules) args.push_back(dir + m);
     plat::SpawnResult r = plat::spawn_program(program, args);
     EXPECT_TRUE(r.started);
+    status = r.exit_status;
     // The messages, without the verbosity lines.
     std::istringstream all(read_text(dir + "out.txt"));
     messages.clear();
@@ -102,7 +103,15 @@ class ParseTest : public ::testing::Test {
   }
 
   std::string program, dir, messages;
+  int status = 0;
 };
+
+std::string repeated(const std::string& piece, int n) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out.append(piece);
+  return out;
+}
 
 TEST_F(ParseTest, DeclarationsCarryTheirTypeTexts) {
   struct Case {
@@ -176,6 +185,9 @@ TEST_F(ParseTest, LayoutAndEnumerationValues) {
       {"enum { N = (unsigned char)300 };", "N#44"},
       {"enum { N = __builtin_types_compatible_p(int, const int) };", "N#1"},
       {"enum { N = _Generic(1.0, int: 1, double: 2, default: 3) };", "N#2"},
+      {"int fn(void) { enum { N = sizeof(__func__) + sizeof __FUNCTION__ + sizeof(__PRETTY_FUNCTION__) };"
+       " return N; }",
+       "N#9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -317,6 +329,56 @@ TEST_F(ParseTest, OldStyleDefinitionsAndGnuStatements) {
   EXPECT_EQ(text_of(rs, "add"), "add#int#");
   EXPECT_EQ(text_of(rs, "b"), "b#char *");
   EXPECT_EQ(text_of(rs, "i"), "i#int");
+}
+
+std::string case_labels(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out.append(" case ").append(std::to_string(i)).append(":");
+  return out;
+}
+
+// Sources made to exhaust the parser: nesting of every recursive form ends
+// the run with the fatal stack overflow (never the machine's), long flat
+// constructs are read to the end, and unfinished ones give syntax messages.
+TEST_F(ParseTest, HostileSourcesEndWithAMessageOrAreRead) {
+  const int deep = 100000;
+  struct Case {
+    const char* what;
+    std::string source;
+    const char* message;  // the message number expected, "" for none
+  };
+  const Case cases[] = {
+      {"parentheses", "int x = " + repeated("(", deep) + "1" + repeated(")", deep) + ";\n", "301@"},
+      {"blocks", "void f(void) " + repeated("{", deep) + repeated("}", deep) + "\n", "301@"},
+      {"statements", "void f(int x) {" + repeated("if (x) ", deep) + "x++; }\n", "301@"},
+      {"initializers", "int a[1] = " + repeated("{", deep) + "0" + repeated("}", deep) + ";\n",
+       "301@"},
+      {"members", "struct s0 { " + repeated("struct { ", deep) + "int x;" + repeated(" } m;", deep) +
+                      " };\n",
+       "301@"},
+      {"parameter lists", "int f" + repeated("(int (*)", deep) + "(void)" + repeated(")", deep) + ";\n",
+       "301@"},
+      {"typeof", "int y; " + repeated("__typeof__(", deep) + "y" + repeated(")", deep) + " z;\n",
+       "301@"},
+      {"statement expressions", "int y = " + repeated("({", deep) + "1;" + repeated("})", deep) + ";\n",
+       "301@"},
+      {"long sum", "int x; int y = x" + repeated(" + x", 200000) + ";\n", ""},
+      {"long condition", "int x; int y = x" + repeated(" || x", 200000) + ";\n", ""},
+      {"long comma list", "int x; void f(void) { x++" + repeated(", x++", 200000) + "; }\n", ""},
+      {"else-if chain", "int x; void f(void) { if (x) x = 0;" + repeated(" else if (x) x++;", 5000) +
+                            " }\n",
+       ""},
+      {"case labels", "int x; void f(void) { switch (x) {" + case_labels(5000) + " x++; } }\n", ""},
+      {"unfinished block", "int f(void) { if (1) { while (", "10@"},
+      {"unfinished member list", "struct s { int a; ", "10@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_text(c.source);
+    EXPECT_LT(status, 128);  // no signal
+    if (*c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    else EXPECT_EQ(messages, "");
+  }
 }
 
 }  // namespace
