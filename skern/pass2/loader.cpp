@@ -225,12 +225,15 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
     n->code[i] = code;
     ++n->count;
   };
-  // Fast path: the latest node is this file's last one and the line comes
-  // at its end (uses mostly arrive in ascending order; a use on the line
-  // last listed goes after it, or is dropped in a file entered again).
+  // Fast path: the line comes at the end of the latest node, before the
+  // next node of this file if there is one (uses mostly arrive in ascending
+  // order, also after an insertion in the middle when line numbers start
+  // again at 0; a use on the line last listed goes after it, or is dropped
+  // in a file entered again).
   UsageNode* last = s.last;
-  if (last && last->file == file && (!last->next || last->next->file != file) &&
-      last->count && line >= last->line[last->count - 1]) {
+  if (last && last->file == file && last->count && line >= last->line[last->count - 1] &&
+      (!last->next || last->next->file != file ||
+       (last->next->count && line < last->next->line[0]))) {
     if (reentered && line == last->line[last->count - 1]) return;
     if (last->count < UsageNode::kEntries) {
       put(last, last->count);
@@ -252,9 +255,15 @@ void insert_use(SymbolRecord& s, std::uint16_t file, bool reentered, std::uint32
     s.last = node;
     return;
   }
-  // Find this file's nodes.
-  n = s.first;
-  while (n && n->file != file) n = n->next;
+  // Find this file's nodes; the search starts at the latest node when no
+  // entry before it can follow the new line.
+  if (last && last->file == file && last->count &&
+      (last->line[0] < line || (!reentered && last->line[0] == line))) {
+    n = last;
+  } else {
+    n = s.first;
+    while (n && n->file != file) n = n->next;
+  }
   if (!n) {
     UsageNode* node = fresh();
     link_after(s.tail, node);

@@ -108,6 +108,7 @@ std::int32_t Parser::combine_base(int base_kind, int signs, int unsigneds, int s
 
 // typeof(type-name) or typeof(expression): the expression is not evaluated.
 std::int32_t Parser::typeof_specifier() {
+  check_stack();
   advance();
   if (!expect(TokKind::LParen, "'('")) return types_.basic(TypeKind::Int);
   std::int32_t t;
@@ -337,6 +338,7 @@ void Parser::declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int firs
 
 // After '(': the parameters to ')'. Returns the interned list.
 std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
+  check_stack();
   std::size_t begin = params_.size();
   long saved_begin = param_list_begin_;
   param_list_begin_ = static_cast<long>(begin);
@@ -677,6 +679,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
 // { designators = value, ... } to the matching '}'; returns the number of
 // elements (the highest index given plus one).
 int Parser::brace_initializer(std::int32_t type) {
+  check_stack();
   (void)type;
   int count = 0, index = 0;
   advance();  // '{'

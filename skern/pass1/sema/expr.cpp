@@ -6,6 +6,8 @@
 // __builtin_types_compatible_p, __builtin_va_arg, _Generic, label values).
 #include "parser.h"
 
+#include <cstring>
+
 namespace skern1 {
 
 namespace {
@@ -45,6 +47,13 @@ constexpr BuiltinEntry kBuiltins[] = {
 bool builtin_prefix(std::string_view name) {
   return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
          name.substr(0, 9) == "__atomic_";
+}
+
+// The names a function body has predeclared: static const char arrays
+// holding the function's name (gcc's spellings included; glibc's assert
+// uses __PRETTY_FUNCTION__).
+bool function_name_identifier(std::string_view name) {
+  return name == "__func__" || name == "__FUNCTION__" || name == "__PRETTY_FUNCTION__";
 }
 
 bool is_comparison(std::uint16_t op) {
@@ -217,6 +226,7 @@ ExprNode* Parser::expression() {
 }
 
 ExprNode* Parser::assignment_expression() {
+  check_stack();
   ExprNode* lhs = conditional_expression();
   if (!at(TokKind::Assign)) return lhs;
   Op op = cur().op;
@@ -332,6 +342,7 @@ static bool begins_type(const ParseToken& t, bool typedef_name) {
 }
 
 ExprNode* Parser::cast_expression() {
+  check_stack();
   if (at(TokKind::LParen)) {
     const ParseToken& n = peek();
     bool type = begins_type(n, n.kind == TokKind::Identifier && n.kw == Kw::None &&
@@ -612,6 +623,13 @@ ExprNode* Parser::name_expression() {
       }
     }
   }
+  if (!s && function_ && function_name_identifier(name)) {
+    // A string of the function's name: no symbol, no event.
+    std::size_t length = std::strlen(function_->name);
+    advance();
+    std::int32_t elem = types_.qualified(types_.plain_char(), kQualConst);
+    return node(kOpConstant, types_.array_of(elem, static_cast<std::uint32_t>(length + 1)));
+  }
   if (!s) {
     if (builtin_prefix(name)) s = builtin_function(name);
     if (!s) s = call_follows ? implicit_function(name, line) : undeclared_identifier(name, line);
@@ -777,6 +795,7 @@ ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma) {
   ExprNode* e = comma ? expression() : assignment_expression();
   if (e && sizeof_depth_ == 0) walk(e, root_flags);
   last_value_ = e ? *e : ExprNode{};
+  last_call_ = e && e->op == kOpCall && e->first && e->first->op == kOpName ? e->first->symbol : nullptr;
   nodes_.release(m);
   return &last_value_;
 }

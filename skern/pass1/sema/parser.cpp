@@ -45,6 +45,13 @@ Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& sym
   params_.reserve(64);
 }
 
+// The stack grows down on every target.
+void Parser::check_stack() {
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here < stack_base_ && stack_base_ - here > kStackBudget)
+    messages_.fatal(Msg::StackOverflow301);
+}
+
 Kw Parser::keyword(std::string_view name) const {
   if (name.empty() || !(name[0] == '_' || (name[0] >= 'a' && name[0] <= 'z'))) return Kw::None;
   const auto& map = keyword_map();
@@ -148,9 +155,9 @@ void Parser::skip_balanced() {
 }
 
 // After a syntax error: past the next ';' at this depth, or up to the '}'
-// that closes the construct being read, or past a body that closes at
-// this depth.
-void Parser::resync_declaration() {
+// that closes the construct being read. A declaration also ends after a
+// body that closes at its depth (and a ';' after it); a statement goes on.
+void Parser::resync(bool declaration) {
   int depth = 0;
   while (!at(TokKind::End)) {
     switch (cur().kind) {
@@ -166,7 +173,7 @@ void Parser::resync_declaration() {
         break;
       case TokKind::RBrace:
         if (depth == 0) return;
-        if (--depth == 0) {
+        if (--depth == 0 && declaration) {
           advance();
           accept(TokKind::Semicolon);
           return;
@@ -227,6 +234,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   ahead_ = 0;
   function_ = nullptr;
   struct_depth_ = 0;
+  stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
   types_.start(symbols_);
   fill(ring_[head_]);

@@ -184,6 +184,15 @@ struct Declarator {
 };
 
 // Counts the parser keeps for the benchmark and the tests.
+// One open loop or switch of the body being read.
+struct ControlEntry {
+  Kw keyword;                 // Do, For, While, Switch
+  bool constant_true = false; // the loop's condition is always true
+  bool left_by_break = false;
+  bool has_case = false;
+  bool has_default = false;
+};
+
 struct ParseCounts {
   long declarations = 0;
   long functions = 0;
@@ -224,7 +233,9 @@ class Parser {
   Kw keyword(std::string_view name) const;
   void syntax_error(const char* expected);
   void skip_balanced();            // from an opening bracket past its partner
-  void resync_declaration();       // to the next ';' or '}' at this depth
+  void resync(bool declaration);
+  void resync_declaration() { resync(true); }   // to the next ';' or '}' at this depth
+  void resync_statement() { resync(false); }
   void external_declaration();
   void skip_attributes(Declarator* d = nullptr);
   void attribute_list(Declarator* d);
@@ -258,11 +269,13 @@ class Parser {
   void typedef_declared(Symbol& sym, std::int32_t type);
 
   // ------------------------------------------------------------ tags.cpp
+  std::string tag_head(long& line);
   std::int32_t struct_specifier(DeclSpec& ds, DeclContext ctx);
   std::int32_t enum_specifier(DeclSpec& ds);
   Symbol* tag_symbol(std::string_view name, TypeKind kind, bool defining, bool forward,
                      long line);
   bool reuse_definition(Symbol& tag, TypeKind kind);
+  Scope* definition_scope(Symbol& tag, TypeKind kind);
   void struct_body(Symbol& tag, TypeKind kind);
   void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
   void enum_body(Symbol& tag);
@@ -319,6 +332,7 @@ class Parser {
   // ----------------------------------------------------------- usage.cpp
   void walk(ExprNode* n, std::uint32_t f);
   void walk_call(ExprNode* n, std::uint32_t f);
+  void walk_chain(ExprNode* n, std::uint32_t left, std::uint32_t right, std::uint32_t outer_right);
   void name_event(ExprNode* n, std::uint32_t f);
   int event_code(const ExprNode* n, std::uint32_t f) const;
   std::uint32_t deref_bits(std::uint32_t f, const ExprNode* operand, const ExprNode* result) const;
@@ -340,7 +354,23 @@ class Parser {
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
   void asm_statement();
-  void resync_statement();
+  ExprNode* condition();
+  // Reachability: before a statement (527 when the point cannot be
+  // reached), and whether a full expression statement ends the flow (a
+  // call of a function that does not return).
+  void check_reachable(bool exempt);
+  bool ends_flow() const;
+  void discarded_result();
+  void loop_body(Kw keyword, bool constant_true);
+  ControlEntry* innermost(bool switch_only);
+
+  // Called where the parser recurses (an operand, a statement, a block, a
+  // brace initializer, a member list, a parameter list, typeof, a node of
+  // the usage walk): once the recursion holds kStackBudget bytes of stack
+  // the run ends with the fatal stack overflow, before the machine's stack
+  // runs out, however the nesting is made.
+  void check_stack();
+  static constexpr std::uintptr_t kStackBudget = std::uintptr_t{4} << 20;
 
   // ---------------------------------------------------------------- state
   Pass1Settings& settings_;
@@ -367,9 +397,16 @@ class Parser {
   int expression_depth_ = 0;
   int sizeof_depth_ = 0;            // no events inside sizeof
   int statement_depth_ = 0;
+  std::uintptr_t stack_base_ = 0;   // the stack at the module's start
+  std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
+  std::vector<ControlEntry> control_;     // open loops and switches
+  bool unreachable_ = false;        // the last statement cannot complete
+  bool unreachable_reported_ = false;  // 527 given for the current stretch
+  bool after_noreturn_call_ = false;// ... because it called a function that does not return
   ExprNode last_value_{};           // root of the last full expression
+  Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
 };
 

@@ -60,6 +60,7 @@ std::uint32_t Parser::deref_bits(std::uint32_t f, const ExprNode* operand,
 }
 
 void Parser::walk(ExprNode* n, std::uint32_t f) {
+  check_stack();
   if (!n) return;
   std::uint32_t keep = f & (kAccConditional | kAccPassedOn);
   std::uint32_t read = keep | kAccRead;
@@ -121,13 +122,13 @@ void Parser::walk(ExprNode* n, std::uint32_t f) {
       return;
     }
     case kOpComma:
-      walk(a, keep);
-      walk(b, f);
+      walk_chain(n, keep, keep, f);
       return;
-    case kOpAndAnd: case kOpOrOr:
-      walk(a, read);
-      walk(b, kAccConditional | kAccRead | (f & kAccPassedOn));
+    case kOpAndAnd: case kOpOrOr: {
+      std::uint32_t right = kAccConditional | kAccRead | (f & kAccPassedOn);
+      walk_chain(n, read, right, right);
       return;
+    }
     case kOpCond:
       walk(a, kAccRead);
       walk(b, f | kAccConditional);
@@ -163,10 +164,31 @@ void Parser::walk(ExprNode* n, std::uint32_t f) {
         walk(b, read);
         return;
       }
-      walk(a, read);
-      if (n->op >= 0x200) walk(b, read);
+      if (n->op >= 0x200) walk_chain(n, read, read, read);
+      else walk(a, read);
       return;
   }
+}
+
+// A binary operator whose left operand is the same operator, down the chain
+// (a + b + c + ..., a || b || c ..., a, b, c ...): the leftmost operand, then
+// the right operands from the innermost out, as the recursion would visit
+// them. Every inner level passes the same flags on (`right`; the outermost
+// right operand takes `outer_right`), so the chain is walked from a list and
+// a long expression does not run the stack out.
+void Parser::walk_chain(ExprNode* n, std::uint32_t left, std::uint32_t right,
+                        std::uint32_t outer_right) {
+  std::size_t base = walk_chain_.size();
+  walk_chain_.push_back(n);
+  ExprNode* a = n->first;
+  while (a && a->op == n->op && a->first) {
+    walk_chain_.push_back(a);
+    a = a->first;
+  }
+  walk(a, left);
+  for (std::size_t i = walk_chain_.size(); i-- > base;)
+    walk(walk_chain_[i]->second(), i == base ? outer_right : right);
+  walk_chain_.resize(base);
 }
 
 void Parser::walk_call(ExprNode* n, std::uint32_t f) {

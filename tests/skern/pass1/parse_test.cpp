@@ -15,38 +15,20 @@
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "record_file.h"
 
 namespace {
 
-struct Record {
-  int kind;
-  int line;
-  unsigned number;
-  std::string text;
-};
-
-std::vector<Record> read_records(const std::string& bytes) {
-  std::vector<Record> out;
-  std::size_t i = bytes.size() >= 2 && bytes[0] == '\xC0' && bytes[1] == '\xFF' ? 2 : 0;
-  auto u8 = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
-  while (i + 8 <= bytes.size()) {
-    unsigned code = u8(i) | u8(i + 1) << 8;
-    Record r{static_cast<int>(code & 0x1FFF), static_cast<int>(u8(i + 2) | u8(i + 3) << 8),
-             u8(i + 4) | u8(i + 5) << 8 | u8(i + 6) << 16 | u8(i + 7) << 24, {}};
-    i += 8;
-    if (code & 0x8000) {
-      std::size_t end = bytes.find('\0', i);
-      if (end == std::string::npos) break;
-      r.text = bytes.substr(i, end - i);
-      i = end + 1;
-    }
-    out.push_back(r);
-  }
-  return out;
-}
-
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A text file as a text-mode reader sees it (CR LF read as '\n' on Windows).
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -83,8 +65,9 @@ class ParseTest : public ::testing::Test {
     for (const std::string& m : modules) args.push_back(dir + m);
     plat::SpawnResult r = plat::spawn_program(program, args);
     EXPECT_TRUE(r.started);
+    status = r.exit_status;
     // The messages, without the verbosity lines.
-    std::istringstream all(read_file(dir + "out.txt"));
+    std::istringstream all(read_text(dir + "out.txt"));
     messages.clear();
     for (std::string line; std::getline(all, line);)
       if (line.rfind("Module:", 0) != 0) messages.append(line).push_back('\n');
@@ -120,7 +103,15 @@ class ParseTest : public ::testing::Test {
   }
 
   std::string program, dir, messages;
+  int status = 0;
 };
+
+std::string repeated(const std::string& piece, int n) {
+  std::string out;
+  out.reserve(piece.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) out.append(piece);
+  return out;
+}
 
 TEST_F(ParseTest, DeclarationsCarryTheirTypeTexts) {
   struct Case {
@@ -194,6 +185,9 @@ TEST_F(ParseTest, LayoutAndEnumerationValues) {
       {"enum { N = (unsigned char)300 };", "N#44"},
       {"enum { N = __builtin_types_compatible_p(int, const int) };", "N#1"},
       {"enum { N = _Generic(1.0, int: 1, double: 2, default: 3) };", "N#2"},
+      {"int fn(void) { enum { N = sizeof(__func__) + sizeof __FUNCTION__ + sizeof(__PRETTY_FUNCTION__) };"
+       " return N; }",
+       "N#9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -337,6 +331,56 @@ TEST_F(ParseTest, OldStyleDefinitionsAndGnuStatements) {
   EXPECT_EQ(text_of(rs, "i"), "i#int");
 }
 
+std::string case_labels(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out.append(" case ").append(std::to_string(i)).append(":");
+  return out;
+}
+
+// Sources made to exhaust the parser: nesting of every recursive form ends
+// the run with the fatal stack overflow (never the machine's), long flat
+// constructs are read to the end, and unfinished ones give syntax messages.
+TEST_F(ParseTest, HostileSourcesEndWithAMessageOrAreRead) {
+  const int deep = 100000;
+  struct Case {
+    const char* what;
+    std::string source;
+    const char* message;  // the message number expected, "" for none
+  };
+  const Case cases[] = {
+      {"parentheses", "int x = " + repeated("(", deep) + "1" + repeated(")", deep) + ";\n", "301@"},
+      {"blocks", "void f(void) " + repeated("{", deep) + repeated("}", deep) + "\n", "301@"},
+      {"statements", "void f(int x) {" + repeated("if (x) ", deep) + "x++; }\n", "301@"},
+      {"initializers", "int a[1] = " + repeated("{", deep) + "0" + repeated("}", deep) + ";\n",
+       "301@"},
+      {"members", "struct s0 { " + repeated("struct { ", deep) + "int x;" + repeated(" } m;", deep) +
+                      " };\n",
+       "301@"},
+      {"parameter lists", "int f" + repeated("(int (*)", deep) + "(void)" + repeated(")", deep) + ";\n",
+       "301@"},
+      {"typeof", "int y; " + repeated("__typeof__(", deep) + "y" + repeated(")", deep) + " z;\n",
+       "301@"},
+      {"statement expressions", "int y = " + repeated("({", deep) + "1;" + repeated("})", deep) + ";\n",
+       "301@"},
+      {"long sum", "int x; int y = x" + repeated(" + x", 200000) + ";\n", ""},
+      {"long condition", "int x; int y = x" + repeated(" || x", 200000) + ";\n", ""},
+      {"long comma list", "int x; void f(void) { x++" + repeated(", x++", 200000) + "; }\n", ""},
+      {"else-if chain", "int x; void f(void) { if (x) x = 0;" + repeated(" else if (x) x++;", 5000) +
+                            " }\n",
+       ""},
+      {"case labels", "int x; void f(void) { switch (x) {" + case_labels(5000) + " x++; } }\n", ""},
+      {"unfinished block", "int f(void) { if (1) { while (", "10@"},
+      {"unfinished member list", "struct s { int a; ", "10@"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    run_text(c.source);
+    EXPECT_LT(status, 128);  // no signal
+    if (*c.message) EXPECT_NE(messages.find(c.message), std::string::npos) << messages;
+    else EXPECT_EQ(messages, "");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -346,19 +390,70 @@ TEST_F(ParseTest, DeclarationOutputListsTheDefinedExternals) {
                "int (*table)[10];\nint add(int a, int b) { return a + b + hidden(); }\n");
   write("b.c", "int log_it(const char *f, ...) { return 0; }\nint add(int, int);\n");
   run({"a.c", "b.c"}, {"-odi(" + dir + "out.od)"});
-  EXPECT_EQ(read_file(dir + "out.od"),
+  EXPECT_EQ(read_text(dir + "out.od"),
             "static int hidden(void);\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
             "extern int add(int, int);\n"
             "extern int log_it(const char *, ...);\n");
   run({"a.c", "b.c"}, {"-dLEVEL=2", "-ol(" + dir + "out.ol)"});
-  EXPECT_EQ(read_file(dir + "out.ol"),
+  EXPECT_EQ(read_text(dir + "out.ol"),
             "/*lint -library -dLEVEL=2 */\n"
             "extern int shared;\n"
             "extern int (*table)[10];\n"
             "extern int add(int, int);\n"
             "extern _LINT_(V1) int log_it(const char *, ...);\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParseTest, StatementChecksFollowTheFlow) {
+  const std::vector<std::string> on = {"+e527", "+e533", "+e534", "+e82", "+e44", "+e646",
+                                       "+e721", "+e722", "+e548", "+e744", "+e764"};
+  struct Case {
+    const char* body;      // the body of int t(int x), after the declarations
+    const char* messages;  // "line number" words, in order
+  };
+  const Case cases[] = {
+      {"return x;\n;\n", "4 527"},                              // a statement after return
+      {"switch (x) { case 1: return 1;\ncase 2: break; default: return 0; }\nreturn 2;\n", ""},
+      {"if (x) return 1; else return 2;\nx = 1;\n", ""},        // begins with a name: exempt
+      {"if (x) return 1;\nreturn 2;\n", ""},
+      {"if (x);\nreturn 1;\n", "3 721 4 548"},
+      {"while (x);\nreturn 1;\n", "3 722"},
+      {"for (;;) { if (x) break; }\nreturn 1;\n", ""},
+      {"for (;;) { }\n;\n", "4 527"},                           // a loop without break
+      {"stop(1);\n;\n", "4 527"},                               // a function that does not return
+      {"switch (x) { case 1: stop(1); break; default: break; }\nreturn 0;\n", ""},
+      {"switch (x) { default: break; }\nreturn 0;\n", "4 764"},
+      {"switch (x) { case 1: break; }\nreturn 0;\n", "4 744"},
+      {"switch (x) { case 0: while (x) { case 1: x--; } default: ; }\nreturn 0;\n", "3 646"},
+      {"while (x) { case 1: break; }\nreturn 0;\n", "3 44"},
+      {"x = 1;\n", "4 533"},                                    // the end is reachable
+      {"return;\n", "3 533"},
+      {"f2(x);\nreturn 0;\n", "3 534"},
+      {"(void)f2(x);\nreturn 0;\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    run_text(std::string("void stop(int) __attribute__((__noreturn__)); int f2(int);\nint t(int x) {\n") +
+                 c.body + "}\nvoid v(void) { return 1; }\n",
+             on);
+    std::string got;
+    std::istringstream lines(messages);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t at = line.find('@'), space = line.find(' ');
+      if (at == std::string::npos || space == std::string::npos) continue;
+      std::string number = line.substr(0, at), where = line.substr(at + 1, space - at - 1);
+      if (number == "82") continue;  // v's return, checked below
+      if (!got.empty()) got.push_back(' ');
+      got += where + " " + number;
+    }
+    EXPECT_EQ(got, c.messages) << messages;
+    EXPECT_NE(messages.find("82@"), std::string::npos) << messages;
+  }
 }
 
 }  // namespace
