@@ -155,9 +155,9 @@ void Parser::skip_balanced() {
 }
 
 // After a syntax error: past the next ';' at this depth, or up to the '}'
-// that closes the construct being read, or past a body that closes at
-// this depth.
-void Parser::resync_declaration() {
+// that closes the construct being read. A declaration also ends after a
+// body that closes at its depth (and a ';' after it); a statement goes on.
+void Parser::resync(bool declaration) {
   int depth = 0;
   while (!at(TokKind::End)) {
     switch (cur().kind) {
@@ -173,7 +173,7 @@ void Parser::resync_declaration() {
         break;
       case TokKind::RBrace:
         if (depth == 0) return;
-        if (--depth == 0) {
+        if (--depth == 0 && declaration) {
           advance();
           accept(TokKind::Semicolon);
           return;

@@ -233,7 +233,9 @@ class Parser {
   Kw keyword(std::string_view name) const;
   void syntax_error(const char* expected);
   void skip_balanced();            // from an opening bracket past its partner
-  void resync_declaration();       // to the next ';' or '}' at this depth
+  void resync(bool declaration);
+  void resync_declaration() { resync(true); }   // to the next ';' or '}' at this depth
+  void resync_statement() { resync(false); }
   void external_declaration();
   void skip_attributes(Declarator* d = nullptr);
   void attribute_list(Declarator* d);
@@ -267,11 +269,13 @@ class Parser {
   void typedef_declared(Symbol& sym, std::int32_t type);
 
   // ------------------------------------------------------------ tags.cpp
+  std::string tag_head(long& line);
   std::int32_t struct_specifier(DeclSpec& ds, DeclContext ctx);
   std::int32_t enum_specifier(DeclSpec& ds);
   Symbol* tag_symbol(std::string_view name, TypeKind kind, bool defining, bool forward,
                      long line);
   bool reuse_definition(Symbol& tag, TypeKind kind);
+  Scope* definition_scope(Symbol& tag, TypeKind kind);
   void struct_body(Symbol& tag, TypeKind kind);
   void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
   void enum_body(Symbol& tag);
@@ -350,7 +354,7 @@ class Parser {
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
   void asm_statement();
-  void resync_statement();
+  ExprNode* condition();
   // Reachability: before a statement (527 when the point cannot be
   // reached), and whether a full expression statement ends the flow (a
   // call of a function that does not return).

@@ -80,30 +80,6 @@ void Parser::block_item() {
   statement();
 }
 
-void Parser::resync_statement() {
-  int depth = 0;
-  while (!at(TokKind::End)) {
-    switch (cur().kind) {
-      case TokKind::Semicolon:
-        if (depth == 0) {
-          advance();
-          return;
-        }
-        break;
-      case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
-      case TokKind::RParen: case TokKind::RBracket:
-        if (depth > 0) --depth;
-        break;
-      case TokKind::RBrace:
-        if (depth == 0) return;
-        --depth;
-        break;
-      default: break;
-    }
-    advance();
-  }
-}
-
 // 527 for a statement the flow cannot reach; labels, case, default, a
 // statement that begins with an identifier and loops are exempt, and so is
 // a break after a call of a function that does not return.
@@ -203,14 +179,21 @@ void Parser::statement() {
   --statement_depth_;
 }
 
-void Parser::if_statement() {
+// The keyword and its parenthesised condition; null (and the statement
+// skipped) when the '(' is missing.
+ExprNode* Parser::condition() {
   advance();
   if (!expect(TokKind::LParen, "'('")) {
     resync_statement();
-    return;
+    return nullptr;
   }
-  full_expression(kAccRead);
+  ExprNode* c = full_expression(kAccRead);
   expect(TokKind::RParen, "')'");
+  return c;
+}
+
+void Parser::if_statement() {
+  if (!condition()) return;
   bool empty_body = at(TokKind::Semicolon);
   if (empty_body) messages_.issue(Msg::SuspiciousUse721);
   statement();
@@ -237,15 +220,9 @@ void Parser::loop_body(Kw keyword, bool constant_true) {
 }
 
 void Parser::while_statement() {
-  advance();
-  if (!expect(TokKind::LParen, "'('")) {
-    resync_statement();
-    return;
-  }
-  ExprNode* c = full_expression(kAccRead);
-  bool always = c->constant() && c->value != 0;
-  expect(TokKind::RParen, "')'");
-  loop_body(Kw::While, always);
+  ExprNode* c = condition();
+  if (!c) return;
+  loop_body(Kw::While, c->constant() && c->value != 0);
 }
 
 void Parser::do_statement() {
@@ -293,13 +270,7 @@ void Parser::for_statement() {
 }
 
 void Parser::switch_statement() {
-  advance();
-  if (!expect(TokKind::LParen, "'('")) {
-    resync_statement();
-    return;
-  }
-  full_expression(kAccRead);
-  expect(TokKind::RParen, "')'");
+  if (!condition()) return;
   control_.push_back({Kw::Switch});
   statement();
   ControlEntry c = control_.back();

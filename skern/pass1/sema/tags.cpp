@@ -126,11 +126,10 @@ bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
          x.decl_line == static_cast<std::int32_t>(cur().line);
 }
 
-std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
-  (void)ctx;
-  Kw kw = cur().kw;
-  TypeKind kind = kw == Kw::Union ? TypeKind::Union : TypeKind::Struct;
-  long line = cur().line;
+// The keyword, attributes and the tag's name ("" for an unnamed tag);
+// `line` is the name's line, else the keyword's.
+std::string Parser::tag_head(long& line) {
+  line = cur().line;
   advance();
   skip_attributes();
   std::string name;
@@ -140,6 +139,15 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
     advance();
   }
   skip_attributes();
+  return name;
+}
+
+std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
+  (void)ctx;
+  Kw kw = cur().kw;
+  TypeKind kind = kw == Kw::Union ? TypeKind::Union : TypeKind::Struct;
+  long line = 0;
+  std::string name = tag_head(line);
   bool body = at(TokKind::LBrace);
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
   if (!body && name.empty()) {
@@ -164,17 +172,16 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   return tag->type;
 }
 
-void Parser::struct_body(Symbol& tag, TypeKind kind) {
-  check_stack();
+// The member scope a definition fills: the tag's own while it is not yet
+// defined, else (a second definition in this run from another place) a
+// scope and type of its own. Marks the tag defined here; null when no scope
+// can be made.
+Scope* Parser::definition_scope(Symbol& tag, TypeKind kind) {
   Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  if (!members || types_.is_complete(tag.type)) {
-    // Defined a second time in this run from another place: a type of its own.
+  if (!members || (record_symbol(tag).decl_flags & kDeclValueFixed)) {
     int slot = 0;
     members = symbols_.new_class_scope(tag.name, nullptr, 0, &slot);
-    if (!members) {
-      skip_balanced();
-      return;
-    }
+    if (!members) return nullptr;
     tag.type = types_.new_aggregate(kind, slot);
     tag.aux = nullptr;
     tag.aux_tag = 0;
@@ -185,6 +192,16 @@ void Parser::struct_body(Symbol& tag, TypeKind kind) {
   r.decl_file = cur().file ? cur().file->number : -1;
   r.decl_line = static_cast<std::int32_t>(cur().line);
   r.decl_flags |= kDeclValueFixed;
+  return members;
+}
+
+void Parser::struct_body(Symbol& tag, TypeKind kind) {
+  check_stack();
+  Scope* members = definition_scope(tag, kind);
+  if (!members) {
+    skip_balanced();
+    return;
+  }
   if (++struct_depth_ == kAnsiStructNesting + 1 && !cpp_)
     messages_.issue(Msg::AnsiLimitExceeded, {"15", "", "levels of nested structures"});
   advance();  // '{'
@@ -276,16 +293,8 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
 }
 
 std::int32_t Parser::enum_specifier(DeclSpec& ds) {
-  long line = cur().line;
-  advance();
-  skip_attributes();
-  std::string name;
-  if (at(TokKind::Identifier) && cur().kw == Kw::None) {
-    name = std::string(cur().name());
-    line = cur().line;
-    advance();
-  }
-  skip_attributes();
+  long line = 0;
+  std::string name = tag_head(line);
   if (accept(TokKind::Colon)) type_name();  // an underlying type
   bool body = at(TokKind::LBrace);
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
@@ -315,24 +324,11 @@ std::int32_t Parser::enum_specifier(DeclSpec& ds) {
 }
 
 void Parser::enum_body(Symbol& tag) {
-  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  if (!members || (record_symbol(tag).decl_flags & kDeclValueFixed)) {
-    int slot = 0;
-    members = symbols_.new_class_scope(tag.name, nullptr, 0, &slot);
-    if (!members) {
-      skip_balanced();
-      return;
-    }
-    tag.type = types_.new_aggregate(TypeKind::Enum, slot);
-    tag.aux = nullptr;
-    tag.aux_tag = 0;
+  Scope* members = definition_scope(tag, TypeKind::Enum);
+  if (!members) {
+    skip_balanced();
+    return;
   }
-  members->self.kind = SymbolKind::Type;
-  members->self.type = tag.type;
-  Symbol& r = record_symbol(tag);
-  r.decl_file = cur().file ? cur().file->number : -1;
-  r.decl_line = static_cast<std::int32_t>(cur().line);
-  r.decl_flags |= kDeclValueFixed;
   advance();  // '{'
   std::int64_t value = 0;
   while (at(TokKind::Identifier) && cur().kw == Kw::None) {

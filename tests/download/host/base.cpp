@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "guion.h"
 #include "interno.h"
@@ -60,9 +61,14 @@ std::uint16_t le16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-// The size of a BITMAPINFOHEADER-described bitmap of this many pixels.
+// The size of a BITMAPINFOHEADER-described bitmap of this many pixels
+// (positive sizes), held at LLONG_MAX / 4 where it would overflow: no
+// buffer is that large.
 long long bytes_de_mapa(long long ancho, long long alto, int bits) {
-  return ((ancho * bits + 31) / 32) * 4 * alto;
+  constexpr long long kTope = std::numeric_limits<long long>::max() / 4;
+  long long fila = ((ancho * bits + 31) / 32) * 4;
+  if (alto > 0 && fila > kTope / alto) return kTope;
+  return fila * alto;
 }
 
 bool imagen_de_icono(const uint8_t* bytes, size_t tam, std::int32_t& ancho, std::int32_t& alto,
