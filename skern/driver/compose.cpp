@@ -90,6 +90,8 @@ std::vector<std::string> pass1_trailer(const DriverState& st) {
 }
 
 std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions) {
+  constexpr std::uint8_t kLibHeaderLimits =
+      skern::kRestrictUnlessDefined | skern::kRestrictUnlessUsed;
   std::vector<std::string> outputs;
   if (sel & skern::kOutListing) outputs.emplace_back("cross-reference");
   if (sel & skern::kOutHierarchy) outputs.emplace_back(".hie file");
@@ -97,21 +99,22 @@ std::string verbose_report(std::uint8_t sel, std::uint8_t restrictions) {
   std::string text = "Output selected: " + join(outputs, ", ") + "\n";
   if ((sel & skern::kOutListing) && restrictions) {
     std::vector<std::string> items;
-    if (restrictions & 0x04) items.emplace_back("locals");
-    if (restrictions & 0x01) items.emplace_back("macros");
-    if (restrictions & 0x02) {
+    if (restrictions & skern::kRestrictLocals) items.emplace_back("locals");
+    if (restrictions & skern::kRestrictMacros) items.emplace_back("macros");
+    if (restrictions & skern::kRestrictLibHeader) {
       std::string lib = "lib hdr symbols";
-      if (restrictions & 0x18) {
+      if (restrictions & kLibHeaderLimits) {
         lib += " not ";
-        if ((restrictions & 0x18) == 0x18)
+        if ((restrictions & kLibHeaderLimits) == kLibHeaderLimits)
           lib += "defined, declared, or ";
-        else if (restrictions & 0x08)
+        else if (restrictions & skern::kRestrictUnlessDefined)
           lib += "defined or declared";
-        if (restrictions & 0x10) lib += "used";
+        if (restrictions & skern::kRestrictUnlessUsed) lib += "used";
       }
       items.push_back(lib);
     }
-    // The standard-header restrictions (0x20, 0x40) have no word here.
+    // The standard-header restrictions (kRestrictHideLibUsages,
+    // kRestrictUnlessDefinedThere) have no word here.
     if (!items.empty()) text += "Xref restricts: " + join(items, ", ") + "\n";
   }
   return text;

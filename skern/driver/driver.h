@@ -24,7 +24,8 @@ inline constexpr std::uint32_t kDiagHaltPass1 = 0x10;   // print the pass-1 comm
 // command line.
 struct DriverState {
   std::uint8_t OutputSelection = skern::kOutDefaultSelection;
-  std::uint8_t XrefRestrictions = 0x1A;
+  std::uint8_t XrefRestrictions =
+      skern::kRestrictLibHeader | skern::kRestrictUnlessDefined | skern::kRestrictUnlessUsed;
   std::uint32_t DiagnosticsMask = 0;
   std::uint32_t OverrideMask = 0;
   bool nested_comments = false;

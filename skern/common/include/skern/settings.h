@@ -160,7 +160,8 @@ struct GlobalSettings {
   std::uint8_t output_selection = kOutDefaultSelection;  // OutputSelection
   bool screen_output = false;            // `io = video`
   std::uint8_t mask = 255;               // 127 with `mask = on`
-  std::uint8_t xref_restrictions = 0x1A; // XrefRestrictions
+  std::uint8_t xref_restrictions =  // XrefRestrictions
+      kRestrictLibHeader | kRestrictUnlessDefined | kRestrictUnlessUsed;
   std::uint32_t symbol_capacity = 40000;
   bool nested_comments = false;
   bool trigraph = false;
