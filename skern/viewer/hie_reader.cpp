@@ -12,6 +12,7 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "skern/le_bytes.h"
 
 namespace arbro {
 namespace {
@@ -75,9 +76,10 @@ class Reader {
     return true;
   }
   std::uint32_t u(std::size_t at, int width) const {
-    std::uint32_t v = 0;
-    for (int i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(b_[at + i])) << (8 * i);
-    return v;
+    const auto* p = reinterpret_cast<const unsigned char*>(b_.data() + at);
+    if (width == 4) return skern::get_le32(p);
+    if (width == 2) return skern::get_le16(p);
+    return p[0];
   }
   bool next(int width, std::uint32_t& v, const char* what) {
     if (!take(width, what)) return false;
