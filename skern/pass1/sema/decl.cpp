@@ -566,7 +566,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     merge_type(*sym, d.type, definition);
   }
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
+  if (!fresh && fn) inline_agreement(*sym, *sym, ds.is_inline);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
+  if (ds.storage == Kw::Extern && !fn && kind != SymbolKind::Type) extern_of_incomplete_check(d.type);
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
@@ -594,6 +596,13 @@ void Parser::typedef_declared(Symbol& sym, std::int32_t type) {
     named.type = sym.type;
     named.value = sym.value;
   }
+}
+
+// `extern struct s x;` with `s` not defined (yet).
+void Parser::extern_of_incomplete_check(std::int32_t type) {
+  TypeKind k = types_.skind(type);
+  if ((k == TypeKind::Struct || k == TypeKind::Union) && !types_.is_complete(type))
+    messages_.issue(Msg::UndefinedStructUsedExtern);
 }
 
 void Parser::declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line) {

@@ -54,6 +54,15 @@ void Parser::merge_type(Symbol& sym, std::int32_t type, bool definition) {
   sym.type = types_.composite(sym.type, type);
 }
 
+// A function declared inline where its earlier declaration `earlier` was
+// not (1727), or the reverse (1728).
+void Parser::inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_inline) {
+  bool was_inline = earlier.member_flags & kMemberInline;
+  if (is_inline == was_inline) return;
+  if (is_inline) messages_.issue(Msg::InlineNotPreviouslyDefinedInline, {sym.name, location_of(earlier)});
+  else messages_.issue(Msg::WasPreviouslyDefinedInline, {sym.name, location_of(earlier)});
+}
+
 // The linker-scope symbol of an external object, function or typedef: the
 // local symbol borrows its number, and records are written for it.
 void Parser::register_external(Symbol& local, bool typedef_name) {
@@ -76,6 +85,7 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
     x->usage_flags |= local.usage_flags & kUsePublished;
   } else if (&record_symbol(local) != x) {
     if (x->kind == SymbolKind::None) x->kind = local.kind;
+    if (local.kind == SymbolKind::Function) inline_agreement(*x, local, local.member_flags & kMemberInline);
     bool below = false;
     std::uint32_t d = types_.compare(x->type, local.type, &below);
     if (d & kIncompatible) {

@@ -278,6 +278,10 @@ class Parser {
   Scope* definition_scope(Symbol& tag, TypeKind kind);
   void struct_body(Symbol& tag, TypeKind kind);
   void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
+  void closing_brace_line_check();
+  void inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_inline);
+  void extern_of_incomplete_check(std::int32_t type);
+  std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
   void reenter_enumerators(Symbol& tag);
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,

@@ -220,7 +220,34 @@ void Parser::struct_body(Symbol& tag, TypeKind kind) {
   std::uint32_t size = layout.end();
   types_.complete_aggregate(tag.type, size, layout.align);
   definition_records(tag, kind);
+  closing_brace_line_check();
   expect(TokKind::RBrace, "'}'");
+}
+
+// A body's '}' that ends its line leaves the declaration's rest (a
+// declarator or its ';') to the lines below.
+void Parser::closing_brace_line_check() {
+  if (!at(TokKind::RBrace)) return;
+  long line = cur().line;
+  const FileEntry* file = cur().file;
+  const ParseToken& next = peek();
+  if (next.kind == TokKind::End || next.line != line || next.file != file) {
+    sync_position();
+    messages_.issue(Msg::NothingFollowsLineWithinStructUnion);
+  }
+}
+
+// A small bit field of a signed kind holds few positive values: with the
+// unsigned-bit-field setting it becomes `unsigned int`, otherwise 806.
+std::int32_t Parser::small_signed_bit_field(std::int32_t type, std::int64_t width,
+                                            std::uint32_t bits_per_byte) {
+  int k = static_cast<int>(types_.skind(type));
+  if (k > kLastBasicKind || !(kind_attributes(k) & kAttrSigned)) return type;
+  std::int64_t int_bits = settings_.size(Size::i) * static_cast<std::int64_t>(bits_per_byte);
+  if (width <= 0 || width >= int_bits) return type;
+  if (settings_.on(Flag::fbu)) return types_.basic(TypeKind::UnsignedInt);
+  messages_.issue(Msg::SmallBitFieldSignedRatherThan);
+  return type;
 }
 
 void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
@@ -258,6 +285,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       TypeKind bk = types_.skind(type);
       if (!is_integral_kind(static_cast<int>(bk)) && bk != TypeKind::Enum)
         messages_.issue(Msg::FieldTypeShouldInt);
+      type = small_signed_bit_field(type, width, layout.bits_per_byte);
       std::uint32_t unit = types_.size_of(type);
       if (width > static_cast<std::int64_t>(unit * layout.bits_per_byte) && unit)
         messages_.issue(Msg::FieldSizeTooLarge, {d.text()});
@@ -348,6 +376,7 @@ void Parser::enum_body(Symbol& tag) {
   types_.complete_aggregate(tag.type, static_cast<std::uint32_t>(settings_.size(Size::i)),
                             static_cast<std::uint8_t>(settings_.size(Size::i)));
   definition_records(tag, TypeKind::Enum);
+  closing_brace_line_check();
   if (!expect(TokKind::RBrace, "'}'")) resync_declaration();
 }
 

@@ -278,6 +278,51 @@ TEST_F(ParseTest, DeclarationMessages) {
   EXPECT_EQ(text_of(rs, "w"), "w#struct late");
 }
 
+// Checks whose message must come once, at its place, and not for the
+// look-alike declarations around it.
+TEST_F(ParseTest, DeclarationChecksFireOnlyWhereTheyApply) {
+  struct Case {
+    const char* source;
+    std::vector<std::string> options;
+    std::string messages;
+  };
+  const std::string small = "806@1 Small bit field is signed rather than unsigned\n";
+  const Case cases[] = {
+      {"enum e { X };\nstruct s { int a:3; unsigned b:2; int c:32; enum e d:2; int :0; };\n", {"+e806"},
+       "806@2 Small bit field is signed rather than unsigned\n"},
+      {"struct s { signed char a:2; unsigned char b:2; };\n", {"+e806"}, small},
+      {"struct s { int a:3; };\n", {"+e806", "+fbu"}, ""},
+      {"struct t { int a; }\n;\nenum e { A }\nx;\nstruct u { int a;\n} y;\nstruct w {\nint a;\n};\n",
+       {"+e659"},
+       "659@1 Nothing follows '}' on line within struct/union/enum declaration\n"
+       "659@3 Nothing follows '}' on line within struct/union/enum declaration\n"},
+      {"struct o { union { int i; }\nu; };\n", {"+e659"},
+       "659@1 Nothing follows '}' on line within struct/union/enum declaration\n"},
+      {"struct u;\nextern struct u v;\nstruct t { int a; };\nextern struct t w;\nextern struct u *p;\n"
+       "typedef struct u ut;\nstruct u x2(void);\n",
+       {"+e945"}, "945@2 Undefined struct used with extern\n"},
+      {"int f(void);\ninline int f(void) { return 1; }\ninline int g(void);\nint g(void) { return 2; }\n"
+       "inline int h(void);\ninline int h(void) { return 3; }\nint k(void);\nint k(void) { return 4; }\n",
+       {"+e1727", "+e1728"},
+       "1727@2 inline 'f' not previously defined inline at (line 1, file " + dir + "m.c)\n"
+       "1728@4 'g' was previously defined inline at (line 3, file " + dir + "m.c)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    run_text(c.source, c.options);
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
+// inline that differs between the modules of one run.
+TEST_F(ParseTest, InlineThatDiffersAcrossModules) {
+  write("a.c", "int f(void);\ninline int g(void) { return 2; }\n");
+  write("b.c", "inline int f(void) { return 1; }\nint g(void);\n");
+  run({"a.c", "b.c"}, {"+e1727", "+e1728"});
+  EXPECT_EQ(messages, "1727@1 inline 'f' not previously defined inline at (line 1, file " + dir + "a.c)\n"
+                      "1728@2 'g' was previously defined inline at (line 2, file " + dir + "a.c)\n");
+}
+
 TEST_F(ParseTest, AHeaderOfSeveralModulesGivesOneSymbolNumber) {
   write("h.h", "#ifndef H\n#define H\nextern int shared;\nint api(int);\ntypedef struct node { int v; } node;\n#endif\n");
   write("a.c", "#include \"h.h\"\nint shared;\nint api(int n) { return n + shared; }\n");
