@@ -33,8 +33,8 @@ const skern::EnvironBlock* chosen_environ(const DriverState& st) {
 void apply_settings(const skern::Settings& settings, DriverState& st) {
   const skern::GlobalSettings& g = settings.global;
   st.settings = &settings;
-  st.OutputSelection = g.output_selection;
-  st.XrefRestrictions = g.xref_restrictions;
+  st.OutputSelection = g.OutputSelection;
+  st.XrefRestrictions = g.XrefRestrictions;
   st.DiagnosticsMask = g.diagnostics_mask;
   st.OverrideMask = g.override_mask;
   st.nested_comments = g.nested_comments;

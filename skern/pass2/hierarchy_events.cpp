@@ -78,7 +78,7 @@ void HierarchyBuild::write_event(std::uint32_t a, std::uint32_t b, std::uint8_t 
     failed_ = true;
     skern::issue(skern::Msg::B2);
     // Without a listing the hierarchy is the only output: the run ends.
-    if (!(run_.output_selection & skern::kOutListing)) skern::abnormal_end();
+    if (!(run_.OutputSelection & skern::kOutListing)) skern::abnormal_end();
   }
 }
 

@@ -349,7 +349,7 @@ void page_heading(Pass2& run) {
 
 std::uint32_t produce_listing(Pass2& run) {
   std::uint32_t total = run.symbols.count();
-  if (!(run.output_selection & skern::kOutListing)) return total;
+  if (!(run.OutputSelection & skern::kOutListing)) return total;
   if (total > 1) std::fputs("Sorting records.\n", stdout);
   std::fputs("Printing cross-reference.\n", stdout);
   std::fflush(stdout);

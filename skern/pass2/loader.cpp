@@ -381,7 +381,7 @@ SymbolRecord* record_use_of(Loader& ld, unsigned kind, SymbolRecord* s, bool loc
   if ((run.restrictions & skern::kRestrictLocals) && local) return s;
   if ((run.restrictions & skern::kRestrictMacros) && is_macro_kind(kind)) return s;
   if (run.hierarchy) run.hierarchy->use(kind, *s, ld.line, run.current_function);
-  if (!(run.output_selection & skern::kOutUsageData) && code != kSymbolDeclared) return s;
+  if (!(run.OutputSelection & skern::kOutUsageData) && code != kSymbolDeclared) return s;
   insert_use(*s, f.number, f.reentered, ld.line, code, run.current_function);
   return s;
 }

@@ -116,7 +116,7 @@ void prescan_options(Pass2& run) {
 
 void scan_options(Pass2& run) {
   RunOptions& opt = run.opt;
-  std::uint8_t& sel = run.output_selection;
+  std::uint8_t& sel = run.OutputSelection;
   for (const std::string& o : opt.option_lines) {
     if (o.size() < 2 || !is_switch(o[0])) {
       unknown(o);
@@ -232,8 +232,8 @@ void scan_options(Pass2& run) {
 }
 
 bool complete_output_selection(Pass2& run) {
-  run.output_selection = skern::completed_output_selection(run.output_selection);
-  return run.output_selection != 0;
+  run.OutputSelection = skern::completed_output_selection(run.OutputSelection);
+  return run.OutputSelection != 0;
 }
 
 void choose_printer(Pass2& run) {

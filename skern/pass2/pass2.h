@@ -309,7 +309,7 @@ class Pass2 {
  public:
   RunOptions opt;
   skern::Settings settings;
-  std::uint8_t output_selection = 0;
+  std::uint8_t OutputSelection = 0;
   std::uint8_t restrictions = 0;
   bool screen = false;
   PageSetup page;

@@ -66,7 +66,7 @@ void open_output(Pass2& run) {
     run.page.width = 80;
     return;
   }
-  if (!(run.output_selection & skern::kOutListing)) return;
+  if (!(run.OutputSelection & skern::kOutListing)) return;
   bool console = run.screen || plat::is_console_name(run.page.output_name);
   if (console) {
     run.page.output_name = "con";
@@ -121,8 +121,8 @@ int run_skern2(int argc, char** argv) {
     skern::abnormal_end();
   skern::clear_location();
 
-  run.output_selection = g.output_selection;
-  run.restrictions = g.xref_restrictions;
+  run.OutputSelection = g.OutputSelection;
+  run.restrictions = g.XrefRestrictions;
   run.screen = g.screen_output;
   scan_options(run);
   if (skern::error_flag()) skern::abnormal_end();
@@ -134,7 +134,7 @@ int run_skern2(int argc, char** argv) {
   choose_printer(run);
 
   static HierarchyBuild hierarchy(run);
-  if (run.output_selection & skern::kOutHierarchy) {
+  if (run.OutputSelection & skern::kOutHierarchy) {
     g_hierarchy = &hierarchy;
     if (!hierarchy.open_events()) skern::abnormal_end();
     run.hierarchy = &hierarchy;
@@ -148,7 +148,7 @@ int run_skern2(int argc, char** argv) {
   skern::clear_location();
   bool suppressed = plat::interrupt_requested();
 
-  bool wants_listing_file = (run.output_selection & skern::kOutListing) &&
+  bool wants_listing_file = (run.OutputSelection & skern::kOutListing) &&
                             run.opt.dump_file.empty() && !run.screen;
   if (wants_listing_file && run.page.output_name.empty()) {
     run.page.output_name = default_listing_name(run);
@@ -165,10 +165,10 @@ int run_skern2(int argc, char** argv) {
   }
   std::string hie;
   bool hie_built = false;
-  if (!suppressed && (run.output_selection & skern::kOutHierarchy)) {
+  if (!suppressed && (run.OutputSelection & skern::kOutHierarchy)) {
     if (total == 0) {
       skern::issue(skern::Msg::D4);
-      run.output_selection &= static_cast<std::uint8_t>(~(skern::kOutHierarchy | skern::kOutTreeViewer));
+      run.OutputSelection &= static_cast<std::uint8_t>(~(skern::kOutHierarchy | skern::kOutTreeViewer));
     } else {
       hie_built = hierarchy.build();
       hie = hierarchy.hie_name();
@@ -181,8 +181,8 @@ int run_skern2(int argc, char** argv) {
     std::printf("SKERN complete.   Symbol space: %lu symbols used.\n",
                 static_cast<unsigned long>(total));
   if (diagnostics(run) & skern::kDiagHashStatistics) print_hash_statistics(run);
-  if (hie_built && (run.output_selection & skern::kOutTreeViewer) && !skern::error_flag()) {
-    bool listing = (run.output_selection & skern::kOutListing) && run.opt.dump_file.empty();
+  if (hie_built && (run.OutputSelection & skern::kOutTreeViewer) && !skern::error_flag()) {
+    bool listing = (run.OutputSelection & skern::kOutListing) && run.opt.dump_file.empty();
     int status = hierarchy.start_viewer(hie, listing, run.screen || run.page.output_name == "con",
                                         run.page.output_name);
     std::fflush(stdout);

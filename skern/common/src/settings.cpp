@@ -531,7 +531,7 @@ void h_hierarchy(Reader& r, int) {
   static constexpr Choice kWords[] = {{"no", 0}, {"yes", 1}, {"only", 2}};
   int v;
   if (!read_choice(r, kWords, v)) return;
-  std::uint8_t& sel = r.g().output_selection;
+  std::uint8_t& sel = r.g().OutputSelection;
   if (v == 0) sel = static_cast<std::uint8_t>(sel & ~(kOutTreeViewer | kOutHierarchy));
   if (v == 1) sel = static_cast<std::uint8_t>(sel | kOutUsageData | kOutHierarchy);
   if (v == 2) sel = kOutUsageData | kOutHierarchy;
@@ -555,10 +555,10 @@ void h_xref(Reader& r, int) {
   int v;
   if (!read_choice(r, kWords, v)) return;
   GlobalSettings& g = r.g();
-  if (v == 0) g.output_selection = static_cast<std::uint8_t>(g.output_selection & ~kOutListingData);
-  if (v == 1) g.output_selection = static_cast<std::uint8_t>(g.output_selection | kOutListingData);
-  if (v == 2) g.xref_restrictions = 0;
-  if (v == 3) g.xref_restrictions = kRestrictUnlessUsed | kRestrictLibHeader;
+  if (v == 0) g.OutputSelection = static_cast<std::uint8_t>(g.OutputSelection & ~kOutListingData);
+  if (v == 1) g.OutputSelection = static_cast<std::uint8_t>(g.OutputSelection | kOutListingData);
+  if (v == 2) g.XrefRestrictions = 0;
+  if (v == 3) g.XrefRestrictions = kRestrictUnlessUsed | kRestrictLibHeader;
 }
 
 void h_symbols(Reader& r, int) {
@@ -655,7 +655,7 @@ void h_global_output(Reader& r, int) {
 void h_xref_restrict(Reader& r, int) {
   std::string word;
   if (!read_word(r, word)) return;
-  if (!apply_xref_restrict_letters(word, r.g().xref_restrictions)) r.error(Msg::A5);
+  if (!apply_xref_restrict_letters(word, r.g().XrefRestrictions)) r.error(Msg::A5);
 }
 
 void h_mask32(Reader& r, int which) {

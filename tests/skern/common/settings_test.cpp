@@ -40,8 +40,8 @@ TEST(Settings, DefaultsOfTheGlobalRecord) {
   ASSERT_TRUE(p.ok) << p.out;
   const GlobalSettings& g = p.s.global;
   EXPECT_EQ(g.tab_width, 8);
-  EXPECT_EQ(g.output_selection, 0x12);
-  EXPECT_EQ(g.xref_restrictions, 0x1A);
+  EXPECT_EQ(g.OutputSelection, 0x12);
+  EXPECT_EQ(g.XrefRestrictions, 0x1A);
   EXPECT_EQ(g.mask, 255);
   EXPECT_EQ(g.symbol_capacity, 40000u);
   EXPECT_EQ(g.hash_slots, 4409u);
@@ -67,11 +67,11 @@ TEST(Settings, GlobalKeysSetTheirFields) {
   const Case cases[] = {
       {"TAB = 12", [](auto& g) { return g.tab_width == 12; }},
       {"tab = 0x10", [](auto& g) { return g.tab_width == 16; }},
-      {"hierarchy = no", [](auto& g) { return g.output_selection == 0x02; }},
-      {"hie_file = only", [](auto& g) { return g.output_selection == 0x14; }},
-      {"xref = no\nhierarchy = yes", [](auto& g) { return g.output_selection == 0x14; }},
-      {"xref = all", [](auto& g) { return g.xref_restrictions == 0; }},
-      {"xref = limit", [](auto& g) { return g.xref_restrictions == 0x12; }},
+      {"hierarchy = no", [](auto& g) { return g.OutputSelection == 0x02; }},
+      {"hie_file = only", [](auto& g) { return g.OutputSelection == 0x14; }},
+      {"xref = no\nhierarchy = yes", [](auto& g) { return g.OutputSelection == 0x14; }},
+      {"xref = all", [](auto& g) { return g.XrefRestrictions == 0; }},
+      {"xref = limit", [](auto& g) { return g.XrefRestrictions == 0x12; }},
       {"io = video", [](auto& g) { return g.screen_output; }},
       {"io = video\nio = bios", [](auto& g) { return g.screen_output; }},
       {"io = video\nio = device", [](auto& g) { return !g.screen_output; }},
@@ -91,8 +91,8 @@ TEST(Settings, GlobalKeysSetTheirFields) {
          const std::string sep(1, plat::path_separator());
          return g.output == "lists" + sep + "x.lst" && g.tmp_dir == sep + "tmp";
        }},
-      {"xref_restrict = lm", [](auto& g) { return g.xref_restrictions == 0x05; }},
-      {"xref_restrict = none", [](auto& g) { return g.xref_restrictions == 0; }},
+      {"xref_restrict = lm", [](auto& g) { return g.XrefRestrictions == 0x05; }},
+      {"xref_restrict = none", [](auto& g) { return g.XrefRestrictions == 0; }},
       {"diagnostics = 0x4001\ndiagnostics = 2\noverride = 16",
        [](auto& g) { return g.diagnostics_mask == 0x4003 && g.override_mask == 16; }},
       {"verbose = skern = no", [](auto& g) { return !g.verbose; }},
@@ -157,7 +157,7 @@ TEST(Settings, ErrorsAreReportedWithLineAndFallBack) {
       {"hierarchy = maybe", "A5:unknown or unexpected identifier", any},
       {"verbose = lint = yes", "A5:unknown or unexpected identifier", any},
       {"xref_restrict = lq", "A5:unknown or unexpected identifier",
-       [](auto& g) { return g.xref_restrictions == 0x04; }},
+       [](auto& g) { return g.XrefRestrictions == 0x04; }},
       {"tab 8", "A6:missing '='", any},
       {"tab == 8", "A6:missing '='", any},
       {"tab", "A3:end-of-line reached too soon", any},

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (skern::parse_settings(kSettings, "fuzz.how", run->settings) && skern2::read_option_file(*run)) {
       skern2::prescan_options(*run);
-      run->output_selection = run->settings.global.output_selection;
-      run->restrictions = run->settings.global.xref_restrictions;
+      run->OutputSelection = run->settings.global.OutputSelection;
+      run->restrictions = run->settings.global.XrefRestrictions;
       skern2::scan_options(*run);
       skern2::complete_output_selection(*run);
       skern2::choose_printer(*run);

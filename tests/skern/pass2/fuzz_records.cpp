@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::rewind(in);
   auto run = std::make_unique<skern2::Pass2>();
   run->symbols.init(61, 4);
-  run->output_selection = static_cast<std::uint8_t>(0x06 | (size & 0x10));
+  run->OutputSelection = static_cast<std::uint8_t>(0x06 | (size & 0x10));
   run->restrictions = size ? static_cast<std::uint8_t>(data[0] & 0x7F) : 0;
   run->settings.global.tmp_dir = tmp;
   run->opt.hie_file = tmp + "/fuzz_records.hie";
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (with_hierarchy && hierarchy->open_events()) {
       run->hierarchy = hierarchy.get();
-      run->output_selection |= 0x10;
+      run->OutputSelection |= 0x10;
     }
     skern2::load_record_stream(*run, in, "fuzz.xie");
     loaded = true;

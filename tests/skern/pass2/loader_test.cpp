@@ -56,7 +56,7 @@ Loaded load(const RecordWriter& w, std::uint8_t selection = 0x06, std::uint8_t r
   skern::set_abnormal_end_hook(nullptr);
   skern::set_exit_hook(escape);
   l.run->symbols.init(4409, 10);
-  l.run->output_selection = selection;
+  l.run->OutputSelection = selection;
   l.run->restrictions = restrictions;
   std::FILE* f = skern::testing_support::scratch_file();
   std::fwrite(w.bytes().data(), 1, w.bytes().size(), f);

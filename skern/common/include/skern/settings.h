@@ -157,10 +157,10 @@ struct GlobalSettings {
   std::int16_t tab_width = 4;
   CharSequence initialize;  // counted
   CharSequence cleanup;     // counted
-  std::uint8_t output_selection = kOutDefaultSelection;  // OutputSelection
+  std::uint8_t OutputSelection = kOutDefaultSelection;
   bool screen_output = false;            // `io = video`
   std::uint8_t mask = 255;               // 127 with `mask = on`
-  std::uint8_t xref_restrictions =  // XrefRestrictions
+  std::uint8_t XrefRestrictions =
       kRestrictLibHeader | kRestrictUnlessDefined | kRestrictUnlessUsed;
   std::uint32_t symbol_capacity = 40000;
   bool nested_comments = false;
