@@ -63,6 +63,30 @@ void Parser::inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_
   else messages_.issue(Msg::WasPreviouslyDefinedInline, {sym.name, location_of(earlier)});
 }
 
+// Two prototypes of one function whose return types agree but whose
+// parameter lists do not: 515 for a different count, else 516 for the first
+// parameter of an incompatible type. False when the conflict is elsewhere.
+bool Parser::prototype_conflict(const Symbol& earlier, const Symbol& sym) {
+  const TypeRecord* a = types_.at(types_.strip(earlier.type));
+  const TypeRecord* b = types_.at(types_.strip(sym.type));
+  if (!a || !b || a->kind != TypeKind::Function || b->kind != TypeKind::Function) return false;
+  const ParamList& la = types_.params(a->extra);
+  const ParamList& lb = types_.params(b->extra);
+  if (!la.prototype || !lb.prototype || (types_.compare(a->base, b->base) & kIncompatible)) return false;
+  if (la.count != lb.count || la.varargs != lb.varargs) {
+    std::string counts = std::to_string(lb.count) + (lb.varargs ? "+" : "") + " vs. " +
+                         std::to_string(la.count) + (la.varargs ? "+" : "");
+    messages_.issue(Msg::HasArgCountConflict, {sym.name, counts, location_of(earlier)});
+    return true;
+  }
+  for (int i = 0; i < la.count; ++i) {
+    if (!(types_.compare(types_.param_type(la, i), types_.param_type(lb, i)) & kIncompatible)) continue;
+    messages_.issue(Msg::HasArgTypeConflictArgNo, {sym.name, std::to_string(i + 1), location_of(earlier)});
+    return true;
+  }
+  return false;
+}
+
 // The linker-scope symbol of an external object, function or typedef: the
 // local symbol borrows its number, and records are written for it.
 void Parser::register_external(Symbol& local, bool typedef_name) {
@@ -88,7 +112,9 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
     if (local.kind == SymbolKind::Function) inline_agreement(*x, local, local.member_flags & kMemberInline);
     bool below = false;
     std::uint32_t d = types_.compare(x->type, local.type, &below);
-    if (d & kIncompatible) {
+    if ((d & kIncompatible) && !typedef_name && prototype_conflict(*x, local)) {
+      // the earlier prototype stays the cross-module one
+    } else if (d & kIncompatible) {
       std::string where = location_of(*x), diff = difference_text(d, below);
       if (typedef_name) messages_.issue(Msg::TypedefRedeclared, {local.name, where, diff});
       else messages_.issue(Msg::Redeclared15, {local.name, where, diff});

@@ -323,6 +323,22 @@ TEST_F(ParseTest, InlineThatDiffersAcrossModules) {
                       "1728@2 'g' was previously defined inline at (line 2, file " + dir + "a.c)\n");
 }
 
+// Prototypes of one function that differ between modules: the parameter
+// lists are compared one by one; a different return type stays 15.
+TEST_F(ParseTest, PrototypesThatDifferAcrossModules) {
+  write("a.c", "int f(int);\nint g(int, char*);\nint h();\nint k(int);\nint m(int, ...);\nlong n(int);\n"
+               "int p(const int, char *);\n");
+  write("b.c", "int f(int, int);\nint g(int, long);\nint h(int);\nint k(void);\nint m(int);\nint n(int);\n"
+               "int p(int, char * const);\n");
+  run({"a.c", "b.c"}, {"+e15", "+e515", "+e516"});
+  const std::string a = dir + "a.c";
+  EXPECT_EQ(messages, "515@1 f has arg. count conflict (2 vs. 1) with line 1, file " + a + "\n"
+                      "516@2 g has arg. type conflict (arg. no. 2) with line 2, file " + a + "\n"
+                      "515@4 k has arg. count conflict (0 vs. 1) with line 4, file " + a + "\n"
+                      "515@5 m has arg. count conflict (1 vs. 1+) with line 5, file " + a + "\n"
+                      "15@6 n redeclared (line 6, file " + a + ") (basic)\n");
+}
+
 TEST_F(ParseTest, AHeaderOfSeveralModulesGivesOneSymbolNumber) {
   write("h.h", "#ifndef H\n#define H\nextern int shared;\nint api(int);\ntypedef struct node { int v; } node;\n#endif\n");
   write("a.c", "#include \"h.h\"\nint shared;\nint api(int n) { return n + shared; }\n");
