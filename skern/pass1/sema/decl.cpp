@@ -590,11 +590,39 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
 void Parser::typedef_declared(Symbol& sym, std::int32_t type) {
   Symbol& named = record_symbol(sym);
   const char* permanent = &named != &sym ? named.name : symbols_.permanent.add(sym.name);
+  size_typedef_check(sym.name ? sym.name : "", type);
   sym.type = type;
   sym.value = types_.typedef_copy(type, permanent);
   if (&named != &sym) {
     named.type = sym.type;
     named.value = sym.value;
+  }
+}
+
+// `size_t` and `ptrdiff_t` typedefs tell the integer types that sizeof and
+// pointer differences have: a type other than the size options expect is
+// reported and taken over by those options.
+void Parser::size_typedef_check(std::string_view name, std::int32_t type) {
+  if (name.size() <= 4 || name.substr(name.size() - 2) != "_t") return;
+  bool is_size = name == "size_t";
+  if (!is_size && name != "ptrdiff_t") return;
+  TypeKind k = types_.skind(type);
+  bool is_long = k == TypeKind::Long || k == TypeKind::UnsignedLong;
+  if (!is_long && k != TypeKind::Int && k != TypeKind::UnsignedInt) {
+    if (is_size) messages_.issue(Msg::SizeTNotWhatWasExpected, {text_.type_text(type)});
+    else messages_.issue(Msg::PtrdiffTNotWhatWasExpected, {text_.type_text(type)});
+    return;
+  }
+  auto set_flag = [this](Flag f, bool on) { settings_.flags[static_cast<int>(f)] = on ? 1 : 0; };
+  if (is_size) {
+    if (types_.strip(type) == types_.size_type()) return;
+    messages_.issue(Msg::SizeTNotWhatWasExpected, {text_.type_text(type)});
+    set_flag(Flag::fzl, is_long);
+    set_flag(Flag::fzu, k == TypeKind::UnsignedInt || k == TypeKind::UnsignedLong);
+  } else {
+    if (types_.strip(type) == types_.ptrdiff_type()) return;
+    messages_.issue(Msg::PtrdiffTNotWhatWasExpected, {text_.type_text(type)});
+    set_flag(Flag::fdl, is_long);
   }
 }
 

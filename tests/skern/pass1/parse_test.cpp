@@ -306,6 +306,11 @@ TEST_F(ParseTest, DeclarationChecksFireOnlyWhereTheyApply) {
        {"+e1727", "+e1728"},
        "1727@2 inline 'f' not previously defined inline at (line 1, file " + dir + "m.c)\n"
        "1728@4 'g' was previously defined inline at (line 3, file " + dir + "m.c)\n"},
+      {"typedef unsigned long size_t;\ntypedef long ptrdiff_t;\n", {"+e410", "+e411"},
+       "410@1 size_t not what was expected from fzl and/or fzu, using 'unsigned long'\n"
+       "411@2 ptrdiff_t not what was expected from fdl option, using 'long'\n"},
+      {"typedef unsigned long size_t;\ntypedef long ptrdiff_t;\n", {"+e410", "+e411", "+fzl", "+fdl"}, ""},
+      {"typedef unsigned size_t;\ntypedef int ptrdiff_t;\ntypedef long my_size_t;\n", {"+e410", "+e411"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -337,6 +342,15 @@ TEST_F(ParseTest, PrototypesThatDifferAcrossModules) {
                       "515@4 k has arg. count conflict (0 vs. 1) with line 4, file " + a + "\n"
                       "515@5 m has arg. count conflict (1 vs. 1+) with line 5, file " + a + "\n"
                       "15@6 n redeclared (line 6, file " + a + ") (basic)\n");
+}
+
+// A size_t that differs from the size options sets them: the next module's
+// identical typedef is what they expect.
+TEST_F(ParseTest, SizeTypedefsSetTheSizeOptions) {
+  write("a.c", "typedef unsigned long size_t;\n");
+  write("b.c", "typedef unsigned long size_t;\nsize_t n;\n");
+  run({"a.c", "b.c"}, {"+e410"});
+  EXPECT_EQ(messages, "410@1 size_t not what was expected from fzl and/or fzu, using 'unsigned long'\n");
 }
 
 TEST_F(ParseTest, AHeaderOfSeveralModulesGivesOneSymbolNumber) {
