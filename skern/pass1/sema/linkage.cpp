@@ -1,6 +1,8 @@
 // Redeclaration and cross-module identity: set kind, merge type, and the
 // linker scope and external tag scope that give every external name and
 // every tag one symbol (and one symbol number) across the run.
+#include <vector>
+
 #include "parser.h"
 
 namespace skern1 {
@@ -168,6 +170,35 @@ void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
   }
   local.aux = x;
   local.aux_tag = kAuxRecordAs;
+}
+
+// A tag this module defined apart from the cross-module tag of its name,
+// used where both definitions are complete: 770 when their members agree
+// (names, offsets and types), else 631.
+void Parser::compare_with_cross_module_tag(Symbol& local) {
+  Scope* xt = symbols_.xtag;
+  Symbol* x = xt && local.name ? symbols_.find(xt, local.name, LookupMode::LookupOnly) : nullptr;
+  if (!x || &record_symbol(local) == x || types_.kind(x->type) != types_.kind(local.type)) return;
+  if (!types_.is_complete(local.type) || !types_.is_complete(x->type)) return;
+  struct Member {
+    std::string_view name;
+    std::int32_t type;
+    std::int32_t offset;
+  };
+  auto members_of = [this](std::int32_t type) {
+    std::vector<Member> out;
+    symbols_.for_each_member(symbols_.class_scope(types_.member_scope_slot(type)), [&](Symbol& m) {
+      out.push_back({m.name ? std::string_view(m.name) : std::string_view(), m.type, m.value});
+    });
+    return out;
+  };
+  std::vector<Member> a = members_of(x->type), b = members_of(local.type);
+  bool same = a.size() == b.size() && types_.size_of(x->type) == types_.size_of(local.type);
+  for (std::size_t i = 0; same && i < a.size(); ++i)
+    same = a[i].name == b[i].name && a[i].offset == b[i].offset &&
+           !(types_.compare(a[i].type, b[i].type) & kIncompatible);
+  if (same) messages_.issue(Msg::TagDefinedIdentically, {local.name, location_of(*x)});
+  else messages_.issue(Msg::TagDefinedDifferently, {local.name, location_of(*x)});
 }
 
 }  // namespace skern1

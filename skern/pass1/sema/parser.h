@@ -281,6 +281,7 @@ class Parser {
   void closing_brace_line_check();
   void inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_inline);
   bool prototype_conflict(const Symbol& earlier, const Symbol& sym);
+  void compare_with_cross_module_tag(Symbol& local);
   void extern_of_incomplete_check(std::int32_t type);
   void size_typedef_check(std::string_view name, std::int32_t type);
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);

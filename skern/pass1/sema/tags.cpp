@@ -167,6 +167,7 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
     else struct_body(*tag, kind);
     skip_attributes();
   } else if (!forward) {
+    compare_with_cross_module_tag(*tag);
     records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), tag_kind_of(kind), line);
   }
   return tag->type;
@@ -178,7 +179,11 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
 // can be made.
 Scope* Parser::definition_scope(Symbol& tag, TypeKind kind) {
   Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  if (!members || (record_symbol(tag).decl_flags & kDeclValueFixed)) {
+  const Symbol& earlier = record_symbol(tag);
+  if ((earlier.decl_flags & kDeclValueFixed) && types_.is_complete(earlier.type) &&
+      symbols_.current_tag == symbols_.file_tag)
+    messages_.issue(Msg::RedefinitionSymbol39, {tag.name, location_of(earlier)});
+  if (!members || (earlier.decl_flags & kDeclValueFixed)) {
     int slot = 0;
     members = symbols_.new_class_scope(tag.name, nullptr, 0, &slot);
     if (!members) return nullptr;

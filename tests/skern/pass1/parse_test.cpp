@@ -353,6 +353,24 @@ TEST_F(ParseTest, SizeTypedefsSetTheSizeOptions) {
   EXPECT_EQ(messages, "410@1 size_t not what was expected from fzl and/or fzu, using 'unsigned long'\n");
 }
 
+// Tags defined in two places: a second complete definition at file level is
+// a redefinition, and a use of a tag both places define compares the two.
+// A block's own tag and a header's definition read again are neither.
+TEST_F(ParseTest, TagsDefinedInTwoPlaces) {
+  write("h.h", "struct shared { int v; };\n");
+  write("a.c", "#include \"h.h\"\nstruct n { int a; };\nstruct m { int a; };\nstruct n;\n");
+  write("b.c", "#include \"h.h\"\nstruct n { int a; };\nstruct m { long a; };\nstruct n v;\nstruct m w;\n"
+               "struct shared s;\nvoid f(void) { struct q { int z; } l1; struct n { char c; } l2; (void)l1; (void)l2; }\n"
+               "struct r { int a; };\nstruct r { int a; };\n");
+  run({"a.c", "b.c"}, {"+e39", "+e631", "+e770"});
+  const std::string a = dir + "a.c";
+  EXPECT_EQ(messages, "39@2 Redefinition of symbol 'n' line 2, file " + a + "\n"
+                      "39@3 Redefinition of symbol 'm' line 3, file " + a + "\n"
+                      "770@4 tag n defined identically at line 2, file " + a + "\n"
+                      "631@5 tag m defined differently at line 3, file " + a + "\n"
+                      "39@9 Redefinition of symbol 'r' line 8, file " + dir + "b.c\n");
+}
+
 TEST_F(ParseTest, AHeaderOfSeveralModulesGivesOneSymbolNumber) {
   write("h.h", "#ifndef H\n#define H\nextern int shared;\nint api(int);\ntypedef struct node { int v; } node;\n#endif\n");
   write("a.c", "#include \"h.h\"\nint shared;\nint api(int n) { return n + shared; }\n");
