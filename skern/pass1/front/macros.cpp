@@ -431,6 +431,10 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
         scratch = std::to_string(line);
         piece = scratch;
         break;
+      case kMarkCounter:
+        scratch = std::to_string(counter++);
+        piece = scratch;
+        break;
       default: continue;
     }
     if (join) out.append(piece);

@@ -277,9 +277,13 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
                    (n.kw == Kw::Attribute || n.kw == Kw::Cdecl || n.kw == Kw::Stdcall ||
                     (n.kw == Kw::None && !is_typedef_name(n.name()))));
     if (nested) {
+      int outer_ops = d.nops;
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
+      // "(name)(params)": the parentheses hold the name alone, so the
+      // parameters are still those of a definition.
+      name_here = d.nops == outer_ops && d.name_len > 0 && !d.has_params;
     }
   } else if (at(TokKind::Identifier) && (cur().kw == Kw::None || is_soft_keyword(cur().kw))) {
     std::string_view n = cur().name();
