@@ -534,6 +534,14 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     if (space && !out.empty()) out.push_back(' ');
     pp_append_separated(out, piece);
   };
+  // A name that is never expanded again in this outermost expansion.
+  auto emit_painted = [&](std::string_view name, bool space) {
+    if (space && !out.empty()) out.push_back(' ');
+    char last = out.empty() ? '\0' : out.back();
+    if (pp_would_paste(last, name.front())) out.push_back(' ');
+    out.push_back(kPaintMark);
+    out.append(name);
+  };
   PpTok t;
   // The operand of `defined` or of a __has_ test on a #if line goes out as
   // written: one name, or everything up to the matching ')'. A header test
@@ -573,11 +581,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
         Macro* e = first_table ? first_table->entry(t.text) : nullptr;
         if (!e || e->undefined) e = macros_.entry(t.text);
         if (e && !e->undefined && e->expanding > 0) {
-          if (t.space_before && !out.empty()) out.push_back(' ');
-          char last = out.empty() ? '\0' : out.back();
-          if (pp_would_paste(last, t.text.front())) out.push_back(' ');
-          out.push_back(kPaintMark);
-          out.append(t.text);
+          emit_painted(t.text, t.space_before);
           continue;
         }
       }
@@ -618,15 +622,18 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
         inside.append(t.text);
       }
       std::string where = file_name + " line " + std::to_string(line);
+      // A call that failed stays as written, its name painted: the texts
+      // that hold it (an argument substituted twice, an outer expansion)
+      // are read again, and the same call is not tried and reported again.
       if (!closed) {
         messages_.issue(Msg::MacroCallSyntaxError, {name, where});
-        emit(name, space);
+        emit_painted(name, space);
         emit("(", false);
         emit(inside, false);
         break;
       }
       if (!check_count(*m, args, where)) {
-        emit(name, space);
+        emit_painted(name, space);
         out += '(';
         out += inside;
         out += ')';
