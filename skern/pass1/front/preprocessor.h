@@ -95,6 +95,9 @@ class Preprocessor final : public LexerHooks {
   // Longest open include chain accepted; deeper includes are refused
   // with 322 and 7 like a missing file.
   int include_depth_limit = 256;
+  // Expansions read within one outermost expansion; beyond, the rest stays
+  // as written and message 11 is issued once.
+  void set_expansion_budget(long expansions) { expander_.budget = expansions; }
 
  private:
   // Directive lines.
