@@ -179,4 +179,32 @@ TEST_F(ProfileRun, ProjectFromTheDatabaseCMakeWrites) {
   EXPECT_EQ(run(tool("skern-project"), {"--frob"}), 2);
 }
 
+// A build with a 32-bit file: it is read under the -m32 profile found
+// beside the profile, the other file under the profile itself; a file
+// compiled twice is read once, with its first flags, and the program says so.
+TEST_F(ProfileRun, ProjectReadsEachFileUnderTheProfileOfItsTarget) {
+  std::string profile = bin + "/profile-gcc.lnt";
+  if (!fs::exists(profile) || !fs::exists(bin + "/profile-gcc-m32.lnt")) GTEST_SKIP() << "no -m32 profile";
+  std::ofstream(dir / "a.c") << "#include <limits.h>\nlong a_max = LONG_MAX;\nint a_level = LEVEL;\n";
+  std::ofstream(dir / "b.c") << "#include <limits.h>\nlong b_max = LONG_MAX;\n";
+  std::string d = dir.string();
+  std::ofstream(dir / "compile_commands.json")
+      << "[{\"directory\": \"" << d << "\", \"file\": \"a.c\", \"command\": \"gcc -m32 -DLEVEL=1 -c a.c\"},\n"
+      << " {\"directory\": \"" << d << "\", \"file\": \"b.c\", \"command\": \"gcc -c b.c\"},\n"
+      << " {\"directory\": \"" << d << "\", \"file\": \"a.c\", \"command\": \"gcc -DLEVEL=2 -c a.c\"}]\n";
+  std::string project = (dir / "project.lnt").string();
+  ASSERT_EQ(run(tool("skern-project"), {"--profile=" + profile, "--output=" + project, d}), 0) << err;
+  EXPECT_EQ(err, "skern-project: note: " + (dir / "a.c").string() +
+                     " is compiled more than once with different flags; it is analysed once, with the "
+                     "flags of its first compile command\n");
+  std::string text = (dir / "project.i").string();
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_EQ(run(tool("skern1"), {qview, "-p", "-ot(" + text + ")", project}), 0) << out;
+  std::string pp = read_file(text);
+  for (const char* line : {"long a_max = 0x7fffffffL;", "int a_level = 1;", "long b_max = 0x7fffffffffffffffL;"})
+    EXPECT_NE(pp.find(line), std::string::npos) << line << "\n" << read_file(project);
+  EXPECT_EQ(pp.find("int a_level = 2;"), std::string::npos);
+  EXPECT_EQ(run(tool("skern1"), {qview, project}), 0) << out;
+}
+
 }  // namespace
