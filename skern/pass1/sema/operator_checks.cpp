@@ -311,10 +311,15 @@ void OperatorChecks::folded(ExprNode* n) {
   switch (op) {
     case kOpAdd: overflow = x + y < lo || x + y > hi; break;
     case kOpSub: overflow = !uns && (x - y < lo || x - y > hi); break;
-    case kOpMul: overflow = x * y < lo || x * y > hi; break;
+    case kOpMul: {
+      __int128 r = 0;
+      overflow = __builtin_mul_overflow(x, y, &r) || r < lo || r > hi;
+      break;
+    }
     case kOpDiv: overflow = !uns && y == -1 && x == lo; break;
     case kOpShl:
-      overflow = !uns && y >= 0 && y < 64 && x >= 0 && (x << static_cast<int>(y)) > hi;
+      overflow = !uns && y >= 0 && y < 64 && x >= 0 &&
+                 (static_cast<unsigned __int128>(x) << static_cast<int>(y)) > static_cast<unsigned __int128>(hi);
       break;
     default: break;
   }
