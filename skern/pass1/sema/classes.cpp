@@ -96,6 +96,8 @@ void Parser::begin_class(Symbol& tag, Scope* members, Layout& layout) {
   info->friend_classes.clear();
   info->has_data = false;
   info->outer = class_stack_.empty() ? nullptr : class_stack_.back();
+  info->tag = &record_symbol(tag);
+  info->tag->decl_flags |= kDeclTagName;
   bool is_class = tag.member_flags & kMemberClassTag;
   if (is_class) {  // the records and the type text say "class"
     record_symbol(tag).member_flags |= kMemberClassTag;
@@ -321,7 +323,7 @@ Symbol* Parser::member_function(Scope* members, const DeclSpec& ds, const Declar
 }
 
 // A data member of a C++ class: its access, 1725 for a reference, 1501
-// for a member of no size; the class has data.
+// for a member of no size, its default initializer; the class has data.
 void Parser::data_member_declared(Scope* members, Symbol& m) {
   m.member_flags |= access_stack_.empty() ? 0u : access_flags(access_stack_.back());
   if (types_.skind(m.type) == TypeKind::Reference)
@@ -329,6 +331,13 @@ void Parser::data_member_declared(Scope* members, Symbol& m) {
   else if (types_.size_of(m.type) == 0 && types_.skind(m.type) != TypeKind::BitField)
     messages_.issue(Msg::DataMemberHasZeroSize, {m.name});
   class_info(members)->has_data = true;
+  // A default member initializer: = value or { values }.
+  if (at(TokKind::Assign) && cur().op == Op::None) {
+    advance();
+    initializer(&m, m.type);
+  } else if (at(TokKind::LBrace)) {
+    brace_initializer(m.type);
+  }
 }
 
 // The tokens of a member function body written in its class (with a

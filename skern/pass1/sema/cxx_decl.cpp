@@ -46,7 +46,17 @@ Scope* Parser::lookup_class() const {
 // blocks, the members of the class in view, the enclosing scopes and
 // their tags.
 Symbol* Parser::cxx_type_symbol(std::string_view name) const {
-  return symbols_.lookup(symbols_.current_ordinary, name, kSearchCompanionTags, lookup_class());
+  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name, kSearchCompanionTags, lookup_class());
+  return s ? injected_class_name(s) : nullptr;
+}
+
+// Inside a class its own name is its constructor's, and also the class's:
+// where a type or a qualifier is looked for, the class's tag.
+Symbol* Parser::injected_class_name(Symbol* s) const {
+  if (!(s->member_flags & kMemberConstructor)) return s;
+  Scope* cls = class_scope_of(s->member_of);
+  const auto* info = cls ? static_cast<const ClassInfo*>(cls->class_info) : nullptr;
+  return info && info->tag ? info->tag : s;
 }
 
 // A type name used as a type: the tag's use (a class name) or the
@@ -82,7 +92,10 @@ Scope* Parser::scope_named_by(Symbol* s) const {
 // namespace with its tags), or unqualified when `in` is null.
 Symbol* Parser::name_in(Scope* in, std::string_view name) {
   if (!in) return cxx_type_symbol(name);
-  if (in->in_class_table) return class_member_lookup(in, name, false, nullptr);
+  if (in->in_class_table) {
+    Symbol* s = class_member_lookup(in, name, false, nullptr);
+    return s ? injected_class_name(s) : nullptr;
+  }
   Symbol* s = symbols_.find(in, name, LookupMode::LookupOnly);
   if (!s && in->companion_tag) s = symbols_.find(in->companion_tag, name, LookupMode::LookupOnly);
   if (!s) s = in->using_namespaces.empty() ? nullptr : symbols_.lookup(in, name, kSearchStartOnly | kSearchCompanionTags);
@@ -317,6 +330,19 @@ bool Parser::parameter_list_ahead() {
   return is_typedef_name(n.name());
 }
 
+// = expression after a parameter: the default argument, read without
+// usage events (it is evaluated where a call leaves the argument out).
+void Parser::default_argument() {
+  if (!at(TokKind::Assign) || cur().op != Op::None) return;
+  advance();
+  ++sizeof_depth_;
+  NodePool::Mark m = nodes_.mark();
+  if (at(TokKind::LBrace)) brace_initializer(0);
+  else assignment_expression();
+  nodes_.release(m);
+  --sizeof_depth_;
+}
+
 // T x(a, b) or T x{a, b}: the initializers are read and walked.
 void Parser::direct_initializer(std::int32_t type) {
   if (at(TokKind::LBrace)) {
@@ -415,7 +441,11 @@ void Parser::namespace_definition() {
   bool anonymous = name.empty();
   if (anonymous) {
     name = "__ns_";
-    if (cur().file) name.append(cur().file->name);
+    if (cur().file) {
+      std::string_view file = cur().file->name;
+      std::size_t slash = file.find_last_of("/\\");
+      name.append(slash == std::string_view::npos ? file : file.substr(slash + 1));
+    }
     if (name.size() > kMaxNamespaceName) name.erase(kMaxNamespaceName);
   }
   Symbol* ns = symbols_.find(symbols_.current_tag, name, LookupMode::LookupOnly);

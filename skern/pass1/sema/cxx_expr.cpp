@@ -42,6 +42,22 @@ ExprNode* Parser::cxx_primary(bool* handled) {
         if (at(TokKind::LParen)) skip_balanced();
         return node(kOpConstant, types_.basic(TypeKind::Int));
       }
+      case Kw::Char: case Kw::Short: case Kw::Int: case Kw::Long: case Kw::Float: case Kw::Double:
+      case Kw::Signed: case Kw::Unsigned: case Kw::Bool: case Kw::Wchar: case Kw::Void: {
+        // int(x), unsigned long(x): a functional cast to a basic type
+        DeclSpec ds;
+        declaration_specifiers(ds, DeclContext::Parameter);
+        ExprNode* e = nullptr;
+        if (accept(TokKind::LParen)) {
+          if (!at(TokKind::RParen)) e = expression();
+          expect(TokKind::RParen, "')'");
+        } else if (at(TokKind::LBrace)) {
+          brace_initializer(ds.type);
+        } else {
+          syntax_error("'('");
+        }
+        return node(kOpCast, ds.type, e);
+      }
       case Kw::Throw: {
         advance();
         ExprNode* e = at(TokKind::Semicolon) || at(TokKind::RParen) || at(TokKind::Comma) ||

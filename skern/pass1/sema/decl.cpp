@@ -405,6 +405,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       Declarator pd;
       declarator(pd, true);
       params_.resize(inner);
+      if (cpp_) default_argument();
       std::int32_t t = apply_declarator(ps.type, pd);
       TypeKind k = types_.skind(t);
       if (k == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));

@@ -256,6 +256,7 @@ struct ClassInfo {
   std::vector<Symbol*> friend_functions;
   std::vector<Symbol*> friend_classes;
   Scope* outer = nullptr;     // the class this one is nested in
+  Symbol* tag = nullptr;      // the class's tag (its cross-module symbol)
   bool has_data = false;      // a non-static data member, or a base that has one
 };
 
@@ -462,6 +463,7 @@ class Parser {
   // ------------------------------------------------------- cxx_decl.cpp
   bool cxx_specifier(DeclSpec& ds);
   Symbol* cxx_type_symbol(std::string_view name) const;
+  Symbol* injected_class_name(Symbol* s) const;
   Scope* lookup_class() const;
   Scope* scope_named_by(Symbol* s) const;
   Symbol* name_in(Scope* in, std::string_view name);
@@ -489,6 +491,7 @@ class Parser {
   void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
+  void default_argument();
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp

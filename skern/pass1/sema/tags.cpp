@@ -120,8 +120,12 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   ds.tag = tag;
   if (body) {
     ds.tag_body = true;
-    if (reuse_definition(*tag, kind)) skip_balanced();
-    else struct_body(*tag, kind);
+    if (reuse_definition(*tag, kind)) {
+      while (cpp_ && !at(TokKind::LBrace) && !at(TokKind::End) && !at(TokKind::Semicolon)) advance();  // bases
+      skip_balanced();
+    } else {
+      struct_body(*tag, kind);
+    }
     skip_attributes();
   } else if (!forward) {
     compare_with_cross_module_tag(*tag);
