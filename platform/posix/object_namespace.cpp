@@ -336,11 +336,9 @@ void sweep_stale_objects() {
   }
   DIR* d = opendir(dir.c_str());
   if (!d) return;
-  std::vector<std::string> endpoints;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == ".." || n == ".messages" || n == ".hwnd") continue;
-    if (n.rfind(".s", 0) == 0) endpoints.push_back(n);  // a window's socket: not a file to lock
     std::string path = dir + n;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;  // not a file of ours (a socket, a folder)
@@ -354,11 +352,6 @@ void sweep_stale_objects() {
     ::close(fd);
   }
   closedir(d);
-  // A window's socket outlives a killed owner; its lock file ".w" says
-  // whether the window is still there.
-  struct stat st;
-  for (const std::string& n : endpoints)
-    if (stat((dir + ".w" + n.substr(2)).c_str(), &st) != 0 && errno == ENOENT) unlink((dir + n).c_str());
 }
 
 }  // namespace objects
