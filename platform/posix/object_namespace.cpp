@@ -277,14 +277,21 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
       ::close(fd);
       return -1;
     }
-    // A holder is removing the name (its reference is exclusive), or the
-    // name went to another file meanwhile: look again.
-    if (!take_reference(fd) || !still_named(st, path)) {
+    // A holder is removing the name (its reference is exclusive): look
+    // again.
+    if (!take_reference(fd)) {
       ::close(fd);
       continue;
     }
     if (size) *size = static_cast<std::uint64_t>(st.st_size);
-    if (others_hold(fd)) return fd;
+    // Held by others, the file is live; one that is only opened may even be
+    // one whose name went to another file a moment ago (it is then read as
+    // it was). One that is created from must still bear the name.
+    if (others_hold(fd) && (!init || still_named(st, path))) return fd;
+    if (!still_named(st, path)) {
+      ::close(fd);
+      continue;
+    }
     // No one else holds it: left by a process that ended. Made exclusive,
     // the reference lets this process remove it; when that fails someone
     // took a reference meanwhile and the object is live after all.
