@@ -322,14 +322,11 @@ Symbol* Parser::member_function(Scope* members, const DeclSpec& ds, const Declar
   return sym;
 }
 
-// A data member of a C++ class: its access, 1725 for a reference, 1501
-// for a member of no size, its default initializer; the class has data.
+// A data member of a C++ class: its access, 1725 for a reference, its
+// braced default initializer; the class has data.
 void Parser::data_member_declared(Scope* members, Symbol& m) {
   m.member_flags |= access_stack_.empty() ? 0u : access_flags(access_stack_.back());
-  if (types_.skind(m.type) == TypeKind::Reference)
-    messages_.issue(Msg::ClassMemberReference, {m.name});
-  else if (types_.size_of(m.type) == 0 && types_.skind(m.type) != TypeKind::BitField)
-    messages_.issue(Msg::DataMemberHasZeroSize, {m.name});
+  if (types_.skind(m.type) == TypeKind::Reference) messages_.issue(Msg::ClassMemberReference, {m.name});
   class_info(members)->has_data = true;
   // A default member initializer: = value or { values }.
   if (at(TokKind::Assign) && cur().op == Op::None) {

@@ -330,19 +330,6 @@ bool Parser::parameter_list_ahead() {
   return is_typedef_name(n.name());
 }
 
-// = expression after a parameter: the default argument, read without
-// usage events (it is evaluated where a call leaves the argument out).
-void Parser::default_argument() {
-  if (!at(TokKind::Assign) || cur().op != Op::None) return;
-  advance();
-  ++sizeof_depth_;
-  NodePool::Mark m = nodes_.mark();
-  if (at(TokKind::LBrace)) brace_initializer(0);
-  else assignment_expression();
-  nodes_.release(m);
-  --sizeof_depth_;
-}
-
 // T x(a, b) or T x{a, b}: the initializers are read and walked.
 void Parser::direct_initializer(std::int32_t type) {
   if (at(TokKind::LBrace)) {

@@ -136,7 +136,7 @@ TEST_F(CxxParseTest, DeclarationMessages) {
       {"int& r;\n", "+e1072", "1072@1 Reference variable 'r' must be initialized"},
       {"struct S { static int n; };\nstatic int S::n = 1;\n", "+e1034",
        "1034@2 Static member 'n' is global and cannot be redefined"},
-      {"struct S { int a[]; };\n", "+e1501", "1501@1 data member 'a' has zero size"},
+      {"struct Inc;\nstruct S { struct Inc i; };\n", "+e1501", "1501@2 data member 'i' has zero size"},
       {"struct E { void f(); };\nE e;\n", "+e1502", "1502@2 defined object 'e' has no data members"},
       {"int x;\nstruct S { int& r; S() : r(x) {} };\n", "+e1725", "1725@2 class member 'r' is a reference"},
       {"void f() {\n};\n", "+e1902", "1902@2 useless ';' follows '}' in function definition"},
