@@ -272,7 +272,7 @@ TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
 // functions defined in and out of their class; the call hierarchy through
 // member calls, constructors and the allocation functions.
 TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
-  spit(work() / "shapes.h",
+  write_file(work() / "shapes.h",
        "#ifndef SHAPES_H\n"
        "#define SHAPES_H\n"
        "namespace geo {\n"
@@ -296,7 +296,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
        "int total(Shape** list, int n);\n"
        "}\n"
        "#endif\n");
-  spit(work() / "square.cpp",
+  write_file(work() / "square.cpp",
        "#include \"shapes.h\"\n"
        "namespace geo {\n"
        "int Square::made = 0;\n"
@@ -308,7 +308,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
        "  return sum;\n"
        "}\n"
        "}\n");
-  spit(work() / "main.cpp",
+  write_file(work() / "main.cpp",
        "#include \"shapes.h\"\n"
        "using namespace geo;\n"
        "int main() {\n"
@@ -321,10 +321,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
   RunResult r = skern({"-tb", "square.cpp", "main.cpp"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   ASSERT_TRUE(fs::exists(work() / "square.lst")) << r.out << r.err;
-  expect_golden(slurp(work() / "square.lst"), "classes.lst");
+  expect_golden(read_text(work() / "square.lst"), "classes.lst");
   ASSERT_TRUE(fs::exists(work() / "square.hie")) << r.out << r.err;
-  std::ifstream hie(work() / "square.hie", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << hie.rdbuf();
-  expect_golden_bytes(bytes.str(), "classes.hie");
+  expect_golden(read_file(work() / "square.hie"), "classes.hie", true);
 }
