@@ -97,6 +97,7 @@ Pass1Run::Pass1Run()
   // closes the record file and deletes the driver's temporary files.
   messages_.sink = &records_;
   parser_.files = &files_;
+  parser_.reserved_words = &pp_.words();
   parser_.tick = [](void* run) { static_cast<Pass1Run*>(run)->check_interrupt(); };
   parser_.tick_data = this;
   parser_.on_token = [](void* run, const Token& t) {

@@ -23,6 +23,7 @@
 #include "lexer.h"
 #include "messages.h"
 #include "options.h"
+#include "pp_tables.h"
 #include "records.h"
 #include "symbol_records.h"
 #include "symbols.h"
@@ -218,6 +219,9 @@ class Parser {
   ParseCounts counts;
   // Names files in message texts (the file of a symbol's declaration).
   FileTable* files = nullptr;
+  // The reserved words in force: the memory-model and calling-convention
+  // words among them are read as modifiers.
+  const ReservedWordTable* reserved_words = nullptr;
 
  private:
   // ---------------------------------------------------------- parser.cpp
@@ -271,6 +275,10 @@ class Parser {
   int brace_initializer(std::int32_t type);
   void typedef_declared(Symbol& sym, std::int32_t type);
 
+  // ------------------------------------------------------- modifiers.cpp
+  std::uint32_t modifier_here();
+  std::uint32_t read_modifier(std::uint32_t modifier);
+
   // ------------------------------------------------------------ tags.cpp
   std::string tag_head(long& line);
   std::int32_t struct_specifier(DeclSpec& ds, DeclContext ctx);
@@ -303,7 +311,7 @@ class Parser {
   void register_external(Symbol& local, bool typedef_name);
   void register_tag(Symbol& local, TypeKind kind, int anonymous);
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
-  void set_kind(Symbol& sym, SymbolKind kind);
+  void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
   Symbol& record_symbol(Symbol& sym) const;
 

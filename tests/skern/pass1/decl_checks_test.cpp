@@ -23,6 +23,18 @@ TEST_F(ParseTest, CDeclarationChecks) {
       {"int X;\nenum b { X };\n", {"+e36"},
        "36@2 redefining the storage class of symbol X (line 1, file " + dir +
            "m.c), enumeration constant vs. static data\n"},
+      // 623: a typedef name and an object of one name in one scope.
+      {"int x;\ntypedef int x;\ntypedef long T;\nlong T;\n", {"+e623", "+e36"},
+       "623@2 redefining the storage class of symbol x (line 1, file " + dir +
+           "m.c), type vs. static data\n623@4 redefining the storage class of symbol T (line 3, file " +
+           dir + "m.c), static data vs. type\n"},
+      // 140 and 625: the memory-model words of the emulated compilers.
+      {"far int a;\nint far b;\nunsigned near short c;\nhuge far long d;\n", {"+e140"},
+       "140@1 Type appears after modifier, use '+fem'\n140@3 Type appears after modifier, use '+fem'\n"
+       "140@4 Type appears after modifier, use '+fem'\n"},
+      {"far int a;\n", {"+e140", "+fem"}, ""},
+      {"void f(void) {\nint far loc;\nstatic int far kept;\nchar far *p;\n}\nint far g;\n", {"+e625"},
+       "625@2 auto symbol loc has unusual type modifier\n"},
       // 938: a parameter of an old-style definition that is not declared.
       {"int f(a, b, c)\nint a;\nregister c;\n{ return a + b + c; }\n", {"+e938"},
        "938@4 parameter (b) not explicitly declared\n"},
@@ -63,24 +75,37 @@ TEST_F(ParseTest, CDeclarationChecks) {
 
 // What the checks leave behind: the layout of a struct with a C base
 // clause, a member after a dropped default, the value of the enumerator
-// that redefined another, the int type of an undeclared parameter.
+// that redefined another, the int type of an undeclared parameter; the
+// modifiers in the types they qualify, and the same words as plain names
+// where a name stands.
 TEST_F(ParseTest, CDeclarationChecksKeepReading) {
   struct Case {
     const char* source;
     const char* name;
     const char* text;
+    const char* messages;
   };
   const Case cases[] = {
       {"struct b { int x; };\nstruct d : b { int y; char z; };\nenum { N = sizeof(struct d) };\n", "N",
-       "N#5"},
-      {"struct s { int a = 1; char b; };\nenum { N = __builtin_offsetof(struct s, b) };\n", "N", "N#4"},
-      {"enum a { X = 1 };\nenum b { X = 2 };\nenum { N = X };\n", "N", "N#2"},
-      {"int f(a, b) char *a; { return b; }\n", "b", "b#int"},
+       "N#5", ""},
+      {"struct s { int a = 1; char b; };\nenum { N = __builtin_offsetof(struct s, b) };\n", "N", "N#4",
+       "20@1 Illegal use of =\n"},
+      {"enum a { X = 1 };\nenum b { X = 2 };\nenum { N = X };\n", "N", "N#2",
+       "38@2 Redefinition of symbol X\n"},
+      {"int f(a, b) char *a; { return b; }\n", "b", "b#int", ""},
+      {"int * far q;\n", "q", "q#int *far", ""},
+      {"void (far *fp)(void);\n", "fp", "fp#void (*far)(void)", ""},
+      {"char far *p;\n", "p", "p#char far *", ""},
+      {"int pascal cdecl h(void);\n", "h", "h#int pascal cdecl#void", ""},
+      {"int near, far;\nint interrupt(int x) { return x + near; }\nint v = interrupt(far) * near;\n"
+       "void g(void) { int pascal = near * far; pascal *= 2; }\n",
+       "v", "v#int", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     std::vector<Record> rs = run_text(c.source);
     EXPECT_EQ(text_of(rs, c.name), c.text);
+    EXPECT_EQ(messages, c.messages);
   }
 }
 
