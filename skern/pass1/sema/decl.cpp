@@ -11,6 +11,7 @@ namespace skern1 {
 namespace {
 
 constexpr int kAnsiDeclaratorLevels = 12;
+constexpr int kAnsiExternalIdentifiers = 511;
 constexpr int kMaxDeclaratorDepth = 50;
 
 bool is_type_keyword(Kw k) {
@@ -568,6 +569,13 @@ void Parser::default_value() {
   initializer(nullptr, 0);
 }
 
+// The declarations with `extern` or `static` of a module: C90 promises
+// 511 of them.
+void Parser::count_external_identifier() {
+  if (++external_identifiers_ == kAnsiExternalIdentifiers && !cpp_)
+    messages_.issue(Msg::AnsiLimitExceeded, {"511", "", "external identifiers"});
+}
+
 SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
                                 Symbol& sym) {
   bool fn = types_.skind(type) == TypeKind::Function;
@@ -595,9 +603,11 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
         if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
         else sym.decl_flags |= kDeclLocalStatic;
       }
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     case Kw::Extern:
       if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     default:
       if (fn) return SymbolKind::Function;

@@ -267,6 +267,7 @@ class Parser {
   Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                   bool has_initializer);
   SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
+  void count_external_identifier();
   void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
   void function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx);
   bool nested_function_allowed(DeclContext ctx) const;
@@ -422,6 +423,7 @@ class Parser {
   std::uintptr_t stack_base_ = 0;   // the stack at the module's start
   std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
+  int external_identifiers_ = 0;    // extern and static declarations of the module
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
   std::vector<ControlEntry> control_;     // open loops and switches
   bool unreachable_ = false;        // the last statement cannot complete

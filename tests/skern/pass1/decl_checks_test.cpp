@@ -12,11 +12,15 @@ namespace {
 // the look-alike declarations around them.
 TEST_F(ParseTest, CDeclarationChecks) {
   struct Case {
-    const char* source;
+    std::string source;
     std::vector<std::string> options;
     std::string messages;
   };
   const Case cases[] = {
+      // 793: the 511th extern or static declaration of a C module.
+      {repeated("extern int e;\nstatic int s;\n", 256), {"+e793"},
+       "793@511 ANSI limit of 511 'external identifiers' exceeded -- processing is unaffected\n"},
+      {repeated("extern int e;\n", 510), {"+e793"}, ""},
       // 38: an enumeration constant defined again with another value.
       {"enum a { X = 1, Y };\nenum b { X = 2 };\nenum c { Y = 2 };\n", {},
        "38@2 Redefinition of symbol X\n"},
