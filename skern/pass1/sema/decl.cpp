@@ -643,7 +643,10 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     messages_.issue(Msg::AutoSymbolHasUnusualTypeModifier, {sym->name});
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
-  if ((definition || tentative) && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  // An automatic variable's 0x40 says register: its definition sets the
+  // mark of the other kinds.
+  if ((definition || tentative) && kind != SymbolKind::Type)
+    sym->decl_flags |= kind == SymbolKind::Auto ? kDeclValueFixed : kDeclDefined;
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {

@@ -19,9 +19,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "evaluation_order.h"
 #include "expr.h"
 #include "lexer.h"
 #include "messages.h"
+#include "operator_checks.h"
 #include "options.h"
 #include "pp_tables.h"
 #include "records.h"
@@ -403,6 +405,8 @@ class Parser {
   TypeTable& types_;
   TypeText& text_;
   NodePool nodes_;
+  OperatorChecks checks_;           // the operator checks of expression typing
+  EvaluationOrder order_;           // 564 at assignments and calls
   Lexer* lexer_ = nullptr;
   bool cpp_ = false;
 

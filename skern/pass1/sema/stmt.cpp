@@ -193,7 +193,9 @@ ExprNode* Parser::condition() {
 }
 
 void Parser::if_statement() {
-  if (!condition()) return;
+  ExprNode* c = condition();
+  if (!c) return;
+  checks_.controlling_condition(c, ConditionOf::If);
   bool empty_body = at(TokKind::Semicolon);
   if (empty_body) messages_.issue(Msg::SuspiciousUse721);
   statement();
@@ -222,6 +224,7 @@ void Parser::loop_body(Kw keyword, bool constant_true) {
 void Parser::while_statement() {
   ExprNode* c = condition();
   if (!c) return;
+  checks_.controlling_condition(c, ConditionOf::While);
   loop_body(Kw::While, c->constant() && c->value != 0);
 }
 
@@ -239,6 +242,7 @@ void Parser::do_statement() {
   advance();
   expect(TokKind::LParen, "'('");
   ExprNode* c = full_expression(kAccRead);
+  checks_.controlling_condition(c, ConditionOf::Do);
   bool always = c->constant() && c->value != 0;
   expect(TokKind::RParen, "')'");
   if (!expect(TokKind::Semicolon, "';'")) resync_statement();
@@ -260,6 +264,7 @@ void Parser::for_statement() {
   bool always = true;  // no condition: always true
   if (!at(TokKind::Semicolon)) {
     ExprNode* c = full_expression(kAccRead);
+    checks_.controlling_condition(c, ConditionOf::For);
     always = c->constant() && c->value != 0;
   }
   expect(TokKind::Semicolon, "';'");
