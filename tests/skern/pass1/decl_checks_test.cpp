@@ -150,15 +150,17 @@ TEST_F(ParseTest, GnuDeclarationsInBlocks) {
 }
 
 // -ods: the run's struct, union and enum definitions before the
-// declarations; an unnamed one named by a typedef is written with that
-// name and gives record 50 (tag number, typedef name); one named only by
-// its objects is written with them.
+// declarations, those of library headers left out; an unnamed one named by
+// a typedef is written with that name and gives record 50 (tag number,
+// typedef name); one named only by its objects is written with them.
 TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
   write("t.h", "struct point { int x; int y; };\ntypedef struct { char tag; long n; } item;\n"
                "typedef enum { RED, GREEN = 4, BLUE } colour;\nstruct { int q; } loose;\n");
   write("a.c", "#include \"t.h\"\nstruct point origin;\n");
-  write("b.c", "#include \"t.h\"\nitem first;\ncolour c;\n");
-  std::vector<Record> rs = run({"a.c", "b.c"}, {"-ods(" + dir + "out.od)"});
+  write("b.c", "#include <lib.h>\n#include \"t.h\"\nitem first;\ncolour c;\n");
+  ASSERT_TRUE(plat::make_directory(dir + "inc"));
+  write("inc/lib.h", "struct from_library { int a; };\ntypedef struct { int b; } library_t;\n");
+  std::vector<Record> rs = run({"a.c", "b.c"}, {"-i" + dir + "inc", "-ods(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od"),
             "struct point {int x;int y;};\n"
             "typedef struct {char tag;long n;} item;\n"
@@ -179,9 +181,12 @@ TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
     EXPECT_EQ(defined_on, r.text == "item" ? 2 : 3) << r.text;
   }
   EXPECT_EQ(named, (std::vector<std::string>{"item", "colour"}));
-  rs = run({"a.c", "b.c"}, {"-od(" + dir + "out.od)"});
+  rs = run({"a.c", "b.c"}, {"-i" + dir + "inc", "-od(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od").find("typedef"), std::string::npos);
   for (const Record& r : rs) EXPECT_NE(r.kind, 50);
+  // A line is broken past the width, never right before its end.
+  run({"a.c"}, {"-od10(" + dir + "out.od)"});
+  EXPECT_EQ(read_text(dir + "out.od"), "extern struct \n {int q;} loose;\nextern struct \n point origin;\n");
 }
 
 }  // namespace
