@@ -35,6 +35,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   saved_control.swap(control_);
   bool saved_unreachable = unreachable_;
   unreachable_ = after_noreturn_call_ = false;
+  if (cpp_ && at(TokKind::Colon)) member_initializers();
   if (at(TokKind::LBrace)) {
     advance();
     while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
@@ -139,6 +140,7 @@ void Parser::statement() {
       case Kw::Return: return_statement(); break;
       case Kw::Goto: goto_statement(); break;
       case Kw::Asm: asm_statement(); break;
+      case Kw::Try: try_statement(); break;
       case Kw::Break: case Kw::Continue: {
         bool is_break = t.kw == Kw::Break;
         if (is_break) {
