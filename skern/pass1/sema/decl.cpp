@@ -271,8 +271,10 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   skip_attributes(&d);
   bool name_here = false;
   if (at(TokKind::LParen)) {
+    // A declarator that must have a name opens with '(' only for a nested
+    // declarator: `T (T);` declares an object T of the typedef type T.
     const ParseToken& n = peek();
-    bool nested = n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
+    bool nested = !abstract_allowed || n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
                   (n.kind == TokKind::Identifier &&
                    (n.kw == Kw::Attribute || n.kw == Kw::Cdecl || n.kw == Kw::Stdcall ||
                     (n.kw == Kw::None && !is_typedef_name(n.name()))));
@@ -374,6 +376,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       Declarator pd;
       declarator(pd, true);
       params_.resize(inner);
+      default_value();
       std::int32_t t = apply_declarator(ps.type, pd);
       TypeKind k = types_.skind(t);
       if (k == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
@@ -483,7 +486,12 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     bool function = types_.skind(d.type) == TypeKind::Function;
     if (function && first && first_may_be_definition &&
         (at(TokKind::LBrace) || (d.old_style && starts_declaration()))) {
-      function_definition(ds, d);
+      function_definition(ds, d, ctx);
+      params_.resize(pbase);
+      return;
+    }
+    if (function && first && nested_function_allowed(ctx) && at(TokKind::LBrace)) {
+      function_definition(ds, d, ctx);
       params_.resize(pbase);
       return;
     }
@@ -491,6 +499,14 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       messages_.issue(Msg::OldStyleFunctionDeclarationFunction, {d.text()});
     if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
     bool init = at(TokKind::Assign) && cur().op == Op::None;
+    if (init && !initializer_allowed(ds, function)) {
+      // Nothing can be initialized here: the '=' and what follows it are
+      // read and dropped.
+      messages_.issue(Msg::IllegalUse);
+      advance();
+      initializer(nullptr, 0);
+      init = false;
+    }
     Symbol* s = declare(ds, d, ctx, init, init);
     // An array of unknown size takes its size from the initializer: its
     // record follows the initializer.
@@ -512,6 +528,22 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
   }
 }
 
+// A typedef takes no initializer, nor does a function in C (C++ reads
+// `= 0`, `= default` and `= delete` there).
+bool Parser::initializer_allowed(const DeclSpec& ds, bool function) const {
+  if (ds.storage == Kw::Typedef) return false;
+  return !function || cpp_;
+}
+
+// `= value` after a parameter or a member, where C has no default: 20 in
+// C, and the value is read and dropped.
+void Parser::default_value() {
+  if (!at(TokKind::Assign) || cur().op != Op::None) return;
+  if (!cpp_) messages_.issue(Msg::IllegalUse);
+  advance();
+  initializer(nullptr, 0);
+}
+
 SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
                                 Symbol& sym) {
   bool fn = types_.skind(type) == TypeKind::Function;
@@ -524,7 +556,8 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
     case Kw::Auto:
       if (param) messages_.issue(Msg::InappropriateStorageClass116);
       else if (!block) messages_.issue(Msg::InappropriateStorageClass117);
-      return SymbolKind::Auto;
+      // `auto int inner(int);` declares a nested function ahead.
+      return fn && block && nested_function_allowed(ctx) ? SymbolKind::Function : SymbolKind::Auto;
     case Kw::Register:
       if (!block && !param) messages_.issue(Msg::InappropriateStorageClass117);
       if (fn) messages_.issue(Msg::BadUseRegister);
@@ -572,7 +605,10 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
-  if ((definition || tentative) && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  // An automatic variable's 0x40 says register: its definition sets the
+  // mark of the other kinds.
+  if ((definition || tentative) && kind != SymbolKind::Type)
+    sym->decl_flags |= kind == SymbolKind::Auto ? kDeclValueFixed : kDeclDefined;
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {
@@ -580,7 +616,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   } else if (ctx == DeclContext::File) {
     external = !internal;
   } else if (ctx == DeclContext::Block) {
-    external = !internal && (fn || ds.storage == Kw::Extern);
+    // A nested function (defined here, or declared `auto`) has no linkage.
+    bool nested = fn && (definition || ds.storage == Kw::Auto);
+    external = !internal && !nested && (fn || ds.storage == Kw::Extern);
   }
   if (external) register_external(*sym, kind == SymbolKind::Type);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
@@ -642,13 +680,19 @@ void Parser::declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initial
   record_event(code, sym, line);
 }
 
-void Parser::function_definition(DeclSpec& ds, Declarator& d) {
+// GNU C reads a function definition inside a block as a nested function:
+// a local function with no linkage that sees the enclosing block's names.
+bool Parser::nested_function_allowed(DeclContext ctx) const {
+  return ctx == DeclContext::Block && function_ && !cpp_;
+}
+
+void Parser::function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx) {
   ++counts.functions;
   if (d.old_style) {
     messages_.issue(Msg::OldStyleFunctionDefinitionFunction, {d.text()});
     old_style_parameters(d);
   }
-  Symbol* fn = declare(ds, d, DeclContext::File, true, false);
+  Symbol* fn = declare(ds, d, ctx, true, false);
   if (!fn) {
     skip_balanced();
     return;
@@ -661,8 +705,10 @@ void Parser::function_definition(DeclSpec& ds, Declarator& d) {
   function_body(*fn, d);
 }
 
-// The declarations of an old-style definition's parameters, before '{'.
+// The declarations of an old-style definition's parameters, before '{';
+// a parameter they leave out is an int (938).
 void Parser::old_style_parameters(Declarator& d) {
+  std::vector<bool> declared(static_cast<std::size_t>(d.params_end - d.params_begin), false);
   while (starts_declaration()) {
     DeclSpec ps;
     declaration_specifiers(ps, DeclContext::OldStyleParameter);
@@ -680,6 +726,7 @@ void Parser::old_style_parameters(Declarator& d) {
           p.type = t;
           p.line = pd.line;
           p.is_register = ps.storage == Kw::Register;
+          declared[static_cast<std::size_t>(i - d.params_begin)] = true;
           found = true;
         }
       }
@@ -687,6 +734,11 @@ void Parser::old_style_parameters(Declarator& d) {
       if (!accept(TokKind::Comma)) break;
     }
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+  }
+  for (int i = d.params_begin; i < d.params_end; ++i) {
+    const ParamInfo& p = params_[static_cast<std::size_t>(i)];
+    if (p.name && !declared[static_cast<std::size_t>(i - d.params_begin)])
+      messages_.issue(Msg::ParameterNotExplicitlyDeclared, {p.name});
   }
 }
 

@@ -216,6 +216,7 @@ ExprNode* Parser::expression() {
     advance();
     ExprNode* r = assignment_expression();
     ExprNode* c = node(kOpComma, r ? r->type : 0, e, r);
+    checks_.comma(c);
     if (r && e && e->constant() && r->constant()) {
       c->value = r->value;
       c->flags |= kNodeConstant;
@@ -241,6 +242,8 @@ ExprNode* Parser::assignment_expression() {
   }
   ExprNode* n = node(code, lhs ? lhs->type : 0, lhs, rhs);
   n->flags |= kNodeSideEffects;
+  checks_.assignment(n);
+  order_.assignment(n);
   return n;
 }
 
@@ -264,6 +267,7 @@ ExprNode* Parser::conditional_expression() {
   if (b) n->flags |= b->flags & kNodeSideEffects;
   if (!a) first_arm->flags &= ~kNodeConstant;
   fold(n);
+  checks_.conditional(n);
   return n;
 }
 
@@ -282,6 +286,7 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   std::int32_t lt = value_type(l ? l->type : 0), rt = value_type(r ? r->type : 0);
   bool lp = types_.skind(lt) == TypeKind::Pointer, rp = types_.skind(rt) == TypeKind::Pointer;
   std::int32_t t;
+  std::int32_t common = is_comparison(op) && !lp && !rp ? arithmetic_type(lt, rt) : 0;
   if (is_comparison(op)) {
     t = types_.basic(TypeKind::Int);
   } else if (op == kOpAdd && lp && !rp) {
@@ -303,6 +308,7 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   }
   ExprNode* n = node(op, t, l, r);
   fold(n);
+  checks_.binary(n, common);
   return n;
 }
 
@@ -320,6 +326,7 @@ ExprNode* Parser::unary(std::uint16_t op, ExprNode* e) {
     n->flags |= kNodeSideEffects;
   if (op == kOpDeref) n->flags |= kNodeLvalue;
   fold(n);
+  checks_.unary(n);
   return n;
 }
 
@@ -370,6 +377,7 @@ ExprNode* Parser::cast_expression() {
         c->value = e->value;
         if (e->value == 0) c->flags |= kNodeNullPointer;
       }
+      checks_.cast(c);
       return c;
     }
   }
@@ -444,6 +452,7 @@ ExprNode* Parser::sizeof_expression(bool align) {
     --sizeof_depth_;
     t = e ? e->type : 0;
   }
+  checks_.size_operand(t);
   std::int64_t v = align ? types_.align_of(t) : types_.size_of(t);
   return constant(v, types_.size_type());
 }
@@ -495,6 +504,7 @@ ExprNode* Parser::call(ExprNode* fn) {
     if (!accept(TokKind::Comma)) break;
   }
   expect(TokKind::RParen, "')'");
+  order_.call(n);
   return n;
 }
 
@@ -591,6 +601,7 @@ ExprNode* Parser::primary_expression() {
       advance();
       ExprNode* e = expression();
       expect(TokKind::RParen, "')'");
+      if (e) e->flags |= kNodeParenthesized;
       return e;
     }
     default: break;

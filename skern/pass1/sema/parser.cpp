@@ -41,7 +41,7 @@ const std::unordered_map<std::string_view, const KeywordEntry*>& keyword_map() {
 Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
                SymbolRecordWriter& records, TypeTable& types, TypeText& text)
     : settings_(settings), messages_(messages), symbols_(symbols), records_(records),
-      types_(types), text_(text) {
+      types_(types), text_(text), checks_(settings, messages, types), order_(messages, types) {
   params_.reserve(64);
 }
 
@@ -236,6 +236,7 @@ void Parser::static_assert_declaration() {
 void Parser::parse_module(Lexer& lexer, bool cpp) {
   lexer_ = &lexer;
   cpp_ = cpp;
+  checks_.set_language(cpp);
   head_ = 0;
   ahead_ = 0;
   written_line_ = 0;

@@ -20,9 +20,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "evaluation_order.h"
 #include "expr.h"
 #include "lexer.h"
 #include "messages.h"
+#include "operator_checks.h"
 #include "options.h"
 #include "records.h"
 #include "statements.h"
@@ -255,12 +257,15 @@ class Parser {
   std::int32_t apply_declarator(std::int32_t base, const Declarator& d);
   std::int32_t type_name();
   void declaration(DeclContext ctx);
+  bool initializer_allowed(const DeclSpec& ds, bool function) const;
+  void default_value();
   void init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_definition);
   Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                   bool has_initializer);
   SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
   void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
-  void function_definition(DeclSpec& ds, Declarator& d);
+  void function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx);
+  bool nested_function_allowed(DeclContext ctx) const;
   void old_style_parameters(Declarator& d);
   void initializer(Symbol* target, std::int32_t type);
   int brace_initializer(std::int32_t type);
@@ -276,6 +281,10 @@ class Parser {
   Scope* definition_scope(Symbol& tag, TypeKind kind);
   void struct_body(Symbol& tag, TypeKind kind);
   void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
+  void member_storage_check(const DeclSpec& ds);
+  void anonymous_member_check(TypeKind k);
+  void member_type_checks(std::string_view name, std::int32_t type, TypeKind aggregate);
+  void c_base_clause();
   void closing_brace_line_check();
   void inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_inline);
   bool prototype_conflict(const Symbol& earlier, const Symbol& sym);
@@ -284,7 +293,7 @@ class Parser {
   void size_typedef_check(std::string_view name, std::int32_t type);
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
-  void reenter_enumerators(Symbol& tag);
+  void enum_body_again(Symbol& tag);
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -404,6 +413,8 @@ class Parser {
   TypeTable& types_;
   TypeText& text_;
   NodePool nodes_;
+  OperatorChecks checks_;           // the operator checks of expression typing
+  EvaluationOrder order_;           // 564 at assignments and calls
   Lexer* lexer_ = nullptr;
   bool cpp_ = false;
 

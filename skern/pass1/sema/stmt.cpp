@@ -268,10 +268,12 @@ void Parser::constant_condition(const ExprNode* c, const char* keyword) {
 
 void Parser::if_statement() {
   open_indentation();
-  if (!condition("if")) {
+  ExprNode* c = condition("if");
+  if (!c) {
     close_indentation();
     return;
   }
+  checks_.controlling_condition(c, ConditionOf::If);
   bool empty_body = at(TokKind::Semicolon);
   if (empty_body) messages_.issue(Msg::SuspiciousUse721);
   statement();
@@ -302,7 +304,10 @@ void Parser::loop_body(Kw keyword, bool constant_true) {
 void Parser::while_statement() {
   open_indentation();
   ExprNode* c = condition("while");
-  if (c) loop_body(Kw::While, c->constant() && c->value != 0);
+  if (c) {
+    checks_.controlling_condition(c, ConditionOf::While);
+    loop_body(Kw::While, c->constant() && c->value != 0);
+  }
   close_indentation();
 }
 
@@ -321,6 +326,7 @@ void Parser::do_statement() {
   }
   ExprNode* c = condition("while");
   if (!c) return;
+  checks_.controlling_condition(c, ConditionOf::Do);
   bool always = c->constant() && c->value != 0;
   if (!expect(TokKind::Semicolon, "';'")) resync_statement();
   flow_.unreachable = always && !entry.left_by_break;
@@ -349,6 +355,7 @@ void Parser::for_statement() {
     if (!at(TokKind::Semicolon)) {
       ExprNode* c = full_expression(kAccRead);
       constant_condition(c, "for");
+      checks_.controlling_condition(c, ConditionOf::For);
       always = c->constant() && c->value != 0;
     }
     expect(TokKind::Semicolon, "';'");

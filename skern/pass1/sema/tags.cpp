@@ -148,6 +148,7 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   TypeKind kind = kw == Kw::Union ? TypeKind::Union : TypeKind::Struct;
   long line = 0;
   std::string name = tag_head(line);
+  if (!cpp_ && at(TokKind::Colon)) c_base_clause();
   bool body = at(TokKind::LBrace);
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
   if (!body && name.empty()) {
@@ -171,6 +172,17 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
     records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), tag_kind_of(kind), line);
   }
   return tag->type;
+}
+
+// `struct d : b {` in C: base classes are C++ (149); the clause is passed
+// over to the body.
+void Parser::c_base_clause() {
+  messages_.issue(Msg::CincConstructFoundCCode, {"base class"});
+  while (!at(TokKind::LBrace) && !at(TokKind::Semicolon) && !at(TokKind::RBrace) &&
+         !at(TokKind::End)) {
+    if (at(TokKind::LParen) || at(TokKind::LBracket)) skip_balanced();
+    else advance();
+  }
 }
 
 // The member scope a definition fills: the tag's own while it is not yet
@@ -255,25 +267,66 @@ std::int32_t Parser::small_signed_bit_field(std::int32_t type, std::int64_t widt
   return type;
 }
 
+// A storage class on a member: C has none there (149); `static` and
+// `typedef` are C++'s, any other is ignored (1513).
+void Parser::member_storage_check(const DeclSpec& ds) {
+  if (ds.storage == Kw::None) return;
+  if (!cpp_) messages_.issue(Msg::CincConstructFoundCCode, {"storage class within struct"});
+  if (ds.storage != Kw::Static && ds.storage != Kw::Typedef) messages_.issue(Msg::StorageClassIgnored);
+}
+
+// An anonymous struct or union member: C reads it under +fan; a union
+// without the flag is taken as one all the same (658), a struct is 19.
+void Parser::anonymous_member_check(TypeKind k) {
+  if (cpp_ || settings_.on(Flag::fan)) return;
+  if (k == TypeKind::Union) messages_.issue(Msg::AnonymousUnionAssumedUseFlagFan);
+  else messages_.issue(Msg::UselessDeclaration);
+}
+
+// Checks of an ordinary (not bit-field) member when its struct is defined:
+// a member that takes no space (43, 1501 in C++), and the note on a plain
+// int member of a struct (935). An array of unknown size is the flexible
+// array member of C99.
+void Parser::member_type_checks(std::string_view name, std::int32_t type, TypeKind aggregate) {
+  TypeKind k = types_.skind(type);
+  bool flexible = k == TypeKind::Array && types_.at(types_.strip(type))->extra == 0;
+  bool function = k == TypeKind::Function;
+  if (types_.size_of(type) == 0 && !flexible && !(cpp_ && function)) {
+    if (cpp_) messages_.issue(Msg::DataMemberHasZeroSize, {name});
+    else messages_.issue(Msg::VacuousTypeVariable, {name});
+  }
+  if (aggregate != TypeKind::Struct) return;
+  // Through qualifiers, not through a typedef name.
+  std::int32_t t = type;
+  for (const TypeRecord* r = types_.at(t); r && r->kind == TypeKind::Qual && !(r->qual & kQualTypedefCopy);
+       r = types_.at(t))
+    t = r->base;
+  TypeKind plain = types_.kind(t);
+  if (plain == TypeKind::Int || plain == TypeKind::UnsignedInt) messages_.issue(Msg::IntWithinStruct);
+}
+
 void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
-  (void)kind;
   DeclSpec ds;
   if (!declaration_specifiers(ds, DeclContext::Member)) {
     syntax_error("a member declaration");
     resync_declaration();
     return;
   }
-  if (accept(TokKind::Semicolon)) {
-    // A member without a declarator: an anonymous struct or union.
+  member_storage_check(ds);
+  if (at(TokKind::Semicolon)) {
+    // A member without a declarator: an anonymous struct or union. Its
+    // messages stand at the ';'.
     TypeKind k = types_.skind(ds.type);
     Scope* inner = symbols_.class_scope(types_.member_scope_slot(ds.type));
     if (ds.tag && ds.tag_body && (k == TypeKind::Struct || k == TypeKind::Union) && inner &&
         (inner->flags & kScopeAnonymous)) {
+      anonymous_member_check(k);
       Symbol* p = symbols_.add_anonymous_member(members, inner, ds.type);
       if (p) p->value = static_cast<std::int32_t>(layout.ordinary(types_.size_of(ds.type), types_.align_of(ds.type)));
     } else {
       messages_.issue(Msg::UselessDeclaration);
     }
+    advance();
     return;
   }
   for (;;) {
@@ -298,9 +351,11 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       offset = layout.bit_field(unit, static_cast<std::uint32_t>(width), types_.align_of(type));
       type = types_.bit_field(type, static_cast<std::uint32_t>(width));
     } else {
+      if (d.name_len) member_type_checks(d.text(), type, kind);
       offset = layout.ordinary(types_.size_of(type), types_.align_of(type));
     }
     skip_attributes();
+    default_value();
     if (d.name_len) {
       Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
       if (m) {
@@ -344,8 +399,7 @@ std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   if (body) {
     ds.tag_body = true;
     if (reuse_definition(*tag, TypeKind::Enum) && symbols_.class_scope(types_.member_scope_slot(tag->type))) {
-      skip_balanced();
-      reenter_enumerators(*tag);
+      enum_body_again(*tag);
     } else {
       enum_body(*tag);
     }
@@ -386,7 +440,8 @@ void Parser::enum_body(Symbol& tag) {
 }
 
 // An enumerator in the enumeration's scope, and its copy in the current
-// ordinary scope (whose records stand for the first).
+// ordinary scope (whose records stand for the first). With no scope only
+// the copy is made, with its own value.
 Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                                  std::int32_t type, long line) {
   symbols_.declare_at(line);
@@ -399,11 +454,17 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
     symbols_.append_member(members, m);
   }
   Symbol* copy = symbols_.find(symbols_.current_ordinary, name, LookupMode::FindOrCreate);
-  if (copy && m) {
-    copy->kind = SymbolKind::EnumConstant;
-    copy->value = m->value;
-    copy->type = type;
-    copy->decl_flags |= kDeclValueFixed;
+  if (!copy || (members && !m)) return m;
+  std::int32_t own = m ? m->value : value;
+  if (copy->kind == SymbolKind::EnumConstant && (copy->decl_flags & kDeclValueFixed) && copy->value != own)
+    messages_.issue(Msg::RedefinitionSymbol38, {copy->name});
+  else if (copy->kind != SymbolKind::None)
+    set_kind(*copy, SymbolKind::EnumConstant);
+  copy->kind = SymbolKind::EnumConstant;
+  copy->value = own;
+  copy->type = type;
+  copy->decl_flags |= kDeclValueFixed;
+  if (m) {
     symbols_.share_number(*copy, *m);
     copy->aux = m;
     copy->aux_tag = kAuxRecordAs;
@@ -411,15 +472,39 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
   return m;
 }
 
-void Parser::reenter_enumerators(Symbol& tag) {
+// The body of an enumeration an earlier module defined at this file and
+// line: each enumerator must come in the same order with the same value
+// (else 113, and this module keeps its own values).
+void Parser::enum_body_again(Symbol& tag) {
   Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  if (!members) return;
-  for (std::int32_t slot = members->first_member; slot;) {
-    Symbol* m = members->symbol(slot);
-    if (!m) break;
-    enter_enumerator(members, m->name, m->value, tag.type, m->decl_line);
-    slot = m->next_member;
+  std::int32_t expected = members ? members->first_member : 0;
+  bool consistent = true;
+  advance();  // '{'
+  std::int64_t value = 0;
+  while (at(TokKind::Identifier) && cur().kw == Kw::None) {
+    std::string name(cur().name());
+    long line = cur().line;
+    advance();
+    skip_attributes();
+    if (at(TokKind::Assign) && cur().op == Op::None) {
+      advance();
+      value = constant_expression();
+    }
+    Symbol* m = expected ? members->symbol(expected) : nullptr;
+    bool same = m && m->name && name == m->name && m->value == static_cast<std::int32_t>(value);
+    if (!same && consistent) {
+      messages_.issue(Msg::InconsistentEnumDeclaration);
+      consistent = false;
+    }
+    enter_enumerator(same ? members : nullptr, name, static_cast<std::int32_t>(value), tag.type, line);
+    if (m) expected = m->next_member;
+    ++value;
+    if (!accept(TokKind::Comma)) break;
+    if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
   }
+  if (expected && consistent) messages_.issue(Msg::InconsistentEnumDeclaration);
+  closing_brace_line_check();
+  if (!expect(TokKind::RBrace, "'}'")) resync_declaration();
 }
 
 // 52 (54, 56, 144) for the tag, 32 or 16 for each member, 53 (...) at the end.

@@ -168,9 +168,16 @@ std::string TypeText::tag_text(std::int32_t type, bool keyword) const {
   }
   if (!members) return out + "UnKnown";
   if (!(members->flags & kScopeAnonymous)) return out + members->name();
-  if (tag_depth >= kMaxTagDepth) return out + "{...}";
+  return out + member_list_text(type);
+}
+
+std::string TypeText::member_list_text(std::int32_t type) const {
+  const TypeRecord* t = types_.at(types_.strip(type));
+  const Scope* members = t && is_tag(t->kind) ? symbols_.class_scope(t->base) : nullptr;
+  if (!members) return "{}";
+  if (tag_depth >= kMaxTagDepth) return "{...}";
   ++tag_depth;
-  out.push_back('{');
+  std::string out = "{";
   std::int64_t expected = 0;
   bool first = true;
   for (std::int32_t slot = members->first_member; slot;) {
