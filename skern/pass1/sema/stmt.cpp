@@ -53,6 +53,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   flow_.control_base = control_.size();
   flow_.indent_base = indents_.size();
   settings_.unreachable = false;  // said before the body: no point of it
+  if (cpp_ && at(TokKind::Colon)) member_initializers();
   if (at(TokKind::LBrace)) {
     advance();
     while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
@@ -400,18 +401,14 @@ void Parser::try_statement() {
 // The parameter of a handler: an automatic variable of the handler's block.
 void Parser::handler_parameter() {
   DeclSpec ds;
-  if (!declaration_specifiers(ds, DeclContext::Parameter)) return;
+  if (!declaration_specifiers(ds, DeclContext::Block)) return;
+  std::size_t base = params_.size();
   Declarator d;
   declarator(d, true);
+  d.type = apply_declarator(ds.type, d);
+  params_.resize(base);
   if (!d.name_len) return;
-  std::int32_t t = apply_declarator(ds.type, d);
-  symbols_.declare_at(d.line, d.file);
-  Symbol* s = symbols_.find(symbols_.current_ordinary, d.text(), LookupMode::CreateUnique);
-  sync_position();
-  if (!s) return;
-  s->kind = SymbolKind::Auto;
-  s->type = t;
-  record_event(kRecObjectDef, *s, d.line);
+  if (Symbol* s = declare(ds, d, DeclContext::Block, true, false)) declaration_event(*s, ds, false, d.line);
 }
 
 void Parser::goto_statement() {
