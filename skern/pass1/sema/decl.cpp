@@ -11,6 +11,7 @@ namespace skern1 {
 namespace {
 
 constexpr int kAnsiDeclaratorLevels = 12;
+constexpr int kAnsiExternalIdentifiers = 511;
 constexpr int kMaxDeclaratorDepth = 50;
 
 bool is_type_keyword(Kw k) {
@@ -20,19 +21,6 @@ bool is_type_keyword(Kw k) {
     case Kw::Complex: case Kw::Struct: case Kw::Union: case Kw::Enum: case Kw::Class:
     case Kw::Typeof: case Kw::Int128: case Kw::Float128: case Kw::Float32: case Kw::Float64:
     case Kw::VaList: case Kw::AutoType:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool is_specifier_keyword(Kw k) {
-  if (is_type_keyword(k)) return true;
-  switch (k) {
-    case Kw::Typedef: case Kw::Extern: case Kw::Static: case Kw::Auto: case Kw::Register:
-    case Kw::ThreadLocal: case Kw::Inline: case Kw::Noreturn: case Kw::Const: case Kw::Volatile:
-    case Kw::Restrict: case Kw::Atomic: case Kw::Alignas: case Kw::Attribute: case Kw::Extension:
-    case Kw::Cdecl: case Kw::Stdcall: case Kw::Fastcall:
       return true;
     default:
       return false;
@@ -50,8 +38,23 @@ bool is_storage_keyword(Kw k) {
 
 }  // namespace
 
+bool is_specifier_keyword(Kw k) {
+  if (is_type_keyword(k)) return true;
+  switch (k) {
+    case Kw::Typedef: case Kw::Extern: case Kw::Static: case Kw::Auto: case Kw::Register:
+    case Kw::ThreadLocal: case Kw::Inline: case Kw::Noreturn: case Kw::Const: case Kw::Volatile:
+    case Kw::Restrict: case Kw::Atomic: case Kw::Alignas: case Kw::Attribute: case Kw::Extension:
+    case Kw::Cdecl: case Kw::Stdcall: case Kw::Fastcall:
+    case Kw::Virtual: case Kw::Explicit: case Kw::Mutable: case Kw::Friend: case Kw::Constexpr:
+    case Kw::Typename: case Kw::Decltype:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Symbol* Parser::typedef_symbol(std::string_view name) const {
-  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name);
+  Symbol* s = cpp_ ? cxx_type_symbol(name) : symbols_.lookup(symbols_.current_ordinary, name);
   return s && (s->kind == SymbolKind::Type || s->kind == SymbolKind::ClassTemplate) ? s : nullptr;
 }
 
@@ -60,6 +63,8 @@ bool Parser::is_typedef_name(std::string_view name) const { return typedef_symbo
 // Does the current token begin a declaration (in a block, a for, a cast)?
 bool Parser::starts_declaration() {
   const ParseToken& t = cur();
+  if (cpp_ && (t.is(TokKind::ColonColon) || (t.kind == TokKind::Identifier && peek().is(TokKind::ColonColon))))
+    return qualified_type_ahead(nullptr, nullptr) > 0;
   if (t.kind != TokKind::Identifier) return false;
   if (t.kw == Kw::Extension) {
     const ParseToken& n = peek();
@@ -67,6 +72,7 @@ bool Parser::starts_declaration() {
                                             (n.kw == Kw::None && is_typedef_name(n.name())));
   }
   if (t.kw != Kw::None) return is_specifier_keyword(t.kw) || t.kw == Kw::StaticAssert;
+  if (modifier_here()) return true;
   if (!is_typedef_name(t.name())) return false;
   return !peek().is(TokKind::Colon);  // a label that has a typedef's name
 }
@@ -132,23 +138,53 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
   int base = 0, signs = 0, unsigneds = 0, shorts = 0, longs = 0;
   std::int32_t named = 0;
   std::uint32_t qual = 0;
+  bool memory_model = false, early_reported = false;
   auto set_base = [&](int k) {
     if (base || named) messages_.issue(Msg::ConflictingTypes);
     base = k;
     ds.type_given = true;
   };
+  // A type after near, far or huge needs +fem.
+  auto type_follows = [&] {
+    if (!memory_model || early_reported || settings_.on(Flag::fem)) return;
+    messages_.issue(Msg::TypeAppearsAfterModifierUseFem);
+    early_reported = true;
+  };
   for (;;) {
     const ParseToken& t = cur();
+    if (cpp_ && !ds.type_given && !base && !named && !signs && !unsigneds && !shorts && !longs &&
+        (t.is(TokKind::ColonColon) || (t.kind == TokKind::Identifier && t.kw == Kw::None &&
+                                       peek().is(TokKind::ColonColon)))) {
+      // A qualified type name (N::T, C::Inner, ::T); anything else
+      // qualified is the declarator's name.
+      Symbol* q = nullptr;
+      int n = qualified_type_ahead(&named, &q);
+      if (n <= 0) break;
+      for (int i = 0; i < n; ++i) advance();
+      if (q) type_symbol_used(*q, t.line);
+      ds.type_given = ds.any = true;
+      continue;
+    }
     if (t.kind != TokKind::Identifier) break;
     Kw kw = t.kw;
     if (kw == Kw::None) {
+      if (std::uint32_t m = modifier_here()) {
+        std::uint32_t bits = read_modifier(m);
+        memory_model |= (bits & kQualMemoryModel) != 0;
+        qual |= bits;
+        ds.any = true;
+        continue;
+      }
       // A typedef name, unless a type has been given: then it is the
       // declarator's name.
       if (ds.type_given || base || named || signs || unsigneds || shorts || longs) break;
       Symbol* td = typedef_symbol(t.name());
       if (!td) break;
+      if (cpp_ && constructor_ahead()) break;  // C(...): a constructor's name
+      type_follows();
       named = td->value ? td->value : td->type;
-      if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
+      if (cpp_) type_symbol_used(*td, t.line);
+      else if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
       ds.type_given = ds.any = true;
       advance();
       continue;
@@ -156,6 +192,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
     if (!is_specifier_keyword(kw)) break;
     if (is_soft_keyword(kw) && (ds.type_given || base || named)) break;
     ds.any = true;
+    if (is_type_keyword(kw)) type_follows();
     if (is_storage_keyword(kw)) {
       if (ds.storage != Kw::None) messages_.issue(Msg::TooManyStorageClassSpecifiers);
       else if (ds.type_given && kw != Kw::Typedef) messages_.issue(Msg::StorageClassSpecifiedAfterType);
@@ -218,7 +255,11 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
         ds.type_given = true;
         break;
       }
-      case Kw::Typeof:
+      case Kw::Virtual: case Kw::Explicit: case Kw::Mutable: case Kw::Friend: case Kw::Constexpr:
+      case Kw::Typename:
+        cxx_specifier(ds);
+        break;
+      case Kw::Typeof: case Kw::Decltype:
         if (base || named) messages_.issue(Msg::ConflictingTypes);
         named = typeof_specifier();
         ds.type_given = true;
@@ -237,7 +278,8 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
 
 // '*' with its qualifiers, repeated.
 void Parser::pointer_part(DeclOp* ops, int& nops) {
-  while (cur().is_op(Op::Mul)) {
+  while (cur().is_op(Op::Mul) || (cpp_ && member_pointer_part(ops, nops))) {
+    if (!cur().is_op(Op::Mul)) continue;  // a reference or member pointer was read
     advance();
     std::uint32_t q = 0;
     for (;;) {
@@ -249,6 +291,9 @@ void Parser::pointer_part(DeclOp* ops, int& nops) {
       else if (k == Kw::Restrict || k == Kw::Atomic || k == Kw::Extension) {
       } else if (k == Kw::Attribute) {
         skip_attributes();
+        continue;
+      } else if (std::uint32_t m = modifier_here()) {
+        q |= read_modifier(m);
         continue;
       } else {
         break;
@@ -267,7 +312,11 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   DeclOp ptrs[kMaxDeclOps];
   int nptrs = 0;
   skip_attributes(&d);
+  // `(far *fp)`: a modifier before the first '*' is that pointer's.
+  std::uint32_t lead = 0;
+  while (std::uint32_t m = modifier_here()) lead |= read_modifier(m);
   pointer_part(ptrs, nptrs);
+  if (nptrs > 0) ptrs[0].qual |= lead;
   skip_attributes(&d);
   bool name_here = false;
   if (at(TokKind::LParen)) {
@@ -277,12 +326,16 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
     bool nested = !abstract_allowed || n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
                   (n.kind == TokKind::Identifier &&
                    (n.kw == Kw::Attribute || n.kw == Kw::Cdecl || n.kw == Kw::Stdcall ||
-                    (n.kw == Kw::None && !is_typedef_name(n.name()))));
+                    (n.kw == Kw::None && !is_typedef_name(n.name())))) ||
+                  (cpp_ && (n.is_op(Op::And) || n.is_op(Op::AndAnd) || n.is(TokKind::ColonColon) ||
+                            (n.kind == TokKind::Identifier && peek_at(2).is(TokKind::ColonColon))));
     if (nested) {
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
     }
+  } else if (cpp_ && cxx_declarator_name(d)) {
+    name_here = true;
   } else if (at(TokKind::Identifier) && (cur().kw == Kw::None || is_soft_keyword(cur().kw))) {
     std::string_view n = cur().name();
     std::memcpy(d.name, n.data(), n.size());
@@ -329,9 +382,12 @@ void Parser::declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int firs
       if (!expect(TokKind::RBracket, "']'")) return;
       if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Array, 0, dim};
     } else if (at(TokKind::LParen)) {
+      // C++: T x(args) initializes x, it declares no function.
+      if (cpp_ && i == 0 && direct_init_allowed_ && !parameter_list_ahead()) return;
       advance();
       std::int32_t list = parameter_list(d, i == 0);
       if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Function, 0, list};
+      if (cpp_) function_qualifiers(d);
     } else {
       return;
     }
@@ -413,6 +469,8 @@ std::int32_t Parser::apply_declarator(std::int32_t base, const Declarator& d) {
       case TypeKind::Pointer: t = types_.pointer_to(t, op.qual); if (op.qual) t = types_.qualified(t, op.qual); break;
       case TypeKind::Array: t = types_.array_of(t, static_cast<std::uint32_t>(op.extra)); break;
       case TypeKind::Function: t = types_.function_of(t, op.extra); break;
+      case TypeKind::Reference: t = types_.reference_to(t); break;
+      case TypeKind::PtrToMem: t = types_.member_pointer(t, op.extra); break;
       default: break;
     }
   }
@@ -438,6 +496,11 @@ void Parser::declaration(DeclContext ctx) {
   ++counts.declarations;
   DeclSpec ds;
   bool have = declaration_specifiers(ds, ctx);
+  if (!have && cpp_ && constructor_ahead()) {  // C::C(...), C::~C(), operator T()
+    ds.type = types_.basic(TypeKind::Void);
+    init_declarators(ds, ctx, ctx == DeclContext::File);
+    return;
+  }
   if (!have) {
     // A declarator without specifiers: at file level a function defaults
     // to int; anything else is dropped.
@@ -471,7 +534,9 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
   for (bool first = true;; first = false) {
     std::size_t pbase = params_.size();
     Declarator d;
+    direct_init_allowed_ = cpp_ && (ctx == DeclContext::File || ctx == DeclContext::Block);
     declarator(d, false);
+    direct_init_allowed_ = false;
     if (!d.name_len) {
       syntax_error("an identifier");
       params_.resize(pbase);
@@ -485,7 +550,8 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     d.type = apply_declarator(ds.type, d);
     bool function = types_.skind(d.type) == TypeKind::Function;
     if (function && first && first_may_be_definition &&
-        (at(TokKind::LBrace) || (d.old_style && starts_declaration()))) {
+        (at(TokKind::LBrace) || (d.old_style && starts_declaration()) ||
+         (cpp_ && (at(TokKind::Colon) || at_kw(Kw::Try))))) {
       function_definition(ds, d, ctx);
       params_.resize(pbase);
       return;
@@ -507,14 +573,19 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       initializer(nullptr, 0);
       init = false;
     }
-    Symbol* s = declare(ds, d, ctx, init, init);
+    bool direct = cpp_ && !function && (at(TokKind::LParen) || at(TokKind::LBrace));
+    if (cpp_) reference_initialization_check(d, ds, ctx, init || direct);
+    Symbol* s = declare(ds, d, ctx, init || direct, init || direct);
+    if (s && cpp_) no_data_members_check(*s, ds, ctx);
     // An array of unknown size takes its size from the initializer: its
     // record follows the initializer.
     bool sized_by_init = init && types_.skind(d.type) == TypeKind::Array &&
                          types_.at(types_.strip(d.type))->extra == 0;
     if (s && !sized_by_init) declaration_event(*s, ds, init, d.line);
     params_.resize(pbase);
-    if (init) {
+    if (direct) {
+      direct_initializer(d.type);
+    } else if (init) {
       advance();
       initializer(s, d.type);
       if (s && sized_by_init) {
@@ -544,6 +615,13 @@ void Parser::default_value() {
   initializer(nullptr, 0);
 }
 
+// The declarations with `extern` or `static` of a module: C90 promises
+// 511 of them.
+void Parser::count_external_identifier() {
+  if (++external_identifiers_ == kAnsiExternalIdentifiers && !cpp_)
+    messages_.issue(Msg::AnsiLimitExceeded, {"511", "", "external identifiers"});
+}
+
 SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
                                 Symbol& sym) {
   bool fn = types_.skind(type) == TypeKind::Function;
@@ -564,16 +642,20 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
       sym.decl_flags |= kDeclRegister;
       return fn ? SymbolKind::Function : SymbolKind::Auto;
     case Kw::Static:
-      if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block)
-        messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
+      if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block) {
+        if (sym.member_of) messages_.issue(Msg::StaticMemberGlobalCannotRedefined, {sym.name});
+        else messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
+      }
       sym.decl_flags |= kDeclStatic;
       if (block) {
         if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
         else sym.decl_flags |= kDeclLocalStatic;
       }
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     case Kw::Extern:
       if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     default:
       if (fn) return SymbolKind::Function;
@@ -583,6 +665,7 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
 
 Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                         bool has_initializer) {
+  if (cpp_ && (d.qualifier || d.global_qualified)) return declare_qualified(ds, d, definition);
   Scope* scope = symbols_.current_ordinary;
   symbols_.declare_at(d.line, d.file);
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
@@ -590,25 +673,36 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (!sym) return nullptr;
   bool fresh = sym->kind == SymbolKind::None;
   SymbolKind kind = storage_kind(ds, d.type, ctx, *sym);
-  bool fn = kind == SymbolKind::Function;
   if (fresh) {
     sym->kind = kind;
     sym->type = d.type;
   } else {
-    set_kind(*sym, kind);
+    set_kind(*sym, kind, true);
+    kind = sym->kind;  // a typedef name and an object do not turn into each other
     merge_type(*sym, d.type, definition);
   }
+  bool fn = kind == SymbolKind::Function;
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (!fresh && fn) inline_agreement(*sym, *sym, ds.is_inline);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
+  if (cpp_ && linkage_c_) sym->member_flags |= kMemberCLinkage;
   if (ds.storage == Kw::Extern && !fn && kind != SymbolKind::Type) extern_of_incomplete_check(d.type);
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
+  if (kind == SymbolKind::Auto && ctx == DeclContext::Block &&
+      (types_.qualifiers(d.type) & kQualMemoryModel))
+    messages_.issue(Msg::AutoSymbolHasUnusualTypeModifier, {sym->name});
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
   // An automatic variable's 0x40 says register: its definition sets the
   // mark of the other kinds.
   if ((definition || tentative) && kind != SymbolKind::Type)
     sym->decl_flags |= kind == SymbolKind::Auto ? kDeclValueFixed : kDeclDefined;
+  // C++: a const object at file level without a storage class is internal.
+  if (cpp_ && ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage == Kw::None &&
+      (types_.qualifiers(d.type) & kQualConst)) {
+    sym->decl_flags |= kDeclStatic;
+    sym->member_flags |= kMemberConstInternal;
+  }
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {
@@ -702,7 +796,8 @@ void Parser::function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx) {
   r.decl_file = d.file ? d.file->number : r.decl_file;
   r.decl_line = static_cast<std::int32_t>(d.line);
   record_event(kRecFunctionDef, *fn, d.line);
-  function_body(*fn, d);
+  if (cpp_) member_function_body(*fn, d);
+  else function_body(*fn, d);
 }
 
 // The declarations of an old-style definition's parameters, before '{';
@@ -754,7 +849,9 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
-  if (e && sizeof_depth_ == 0) walk(e, kAccRead);
+  // A reference is bound to its initializer's object.
+  bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
+  if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);
   // An array of unknown size takes its size from a string.
   if (target && e && types_.skind(type) == TypeKind::Array && types_.at(types_.strip(type))->extra == 0 &&
       types_.skind(e->type) == TypeKind::Array) {

@@ -480,6 +480,8 @@ ExprNode* Parser::postfix_tail(ExprNode* e) {
       case TokKind::LParen: e = call(e); break;
       case TokKind::Dot: e = member(e, false); break;
       case TokKind::Arrow: e = member(e, true); break;
+      case TokKind::DotStar: e = member_pointer_selection(e, false); break;
+      case TokKind::ArrowStar: e = member_pointer_selection(e, true); break;
       case TokKind::Inc: advance(); e = unary(kOpPostInc, e); break;
       case TokKind::Dec: advance(); e = unary(kOpPostDec, e); break;
       default: return e;
@@ -492,6 +494,7 @@ ExprNode* Parser::call(ExprNode* fn) {
   std::int32_t ft = fn ? types_.strip(fn->type) : 0;
   if (types_.kind(ft) == TypeKind::Pointer) ft = types_.strip(types_.target(ft));
   std::int32_t rt = types_.kind(ft) == TypeKind::Function ? types_.target(ft) : types_.basic(TypeKind::Int);
+  if (cpp_) rt = unreferenced(rt);
   ExprNode* n = node(kOpCall, rt, fn);
   n->flags |= kNodeSideEffects;
   ExprNode* last = fn;
@@ -514,15 +517,22 @@ ExprNode* Parser::member(ExprNode* object, bool arrow) {
   if (arrow) t = types_.target(value_type(t));
   Symbol* m = nullptr;
   ExprNode* leaf = node(kOpName, 0);
-  if (at(TokKind::Identifier)) {
+  if (cpp_ && at(TokKind::Tilde) && peek().is(TokKind::Identifier)) {  // p->~C()
+    advance();
+    std::string name = "~" + std::string(cur().name());
+    Scope* members = class_scope_of(t);
+    if (members) m = symbols_.find(members, name, LookupMode::LookupOnly);
+    advance();
+  } else if (at(TokKind::Identifier)) {
     Scope* members = symbols_.class_scope(types_.member_scope_slot(t));
-    if (members) m = symbols_.lookup(members, cur().name(), kSearchStartOnly | kSearchAnonymous);
+    if (members && cpp_) m = class_member_lookup(members, cur().name(), false, nullptr);
+    else if (members) m = symbols_.lookup(members, cur().name(), kSearchStartOnly | kSearchAnonymous);
     advance();
   } else {
     syntax_error("a member name");
   }
   leaf->symbol = m;
-  leaf->type = m ? m->type : 0;
+  leaf->type = m ? (cpp_ ? unreferenced(m->type) : m->type) : 0;
   ExprNode* n = node(arrow ? kOpArrow : kOpDot, leaf->type, object, leaf);
   n->symbol = m;
   n->flags |= kNodeLvalue;
@@ -530,6 +540,11 @@ ExprNode* Parser::member(ExprNode* object, bool arrow) {
 }
 
 ExprNode* Parser::primary_expression() {
+  if (cpp_) {
+    bool handled = false;
+    ExprNode* e = cxx_primary(&handled);
+    if (handled) return e;
+  }
   const ParseToken& t = cur();
   switch (t.kind) {
     case TokKind::Identifier:
@@ -621,7 +636,9 @@ ExprNode* Parser::primary_expression() {
 ExprNode* Parser::name_expression() {
   std::string_view name = cur().name();
   long line = cur().line;
-  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous);
+  Symbol* s = cpp_ ? symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous | kSearchCompanionTags,
+                                     lookup_class())
+                   : symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous);
   bool call_follows = peek().is(TokKind::LParen);
   if (!s && param_list_begin_ >= 0) {
     // An earlier parameter of the prototype being read (a variable array
@@ -648,20 +665,11 @@ ExprNode* Parser::name_expression() {
   advance();
   if (!s) return constant(0, types_.basic(TypeKind::Int));
   if (s->kind == SymbolKind::Type) {
+    if (cpp_ && (at(TokKind::LParen) || at(TokKind::LBrace))) return functional_cast(*s);
     messages_.issue(Msg::SymbolTypedefedUsedExpression, {s->name, location_of(*s)});
     return constant(0, s->type);
   }
-  ExprNode* n = node(kOpName, s->type);
-  n->symbol = s;
-  n->line = static_cast<std::int32_t>(line);
-  if (s->kind == SymbolKind::EnumConstant) {
-    n->value = s->value;
-    n->flags |= kNodeConstant | (s->value == 0 ? kNodeNullPointer : 0u);
-    n->type = types_.basic(TypeKind::Int);
-  } else {
-    n->flags |= kNodeLvalue;
-  }
-  return n;
+  return name_node(s, line);
 }
 
 // A function the compiler predeclares: in the file scope, no records.

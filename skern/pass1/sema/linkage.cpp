@@ -30,15 +30,25 @@ std::string Parser::location_of(const Symbol& sym) const {
   return s;
 }
 
-void Parser::set_kind(Symbol& sym, SymbolKind kind) {
+// With `typedef_semantics` (a declaration in the ordinary scope), a change
+// to or from a typedef name is 623 and the symbol keeps its kind.
+void Parser::set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics) {
   if (sym.kind == kind) {
     if (kind == SymbolKind::Auto && symbols_.block_depth() > 0)
       messages_.issue(Msg::Redeclared18, {sym.name, "auto vs. auto", location_of(sym)});
     return;
   }
-  if (sym.kind != SymbolKind::None)
-    messages_.issue(Msg::RedefiningStorageClassSymbol36,
-                    {sym.name, location_of(sym), symbol_kinds_text(kind, sym.kind)});
+  if (sym.kind == SymbolKind::None) {
+    sym.kind = kind;
+    return;
+  }
+  bool typedef_change = typedef_semantics && (kind == SymbolKind::Type || sym.kind == SymbolKind::Type);
+  std::string where = location_of(sym), kinds = symbol_kinds_text(kind, sym.kind);
+  if (typedef_change) {
+    messages_.issue(Msg::RedefiningStorageClassSymbol623, {sym.name, where, kinds});
+    return;
+  }
+  messages_.issue(Msg::RedefiningStorageClassSymbol36, {sym.name, where, kinds});
   sym.kind = kind;
 }
 
@@ -94,10 +104,15 @@ bool Parser::prototype_conflict(const Symbol& earlier, const Symbol& sym) {
 void Parser::register_external(Symbol& local, bool typedef_name) {
   Scope* lk = symbols_.linker;
   if (!lk || !local.name) return;
-  Symbol* x = symbols_.find(lk, local.name, LookupMode::LookupOnly);
+  std::string name = linker_name(local.name);
+  // The declaration's linkage: every name of C, and in C++ those in extern "C".
+  bool c_here = !cpp_ || linkage_c_;
+  Symbol* x = symbols_.find(lk, name, LookupMode::LookupOnly);
+  if (x && cpp_ && !(local.decl_flags & (kDeclLibrary | kDeclImplicit)))
+    linkage_agreement(*x, c_here, typedef_name, local.name);
   if (!x) {
     symbols_.handed_number = local.number;
-    x = symbols_.find(lk, local.name, LookupMode::FindOrCreate);
+    x = symbols_.find(lk, name, LookupMode::FindOrCreate);
     symbols_.handed_number = 0;
     if (!x) return;
     x->kind = local.kind;
@@ -107,6 +122,7 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
     x->decl_line = local.decl_line;
     x->decl_flags = local.decl_flags;
     x->member_flags = local.member_flags;
+    if (c_here) x->member_flags |= kMemberCLinkage;
     local.usage_flags |= kUseSharedNumber;
     x->usage_flags |= local.usage_flags & kUsePublished;
   } else if (&record_symbol(local) != x) {
@@ -139,7 +155,8 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
 // differently.
 void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
   Scope* xt = symbols_.xtag;
-  Symbol* x = xt ? symbols_.find(xt, local.name, LookupMode::LookupOnly) : nullptr;
+  std::string name = tag_linker_name(local.name);
+  Symbol* x = xt ? symbols_.find(xt, name, LookupMode::LookupOnly) : nullptr;
   if (x && types_.kind(x->type) != kind) {
     messages_.issue(Msg::InconsistentUseTag781, {type_kind_name(static_cast<int>(kind)), local.name});
     x = nullptr;
@@ -156,7 +173,7 @@ void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
     }
     if (!xt) return;
     symbols_.handed_number = local.number;
-    x = symbols_.find(xt, local.name, LookupMode::FindOrCreate);
+    x = symbols_.find(xt, name, LookupMode::FindOrCreate);
     symbols_.handed_number = 0;
     if (!x) return;
     x->kind = SymbolKind::Type;

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,7 +27,9 @@
 #include "messages.h"
 #include "operator_checks.h"
 #include "options.h"
+#include "pp_tables.h"
 #include "records.h"
+#include "statements.h"
 #include "symbol_records.h"
 #include "symbols.h"
 #include "type_text.h"
@@ -100,6 +104,36 @@ enum class Kw : std::uint8_t {
   Cdecl,
   Stdcall,
   Fastcall,
+  // C++
+  Namespace,
+  Using,
+  Public,
+  Private,
+  Protected,
+  Virtual,
+  Friend,
+  Operator,
+  This,
+  New,
+  Delete,
+  True,
+  False,
+  Nullptr,
+  Explicit,
+  Mutable,
+  StaticCast,
+  DynamicCast,
+  ConstCast,
+  ReinterpretCast,
+  Typename,
+  Template,
+  Try,
+  Catch,
+  Throw,
+  Constexpr,
+  Noexcept,
+  Decltype,
+  Typeid,
 };
 
 // A token kept for look-ahead: the lexer's token points into its line
@@ -118,12 +152,18 @@ struct ParseToken {
   FileEntry* file = nullptr;
   int column = 0;
   int first_column = 0;
+  long written_line = 0;      // the line the token is written on (a macro's name)
+  int indent = 0;             // indentation of the line the token is written on
+  bool line_start = false;    // the first token written on its line
   char text[kMaxIdent + 1] = {};
 
   std::string_view name() const { return {text, len}; }
   bool is(TokKind k) const { return kind == k; }
   bool is_op(Op o) const { return kind == TokKind::Operator && op == o; }
 };
+
+// Keywords that may begin or continue declaration specifiers.
+bool is_specifier_keyword(Kw k);
 
 // Where a declaration stands.
 enum class DeclContext : std::uint8_t { File, Block, Parameter, Member, OldStyleParameter };
@@ -140,6 +180,10 @@ struct DeclSpec {
   bool implicit_int = false;  // only modifiers or storage: int
   Symbol* tag = nullptr;      // the tag a struct/union/enum specifier named
   bool tag_body = false;      // the specifier had a body
+  // C++ function specifiers.
+  bool is_virtual = false;
+  bool is_explicit = false;
+  bool is_friend = false;
 };
 
 // One derivation of a declarator, from the name outwards.
@@ -163,9 +207,17 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// C++: the symbol is a struct, union, class or enum tag (a C++ type name).
+constexpr std::uint32_t kDeclTagName = 0x200000;
+// Class-member flags of C++ members.
+constexpr std::uint32_t kMemberConstructor = 0x08;
+constexpr std::uint32_t kMemberDestructor = 0x10;
+constexpr std::uint32_t kMemberVirtual = 0x20;
 // Auxiliary record tag: aux is the symbol whose records stand for this one
 // (the cross-module symbol, the enumerator of the enumeration's scope).
 constexpr std::uint16_t kAuxRecordAs = 2;
+// Auxiliary record tag: aux is the member Scope of a namespace.
+constexpr std::uint16_t kAuxNamespaceScope = 3;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -181,20 +233,53 @@ struct Declarator {
   bool has_params = false;
   bool old_style = false;     // an identifier list
   bool noreturn = false;      // __attribute__((noreturn))
+  // C++: the class or namespace that qualifies the name (A::b), and what
+  // the name is.
+  Scope* qualifier = nullptr;
+  bool global_qualified = false;  // ::b
+  bool constructor = false;       // C() or ~C(): no return type
+  bool destructor = false;
+  bool conversion = false;        // operator T()
+  std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
+  bool pure = false;              // = 0
+  std::int32_t conversion_type = 0;  // the type a conversion function converts to
 
   std::string_view text() const { return {name, name_len}; }
 };
 
-// Counts the parser keeps for the benchmark and the tests.
-// One open loop or switch of the body being read.
-struct ControlEntry {
-  Kw keyword;                 // Do, For, While, Switch
-  bool constant_true = false; // the loop's condition is always true
-  bool left_by_break = false;
-  bool has_case = false;
-  bool has_default = false;
+// C++ access of a member or a base: private 1, protected 2, public 6.
+enum : int { kAccessPrivate = 1, kAccessProtected = 2, kAccessPublic = 6 };
+
+// One base class of a class.
+struct BaseEntry {
+  std::int32_t type;          // the base's class type
+  int access;
+  bool is_virtual;
+  Symbol* tag;                // its tag's cross-module symbol, for the records
 };
 
+// What a C++ class keeps beside its member scope (the scope's class_info).
+struct ClassInfo {
+  std::vector<BaseEntry> bases;
+  std::vector<Symbol*> friend_functions;
+  std::vector<Symbol*> friend_classes;
+  Scope* outer = nullptr;     // the class this one is nested in
+  Symbol* tag = nullptr;      // the class's tag (its cross-module symbol)
+  bool has_data = false;      // a non-static data member, or a base that has one
+};
+
+// A member function body read inside its class: its tokens, analysed once
+// the outermost class being defined is complete.
+struct PendingBody {
+  Symbol* fn;
+  Scope* cls;
+  long line;                  // the declarator's
+  FileEntry* file;
+  std::vector<ParamInfo> params;
+  std::vector<ParseToken> tokens;
+};
+
+// Counts the parser keeps for the benchmark and the tests.
 struct ParseCounts {
   long declarations = 0;
   long functions = 0;
@@ -220,11 +305,15 @@ class Parser {
   ParseCounts counts;
   // Names files in message texts (the file of a symbol's declaration).
   FileTable* files = nullptr;
+  // The reserved words in force: the memory-model and calling-convention
+  // words among them are read as modifiers.
+  const ReservedWordTable* reserved_words = nullptr;
 
  private:
   // ---------------------------------------------------------- parser.cpp
   const ParseToken& cur() const { return ring_[head_]; }
-  const ParseToken& peek();
+  const ParseToken& peek() { return peek_at(1); }
+  const ParseToken& peek_at(int k);  // the k-th token after the current one (k < kRing)
   void advance();
   bool at(TokKind k) const { return cur().kind == k; }
   bool at_kw(Kw k) const { return cur().kind == TokKind::Identifier && cur().kw == k; }
@@ -265,6 +354,7 @@ class Parser {
   Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                   bool has_initializer);
   SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
+  void count_external_identifier();
   void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
   void function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx);
   bool nested_function_allowed(DeclContext ctx) const;
@@ -272,6 +362,10 @@ class Parser {
   void initializer(Symbol* target, std::int32_t type);
   int brace_initializer(std::int32_t type);
   void typedef_declared(Symbol& sym, std::int32_t type);
+
+  // ------------------------------------------------------- modifiers.cpp
+  std::uint32_t modifier_here();
+  std::uint32_t read_modifier(std::uint32_t modifier);
 
   // ------------------------------------------------------------ tags.cpp
   std::string tag_head(long& line);
@@ -305,7 +399,7 @@ class Parser {
   void register_external(Symbol& local, bool typedef_name);
   void register_tag(Symbol& local, TypeKind kind, int anonymous);
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
-  void set_kind(Symbol& sym, SymbolKind kind);
+  void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
   Symbol& record_symbol(Symbol& sym) const;
 
@@ -363,22 +457,110 @@ class Parser {
   void while_statement();
   void do_statement();
   void for_statement();
-  void switch_statement();
-  void case_label();
-  void return_statement();
   void goto_statement();
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
   void asm_statement();
-  ExprNode* condition();
+  void try_statement();
+  void handler_parameter();
+  bool attribute_statement();
+  ExprNode* condition(const char* keyword);
+  void constant_condition(const ExprNode* c, const char* keyword);
   // Reachability: before a statement (527 when the point cannot be
   // reached), and whether a full expression statement ends the flow (a
   // call of a function that does not return).
   void check_reachable(bool exempt);
   bool ends_flow() const;
-  void discarded_result();
+  void take_unreachable_mark();
   void loop_body(Kw keyword, bool constant_true);
   ControlEntry* innermost(bool switch_only);
+
+  // ------------------------------------------------- switch_statement.cpp
+  void switch_statement();
+  void case_label();
+  void case_value(ControlEntry& sw, const ExprNode& low, std::int64_t high);
+  void switch_end(const ControlEntry& sw);
+  std::int32_t enumeration_of(std::int32_t type) const;
+
+  // ------------------------------------------------------ return_mode.cpp
+  void return_statement();
+  void body_return_mode(ReturnMode mode, bool at_end = false);
+  void call_return_mode(const ExprNode* call, std::uint32_t f);
+  std::string location_at(int file, long line) const;
+
+  // ------------------------------------------------------ indentation.cpp
+  void check_indentation(bool equal_column_allowed);
+  void open_indentation();
+  void close_indentation();
+
+  // ------------------------------------------------------- cxx_decl.cpp
+  bool cxx_specifier(DeclSpec& ds);
+  Symbol* cxx_type_symbol(std::string_view name) const;
+  Symbol* injected_class_name(Symbol* s) const;
+  Scope* lookup_class() const;
+  Scope* scope_named_by(Symbol* s) const;
+  Symbol* name_in(Scope* in, std::string_view name);
+  int qualified_type_ahead(std::int32_t* type, Symbol** named, int start = 0);
+  const ParseToken& token_at(int k) { return k == 0 ? cur() : peek_at(k); }
+  Scope* qualifier_prefix(bool* global);
+  bool constructor_ahead();
+  bool cxx_declarator_name(Declarator& d);
+  void operator_name(Declarator& d);
+  void set_declarator_name(Declarator& d, std::string_view name, long line, FileEntry* file);
+  bool member_pointer_part(DeclOp* ops, int& nops);
+  void function_qualifiers(Declarator& d);
+  Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
+  void namespace_definition();
+  void using_declaration();
+  void linkage_specification();
+  void template_declaration();
+  void linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
+                         std::string_view name);
+  std::string linker_name(std::string_view name) const;
+  std::string tag_linker_name(std::string_view name) const;
+  ExprNode* name_node(Symbol* s, long line);
+  void reference_initialization_check(const Declarator& d, const DeclSpec& ds, DeclContext ctx,
+                                      bool has_initializer);
+  void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
+  void member_function_body(Symbol& fn, const Declarator& d);
+  bool parameter_list_ahead();
+  void direct_initializer(std::int32_t type);
+
+  // -------------------------------------------------------- classes.cpp
+  ClassInfo* class_info(Scope* cls);
+  Scope* class_scope_of(std::int32_t type) const;
+  Symbol* class_member_lookup(Scope* cls, std::string_view name, bool outer, Scope** found_in,
+                              int depth = 0);
+  void begin_class(Symbol& tag, Scope* members, struct Layout& layout);
+  void base_clause(Scope* members, bool is_class, struct Layout& layout);
+  void end_class(Symbol& tag, Scope* members);
+  bool class_member_special(Scope* members);
+  void friend_declaration(Scope* members);
+  int cxx_member(Scope* members, DeclSpec& ds, Declarator& d, std::int32_t type);
+  void data_member_declared(Scope* members, Symbol& m);
+  void type_symbol_used(Symbol& s, long line);
+  Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
+                          std::int32_t type);
+  void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void replay_pending_bodies();
+  void member_initializers();
+  void class_definition_records(Symbol& tag);
+  Scope* enumerator_scope() const;
+  Scope* nested_tag_scope() const;
+  Symbol* cxx_tag_lookup(std::string_view name) const;
+
+  // ------------------------------------------------------- cxx_expr.cpp
+  ExprNode* cxx_primary(bool* handled);
+  ExprNode* qualified_name_expression();
+  ExprNode* this_expression();
+  ExprNode* new_expression();
+  ExprNode* delete_expression();
+  ExprNode* cxx_cast();
+  ExprNode* functional_cast(Symbol& type_symbol);
+  ExprNode* member_pointer_selection(ExprNode* object, bool arrow);
+  ExprNode* call_of(Symbol* fn, ExprNode* args, std::int32_t type);
+  std::int32_t unreferenced(std::int32_t t) const;
+  void predeclare_allocation();
 
   // Called where the parser recurses (an operand, a statement, a block, a
   // brace initializer, a member list, a parameter list, typeof, a node of
@@ -401,11 +583,13 @@ class Parser {
   Lexer* lexer_ = nullptr;
   bool cpp_ = false;
 
-  static constexpr int kRing = 4;
+  static constexpr int kRing = 16;
   ParseToken ring_[kRing];
   int head_ = 0;
   int ahead_ = 0;                   // tokens read beyond the current one
   unsigned tokens_ = 0;
+  long written_line_ = 0;           // the line the last token read is written on
+  const FileEntry* written_file_ = nullptr;
 
   std::vector<ParamInfo> params_;   // parameters of the declarators being read
   long param_list_begin_ = -1;      // first parameter of the list being read
@@ -418,14 +602,32 @@ class Parser {
   std::uintptr_t stack_base_ = 0;   // the stack at the module's start
   std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
+  int external_identifiers_ = 0;    // extern and static declarations of the module
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
   std::vector<ControlEntry> control_;     // open loops and switches
-  bool unreachable_ = false;        // the last statement cannot complete
-  bool unreachable_reported_ = false;  // 527 given for the current stretch
-  bool after_noreturn_call_ = false;// ... because it called a function that does not return
+  std::vector<CaseRange> cases_;          // the cases of the open enumeration switches
+  std::vector<IndentEntry> indents_;      // open control statements
+  FlowState flow_;
+  // Return modes by cross-module function symbol, for the run.
+  std::unordered_map<const Symbol*, ReturnNote> return_notes_;
   ExprNode last_value_{};           // root of the last full expression
   Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
+
+  // C++ context.
+  std::vector<Scope*> class_stack_;  // the classes being defined, innermost last
+  std::vector<int> access_stack_;    // the current access in each of them
+  Scope* member_class_ = nullptr;    // class of the member function whose body is read
+  bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  bool linkage_c_ = false;           // inside extern "C"
+  std::string name_prefix_;          // "N::" inside namespace N: the linker names
+  std::vector<PendingBody> pending_bodies_;
+  const std::vector<ParseToken>* replay_ = nullptr;  // tokens read instead of the lexer's
+  std::size_t replay_pos_ = 0;
+  std::vector<std::unique_ptr<ClassInfo>> class_infos_;
+  std::vector<Scope*> namespace_scopes_;  // this module's namespace scopes, in creation order
+  Symbol* operator_new_ = nullptr;
+  Symbol* operator_delete_ = nullptr;
 };
 
 }  // namespace skern1

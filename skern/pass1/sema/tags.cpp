@@ -2,6 +2,7 @@
 // their layout (no padding, shared bit-field units), enumerators, and the
 // definition records. A definition read again from the same file and line
 // by a later module reuses the type made the first time.
+#include "layout.h"
 #include "parser.h"
 
 namespace skern1 {
@@ -17,54 +18,6 @@ TagKind tag_kind_of(TypeKind k) {
 }
 
 }  // namespace
-
-// The state of a struct or union layout while its members are read.
-struct Layout {
-  TypeKind kind;
-  std::uint32_t offset = 0;
-  std::uint32_t unit = 0;       // size of the open bit-field run, 0 none
-  std::uint32_t used_bits = 0;
-  std::uint8_t align = 1;
-  std::uint32_t largest = 0;    // union size
-  std::uint32_t bits_per_byte = 8;
-
-  void close_run() {
-    if (unit) offset += unit;
-    unit = 0;
-    used_bits = 0;
-  }
-  void grow_union(std::uint32_t size) { largest = size > largest ? size : largest; }
-  // An ordinary member of `size` bytes: its offset.
-  std::uint32_t ordinary(std::uint32_t size, std::uint8_t a) {
-    if (a > align) align = a;
-    if (kind == TypeKind::Union) {
-      grow_union(size);
-      return 0;
-    }
-    close_run();
-    std::uint32_t at = offset;
-    offset += size;
-    return at;
-  }
-  // A bit field of `width` bits in a unit of `size` bytes: its offset.
-  std::uint32_t bit_field(std::uint32_t size, std::uint32_t width, std::uint8_t a) {
-    if (a > align) align = a;
-    if (kind == TypeKind::Union) {
-      grow_union(size);
-      return 0;
-    }
-    if (unit != size || width == 0 || used_bits + width > size * bits_per_byte) close_run();
-    if (width == 0) return offset;
-    unit = size;
-    std::uint32_t at = offset;
-    used_bits += width;
-    return at;
-  }
-  std::uint32_t end() {
-    close_run();
-    return kind == TypeKind::Union ? largest : offset;
-  }
-};
 
 std::string Parser::anonymous_tag_name(long line) const {
   // Built from the file the tag is written in, its line and the column of
@@ -90,11 +43,12 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
     name = anon;
   }
   Symbol* local = nullptr;
-  Scope* where = symbols_.current_tag;
+  Scope* where = cpp_ && (defining || forward) ? nested_tag_scope() : symbols_.current_tag;
   if (defining || forward) {
-    local = symbols_.find(symbols_.current_tag, name, LookupMode::LookupOnly);
+    local = symbols_.find(where, name, LookupMode::LookupOnly);
   } else {
-    local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
+    if (cpp_) local = cxx_tag_lookup(name);
+    if (!local) local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
     if (!local && function_) {
       messages_.issue(Msg::TagNotPreviouslySeenAssumedFile, {name});
       where = symbols_.file_tag;
@@ -112,6 +66,7 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
   if (!local) return nullptr;
   local->kind = SymbolKind::Type;
   local->decl_line = static_cast<std::int32_t>(line);
+  if (cpp_) local->decl_flags |= kDeclTagName;
   register_tag(*local, kind, anonymous ? 1 : 0);
   return local;
 }
@@ -130,7 +85,9 @@ bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
 // `line` is the name's line, else the keyword's.
 std::string Parser::tag_head(long& line) {
   line = cur().line;
+  bool is_enum = at_kw(Kw::Enum);
   advance();
+  if (cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct))) advance();  // a scoped enumeration
   skip_attributes();
   std::string name;
   if (at(TokKind::Identifier) && cur().kw == Kw::None) {
@@ -149,7 +106,7 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   long line = 0;
   std::string name = tag_head(line);
   if (!cpp_ && at(TokKind::Colon)) c_base_clause();
-  bool body = at(TokKind::LBrace);
+  bool body = at(TokKind::LBrace) || (cpp_ && at(TokKind::Colon) && !peek().is(TokKind::Colon));
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
   if (!body && name.empty()) {
     syntax_error("'{'");
@@ -164,8 +121,12 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   ds.tag = tag;
   if (body) {
     ds.tag_body = true;
-    if (reuse_definition(*tag, kind)) skip_balanced();
-    else struct_body(*tag, kind);
+    if (reuse_definition(*tag, kind)) {
+      while (cpp_ && !at(TokKind::LBrace) && !at(TokKind::End) && !at(TokKind::Semicolon)) advance();  // bases
+      skip_balanced();
+    } else {
+      struct_body(*tag, kind);
+    }
     skip_attributes();
   } else if (!forward) {
     compare_with_cross_module_tag(*tag);
@@ -221,23 +182,31 @@ void Parser::struct_body(Symbol& tag, TypeKind kind) {
   }
   if (++struct_depth_ == kAnsiStructNesting + 1 && !cpp_)
     messages_.issue(Msg::AnsiLimitExceeded, {"15", "", "levels of nested structures"});
-  advance();  // '{'
   Layout layout;
   layout.kind = kind;
   layout.bits_per_byte = static_cast<std::uint32_t>(settings_.size(Size::b));
+  if (cpp_) begin_class(tag, members, layout);
+  if (!expect(TokKind::LBrace, "'{'")) {
+    --struct_depth_;
+    if (cpp_) end_class(tag, members);
+    return;
+  }
   while (!at(TokKind::RBrace) && !at(TokKind::End)) {
     if (accept(TokKind::Semicolon)) continue;
     if (at_kw(Kw::StaticAssert)) {
       static_assert_declaration();
       continue;
     }
+    if (cpp_ && class_member_special(members)) continue;
     member_declaration(members, kind, layout);
   }
   --struct_depth_;
   std::uint32_t size = layout.end();
+  if (cpp_ && size == 0) size = 1;  // an empty C++ class
   types_.complete_aggregate(tag.type, size, layout.align);
   definition_records(tag, kind);
   closing_brace_line_check();
+  if (cpp_) end_class(tag, members);
   expect(TokKind::RBrace, "'}'");
 }
 
@@ -307,7 +276,12 @@ void Parser::member_type_checks(std::string_view name, std::int32_t type, TypeKi
 
 void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
   DeclSpec ds;
-  if (!declaration_specifiers(ds, DeclContext::Member)) {
+  bool have = declaration_specifiers(ds, DeclContext::Member);
+  if (cpp_ && !ds.type_given && constructor_ahead()) {  // C(...), ~C(), operator T()
+    ds.type = types_.basic(TypeKind::Void);
+    have = true;
+  }
+  if (!have) {
     syntax_error("a member declaration");
     resync_declaration();
     return;
@@ -323,7 +297,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       anonymous_member_check(k);
       Symbol* p = symbols_.add_anonymous_member(members, inner, ds.type);
       if (p) p->value = static_cast<std::int32_t>(layout.ordinary(types_.size_of(ds.type), types_.align_of(ds.type)));
-    } else {
+    } else if (!(cpp_ && ds.tag)) {  // C++: a nested type
       messages_.issue(Msg::UselessDeclaration);
     }
     advance();
@@ -335,6 +309,14 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
     if (!at(TokKind::Colon)) declarator(d, true);
     params_.resize(pbase);
     std::int32_t type = apply_declarator(ds.type, d);
+    if (cpp_) {
+      int handled = cxx_member(members, ds, d, type);
+      if (handled == 2) return;  // a member function's body was read
+      if (handled == 1) {
+        if (accept(TokKind::Comma)) continue;
+        break;
+      }
+    }
     std::uint32_t offset;
     if (accept(TokKind::Colon)) {
       bool ok = false;
@@ -355,7 +337,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       offset = layout.ordinary(types_.size_of(type), types_.align_of(type));
     }
     skip_attributes();
-    default_value();
+    if (!cpp_) default_value();  // C++ reads a member's initializer with the member
     if (d.name_len) {
       Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
       if (m) {
@@ -370,6 +352,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
           m->member_of = members->self.type;
           m->decl_flags |= kDeclValueFixed;
           symbols_.append_member(members, m);
+          if (cpp_) data_member_declared(members, *m);
           if (members->count == kAnsiMembers + 1 && !cpp_)
             messages_.issue(Msg::AnsiLimitExceeded, {"127", "", "structure members"});
         }
@@ -453,7 +436,7 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
     m->decl_flags |= kDeclValueFixed;
     symbols_.append_member(members, m);
   }
-  Symbol* copy = symbols_.find(symbols_.current_ordinary, name, LookupMode::FindOrCreate);
+  Symbol* copy = symbols_.find(enumerator_scope(), name, LookupMode::FindOrCreate);
   if (!copy || (members && !m)) return m;
   std::int32_t own = m ? m->value : value;
   if (copy->kind == SymbolKind::EnumConstant && (copy->decl_flags & kDeclValueFixed) && copy->value != own)
@@ -509,6 +492,10 @@ void Parser::enum_body_again(Symbol& tag) {
 
 // 52 (54, 56, 144) for the tag, 32 or 16 for each member, 53 (...) at the end.
 void Parser::definition_records(Symbol& tag, TypeKind kind) {
+  if (cpp_ && kind != TypeKind::Enum) {
+    class_definition_records(tag);
+    return;
+  }
   Symbol& r = record_symbol(tag);
   TagKind tk = tag_kind_of(kind);
   if (!records_.write_symbol_record(kRecStructBegin, r, tk, r.decl_line)) return;

@@ -115,6 +115,9 @@ std::string TypeText::type_text(std::int32_t type, std::string_view declarator) 
       case TypeKind::Reference:
         d = assemble("&$A$M$s$T", {d}, q);
         break;
+      case TypeKind::PtrToMem:
+        d = assemble("$s::*$A$M$s$T", {tag_text(t->extra, false), d}, q);
+        break;
       case TypeKind::Array: {
         std::string dim = t->extra ? std::to_string(t->extra) : std::string();
         d = assemble("$p[$s]", {d, dim});
