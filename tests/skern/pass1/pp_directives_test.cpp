@@ -100,6 +100,10 @@ TEST_F(PpModule, ConditionalsAndTheirMessages) {
       {"division by zero", "#if 1 / 0\nno\n#endif\n", "", {54}},
       {"macro that expands to no operand", "#define E\n#if E == 1\nno\n#elif E\nno\n#endif\n", "",
        {26, 26}},
+      {"a comment in a skipped region hides its # lines",
+       "#if 0\n/* Compilers may object to\n   #if defined A && A (x)\n*/\n#endif\nafter\n", "after\n", {}},
+      {"skipped literals and lone quotes",
+       "#if 0\nchar *s = \"/*\";\ndon't /* x\n#endif */\n#endif\nok\n", "ok\n", {}},
       {"skipped division not evaluated", "#if 0\n#if 1/0\n#endif\n#elif 0 && 1/0\n#endif\n", "", {}},
       {"nine levels", "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\nd\n"
                       "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n",
