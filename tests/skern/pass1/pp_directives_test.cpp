@@ -139,6 +139,10 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
        "\"p \\\"q\\\"\" x1\n", {}},
       {"undef", "#define A 1\n#undef A\nA\n", "A\n", {}},
       {"fixed date and time", "__DATE__ __TIME__\n", "\"Mmm dd yyyy\" \"hh:mm:ss\"\n", {}},
+      {"a version stringized through two macros",
+       "#define MAJ 1\n#define MIN 9\n#define VER MAJ.MIN.4\n#define Q(s) #s\n#define XQ(s) Q(s)\n"
+       "XQ(VER) VER XQ(MAJ+ +MIN)\n",
+       "\"1.9.4\" 1 . 9 .4 \"1+ +9\"\n", {}},
       {"counter counts per module", "#define NEXT __COUNTER__\n__COUNTER__ NEXT __COUNTER__\n", "0 1 2\n", {}},
       {"counter starts again", "#ifdef __COUNTER__\n__COUNTER__\n#endif\n", "0\n", {}},
       {"no paste across an expansion", "#define M -\n-M\n", "- -\n", {}},
