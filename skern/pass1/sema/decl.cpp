@@ -702,6 +702,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
+  if (e) convert(e, type, kConvInitialization, target);
   if (e && sizeof_depth_ == 0) walk(e, kAccRead);
   // An array of unknown size takes its size from a string.
   if (target && e && types_.skind(type) == TypeKind::Array && types_.at(types_.strip(type))->extra == 0 &&

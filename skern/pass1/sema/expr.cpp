@@ -44,11 +44,6 @@ constexpr BuiltinEntry kBuiltins[] = {
 #undef SK_BUILTIN
 };
 
-bool builtin_prefix(std::string_view name) {
-  return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
-         name.substr(0, 9) == "__atomic_";
-}
-
 // The names a function body has predeclared: static const char arrays
 // holding the function's name (gcc's spellings included; glibc's assert
 // uses __PRETTY_FUNCTION__).
@@ -62,6 +57,11 @@ bool is_comparison(std::uint16_t op) {
 }
 
 }  // namespace
+
+bool is_builtin_name(std::string_view name) {
+  return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
+         name.substr(0, 9) == "__atomic_";
+}
 
 const char* operator_name(std::uint16_t op) {
   switch (op) {
@@ -220,6 +220,7 @@ ExprNode* Parser::expression() {
       c->value = r->value;
       c->flags |= kNodeConstant;
     }
+    track_bits(c);
     e = c;
   }
   return e;
@@ -238,6 +239,8 @@ ExprNode* Parser::assignment_expression() {
       if (b.op == op) code = static_cast<std::uint16_t>(b.code + kOpCompound);
     if (types_.skind(lhs->type) == TypeKind::Pointer && (op == Op::Add || op == Op::Sub))
       code = op == Op::Add ? kOpPtrAddAssign : kOpPtrSubAssign;
+  } else if (lhs) {
+    convert(rhs, lhs->type, kConvAssignment, lhs->op == kOpName ? lhs->symbol : nullptr);
   }
   ExprNode* n = node(code, lhs ? lhs->type : 0, lhs, rhs);
   n->flags |= kNodeSideEffects;
@@ -264,6 +267,7 @@ ExprNode* Parser::conditional_expression() {
   if (b) n->flags |= b->flags & kNodeSideEffects;
   if (!a) first_arm->flags &= ~kNodeConstant;
   fold(n);
+  track_bits(n);
   return n;
 }
 
@@ -303,6 +307,8 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   }
   ExprNode* n = node(op, t, l, r);
   fold(n);
+  binary_conversions(n);
+  track_bits(n);
   return n;
 }
 
@@ -320,6 +326,7 @@ ExprNode* Parser::unary(std::uint16_t op, ExprNode* e) {
     n->flags |= kNodeSideEffects;
   if (op == kOpDeref) n->flags |= kNodeLvalue;
   fold(n);
+  track_bits(n);
   return n;
 }
 
@@ -370,6 +377,7 @@ ExprNode* Parser::cast_expression() {
         c->value = e->value;
         if (e->value == 0) c->flags |= kNodeNullPointer;
       }
+      track_bits(c);
       return c;
     }
   }
@@ -495,6 +503,7 @@ ExprNode* Parser::call(ExprNode* fn) {
     if (!accept(TokKind::Comma)) break;
   }
   expect(TokKind::RParen, "')'");
+  check_call(n);
   return n;
 }
 
@@ -570,7 +579,11 @@ ExprNode* Parser::primary_expression() {
       return n;
     }
     case TokKind::Char: case TokKind::WideChar: {
-      ExprNode* n = constant(static_cast<std::int64_t>(t.int_value), types_.basic(TypeKind::Int));
+      auto v = static_cast<std::int64_t>(t.int_value);
+      // A one-character constant has the value of a plain char.
+      if (t.kind == TokKind::Char && v >= 0x80 && v <= 0xff && types_.plain_char_kind() == TypeKind::Char)
+        v -= 0x100;
+      ExprNode* n = constant(v, types_.basic(TypeKind::Int));
       advance();
       return n;
     }
@@ -631,7 +644,7 @@ ExprNode* Parser::name_expression() {
     return node(kOpConstant, types_.array_of(elem, static_cast<std::uint32_t>(length + 1)));
   }
   if (!s) {
-    if (builtin_prefix(name)) s = builtin_function(name);
+    if (is_builtin_name(name)) s = builtin_function(name);
     if (!s) s = call_follows ? implicit_function(name, line) : undeclared_identifier(name, line);
   }
   advance();
@@ -687,7 +700,7 @@ Symbol* Parser::builtin_function(std::string_view name) {
 // function returning int, with 718 (1055 in C++) and the implicit
 // declaration record.
 Symbol* Parser::implicit_function(std::string_view name, long line) {
-  bool builtin = builtin_prefix(name);
+  bool builtin = is_builtin_name(name);
   if (!builtin || reported_builtins_.insert(std::string(name)).second) {
     if (cpp_) messages_.issue(Msg::UndeclaredAssumedReturnInt1055, {name});
     else messages_.issue(Msg::UndeclaredAssumedReturnInt718, {name});
@@ -789,10 +802,11 @@ ExprNode* Parser::statement_expression() {
   return n;
 }
 
-ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma) {
+ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma, const ConversionTarget* target) {
   ++counts.expressions;
   NodePool::Mark m = nodes_.mark();
   ExprNode* e = comma ? expression() : assignment_expression();
+  if (e && target) convert(e, target->type, target->context, target->symbol);
   if (e && sizeof_depth_ == 0) walk(e, root_flags);
   last_value_ = e ? *e : ExprNode{};
   last_call_ = e && e->op == kOpCall && e->first && e->first->op == kOpName ? e->first->symbol : nullptr;
