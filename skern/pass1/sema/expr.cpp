@@ -58,6 +58,10 @@ bool is_comparison(std::uint16_t op) {
 
 }  // namespace
 
+// The value of a builtin function's symbol whose result is the type its
+// first argument points to.
+constexpr std::int32_t kBuiltinPointeeResult = 'g';
+
 bool is_builtin_name(std::string_view name) {
   return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
          name.substr(0, 9) == "__atomic_";
@@ -156,7 +160,9 @@ void Parser::fold(ExprNode* n) const {
   ExprNode* b = a ? a->next : nullptr;
   if (!a || !a->constant() || (n->op >= 0x200 && n->op != kOpCond && (!b || !b->constant()))) return;
   std::int64_t x = a->value, y = b ? b->value : 0, r = 0;
-  bool uns = kind_attributes(static_cast<int>(types_.skind(n->type))) & kAttrUnsigned;
+  // A comparison compares in its operands' common type, not in its int result.
+  std::int32_t compared = is_comparison(n->op) && b ? arithmetic_type(a->type, b->type) : n->type;
+  bool uns = kind_attributes(static_cast<int>(types_.skind(compared))) & kAttrUnsigned;
   auto ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
   switch (n->op) {
     case kOpNegate: r = static_cast<std::int64_t>(0 - ux); break;
@@ -503,6 +509,11 @@ ExprNode* Parser::call(ExprNode* fn) {
     if (!accept(TokKind::Comma)) break;
   }
   expect(TokKind::RParen, "')'");
+  // An atomic builtin yields a value of the type its first argument points to.
+  if (fn && fn->op == kOpName && fn->symbol && fn->symbol->value == kBuiltinPointeeResult &&
+      (fn->symbol->decl_flags & kDeclLibrary) && fn->next &&
+      types_.skind(value_type(fn->next->type)) == TypeKind::Pointer)
+    n->type = types_.target(types_.strip(value_type(fn->next->type)));
   check_call(n);
   return n;
 }
@@ -675,7 +686,9 @@ Symbol* Parser::builtin_function(std::string_view name) {
     switch (b.result) {
       case 'v': k = TypeKind::Void; break;
       case 'u': k = TypeKind::UnsignedInt; break;
-      case 'l': k = TypeKind::Long; break;
+      case 'h': k = TypeKind::UnsignedShort; break;
+      case 'q': k = TypeKind::UnsignedInt64; break;
+      case 'l': case 'g': k = TypeKind::Long; break;
       case 'd': k = TypeKind::Double; break;
       case 'f': k = TypeKind::Float; break;
       case 'e': k = TypeKind::LongDouble; break;
@@ -690,6 +703,7 @@ Symbol* Parser::builtin_function(std::string_view name) {
     s->kind = SymbolKind::Function;
     s->type = types_.function_of(rt, types_.param_list(nullptr, 0, false, false));
     s->decl_flags |= kDeclLibrary;
+    s->value = b.result == 'g' ? kBuiltinPointeeResult : 0;
     register_external(*s, false);
     return s;
   }

@@ -322,3 +322,36 @@ TEST_F(ConversionTest, ArgumentsKeepTheirUsageEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, BuiltinResultsHaveTheTypesTheCompilerGivesThem) {
+  const Case cases[] = {
+      {"s = __sync_fetch_and_add(&s, 1); c = __atomic_load_n(&c, 0);", ""},
+      {"us = __builtin_bswap16(us); ull = __builtin_bswap64(ull);", ""},
+      {"c = __builtin_bswap32(u);", "734 Loss of precision (assignment) (32 bits to 7 bits)\n"},
+  };
+  check(kScalars, std::begin(cases), std::end(cases), "c", {"-e915", "-e919", "-e718"});
+}
+
+TEST_F(ConversionTest, ConstantComparisonsAndCharactersHaveTheirCValues) {
+  struct Value {
+    const char* source;
+    const char* name;
+    const char* text;
+    const char* option;
+  };
+  const Value values[] = {
+      {"enum { X = (unsigned long)0x7fffffff <= (unsigned long)-1 };", "X", "X#1", "-fcu"},
+      {"enum { Y = -1 < 0u };", "Y", "Y#0", "-fcu"},
+      {"enum { C = '\\xff' };", "C", "C#-1", "-fcu"},
+      {"enum { C = '\\xff' };", "C", "C#255", "+fcu"},
+  };
+  for (const Value& v : values) {
+    SCOPED_TRACE(v.source);
+    std::vector<Record> rs = run_text(std::string(v.source) + "\n", {v.option});
+    EXPECT_EQ(text_of(rs, v.name), v.text);
+  }
+}
+
+}  // namespace
