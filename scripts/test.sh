@@ -5,6 +5,10 @@
 # Each stage builds one tree under build/ and runs its tests through
 # run_ctest, which adds the tree's counts to the totals printed at the end.
 # Usage: scripts/test.sh [stage-name-substring ...]
+# With TT_PRUNE_OBJECTS=1 (as CI runs it) the object files and static
+# libraries of every tree are deleted after each stage, and each Wine prefix
+# after its tree's tests, so that the run needs the disk of about one tree
+# at a time; programs, logs and test data stay.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export ROOT
@@ -58,6 +62,9 @@ for stage in "$ROOT"/scripts/stages/*.sh; do
     FAILED_STAGES+=("$name")
   fi
   echo "=== stage $name: $(( $(date +%s) - start )) s ==="
+  if [ "${TT_PRUNE_OBJECTS:-0}" = 1 ] && [ -d "$ROOT/build" ]; then
+    find "$ROOT/build" -type f \( -name '*.o' -o -name '*.obj' -o -name '*.a' \) -delete
+  fi
 done
 
 if [ ${#FAILED_STAGES[@]} -gt 0 ]; then

@@ -277,14 +277,21 @@ int acquire_object(const std::string& path, const std::function<bool(int)>& init
       ::close(fd);
       return -1;
     }
-    // A holder is removing the name (its reference is exclusive), or the
-    // name went to another file meanwhile: look again.
-    if (!take_reference(fd) || !still_named(st, path)) {
+    // A holder is removing the name (its reference is exclusive): look
+    // again.
+    if (!take_reference(fd)) {
       ::close(fd);
       continue;
     }
     if (size) *size = static_cast<std::uint64_t>(st.st_size);
-    if (others_hold(fd)) return fd;
+    // Held by others, the file is live; one that is only opened may even be
+    // one whose name went to another file a moment ago (it is then read as
+    // it was). One that is created from must still bear the name.
+    if (others_hold(fd) && (!init || still_named(st, path))) return fd;
+    if (!still_named(st, path)) {
+      ::close(fd);
+      continue;
+    }
     // No one else holds it: left by a process that ended. Made exclusive,
     // the reference lets this process remove it; when that fails someone
     // took a reference meanwhile and the object is live after all.
@@ -336,11 +343,9 @@ void sweep_stale_objects() {
   }
   DIR* d = opendir(dir.c_str());
   if (!d) return;
-  std::vector<std::string> endpoints;
   while (dirent* e = readdir(d)) {
     std::string n = e->d_name;
     if (n == "." || n == ".." || n == ".messages" || n == ".hwnd") continue;
-    if (n.rfind(".s", 0) == 0) endpoints.push_back(n);  // a window's socket: not a file to lock
     std::string path = dir + n;
     int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) continue;  // not a file of ours (a socket, a folder)
@@ -354,11 +359,6 @@ void sweep_stale_objects() {
     ::close(fd);
   }
   closedir(d);
-  // A window's socket outlives a killed owner; its lock file ".w" says
-  // whether the window is still there.
-  struct stat st;
-  for (const std::string& n : endpoints)
-    if (stat((dir + ".w" + n.substr(2)).c_str(), &st) != 0 && errno == ENOENT) unlink((dir + n).c_str());
 }
 
 }  // namespace objects

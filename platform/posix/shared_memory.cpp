@@ -21,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -37,7 +38,7 @@ struct FileMappingObject {
   int fd = -1;            // -1 once the last handle closed (views may remain)
   std::uint32_t size = 0;
   int handles = 0;
-  void* view = nullptr;
+  void* view = nullptr;    // stays mapped while handles remain, even with no view in use
   int views = 0;
   bool made_here = false;  // this process made it (it may keep the file)
 };
@@ -55,11 +56,12 @@ std::map<void*, OpenMapping*>& by_view() {
   return *t;
 }
 
-// A file kept for reuse.
+// A file kept for reuse, with its view still mapped.
 struct Kept {
   int fd;
   std::uint32_t size;
   std::string path;
+  void* view;
 };
 constexpr std::size_t kKeptFiles = 8;
 std::vector<Kept>& kept() {
@@ -67,18 +69,28 @@ std::vector<Kept>& kept() {
   return *v;
 }
 
-// Zero-fills a kept file of `size` bytes, as a new mapping is: a small one
-// in one write, a larger one by cutting it to nothing and back.
-bool empty_file(int fd, std::uint32_t size) {
-  static const char zeros[16384] = {};
-  if (size <= sizeof zeros) return pwrite(fd, zeros, size, 0) == static_cast<ssize_t>(size);
+// Zero-fills a kept file of `size` bytes through its view, as a new mapping
+// is: a small one by clearing the bytes, a larger one by cutting the file to
+// nothing and back.
+constexpr std::uint32_t kClearedInPlace = 65536;
+bool empty_file(int fd, void* view, std::uint32_t size) {
+  if (size <= kClearedInPlace) {
+    std::memset(view, 0, size);
+    return true;
+  }
   return ftruncate(fd, 0) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+void drop_kept(const Kept& k) {
+  unlink(k.path.c_str());
+  munmap(k.view, k.size);
+  ::close(k.fd);
 }
 
 // A kept file of `size` bytes renamed to `path` (never over another file),
 // emptied while no one else can hold it and then opened to others; -1 when
-// none fits or `path` is taken.
-int reuse_kept(const std::string& path, std::uint32_t size) {
+// none fits or `path` is taken. `*view` receives its view.
+int reuse_kept(const std::string& path, std::uint32_t size, void** view) {
   auto& v = kept();
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it->size != size) continue;
@@ -86,15 +98,16 @@ int reuse_kept(const std::string& path, std::uint32_t size) {
     if (renameat2(AT_FDCWD, k.path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
       if (errno == EEXIST) return -1;  // the name is another's: opened the usual way
       v.erase(it);
-      unlink(k.path.c_str());
-      ::close(k.fd);
+      drop_kept(k);
       return -1;
     }
     v.erase(it);
-    if (!empty_file(k.fd, size) || !objects::make_shared_reference(k.fd)) {
+    if (!empty_file(k.fd, k.view, size) || !objects::make_shared_reference(k.fd)) {
+      munmap(k.view, k.size);
       objects::release_object(k.fd, path);
       return -1;
     }
+    *view = k.view;
     return k.fd;
   }
   return -1;
@@ -105,13 +118,14 @@ int reuse_kept(const std::string& path, std::uint32_t size) {
 bool keep_file(OpenMapping* m) {
   static const pid_t pid = getpid();
   static unsigned counter = 0;
-  if (!m->made_here || m->views > 0 || kept().size() >= kKeptFiles) return false;
+  if (!m->made_here || m->views > 0 || !m->view || kept().size() >= kKeptFiles) return false;
   if (!objects::make_sole_reference(m->fd)) return false;
   std::string keep = objects::dir_with_slash();
   if (keep.empty()) return false;
   keep += ".p" + std::to_string(pid) + "-" + std::to_string(counter++);
   if (rename(m->path.c_str(), keep.c_str()) != 0) return false;
-  kept().push_back({m->fd, m->size, keep});
+  kept().push_back({m->fd, m->size, keep, m->view});
+  m->view = nullptr;
   return true;
 }
 
@@ -119,10 +133,7 @@ bool keep_file(OpenMapping* m) {
 // closes a process's handles.
 void release_at_exit() {
   std::lock_guard<std::mutex> lk(g_mutex);
-  for (const Kept& k : kept()) {
-    unlink(k.path.c_str());
-    ::close(k.fd);
-  }
+  for (const Kept& k : kept()) drop_kept(k);
   kept().clear();
   for (auto& [path, m] : by_path()) {
     objects::release_object(m->fd, path);
@@ -157,7 +168,8 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   auto init = [size](int fd) { return ftruncate(fd, static_cast<off_t>(size)) == 0; };
   bool created = false;
   std::uint64_t have = size;
-  int fd = create ? reuse_kept(path, size) : -1;
+  void* view = nullptr;
+  int fd = create ? reuse_kept(path, size, &view) : -1;
   if (fd >= 0)
     created = true;
   else
@@ -175,13 +187,16 @@ FileMappingHandle open_mapping(const std::string& name, std::uint32_t size, bool
   m->size = static_cast<std::uint32_t>(have);
   m->handles = 1;
   m->made_here = created;
+  m->view = view;
   by_path()[path] = m;
   if (status) *status = created ? MappingStatus::Created : MappingStatus::AlreadyExists;
   return m;
 }
 
 void forget_if_unused(OpenMapping* m) {
-  if (m->handles == 0 && m->views == 0) delete m;
+  if (m->handles > 0 || m->views > 0) return;
+  if (m->view) munmap(m->view, m->size);
+  delete m;
 }
 
 }  // namespace
@@ -219,9 +234,8 @@ void* map_view(FileMappingHandle mapping) {
     void* p = mmap(nullptr, m->size, PROT_READ | PROT_WRITE, MAP_SHARED, m->fd, 0);
     if (p == MAP_FAILED) return nullptr;
     m->view = p;
-    by_view()[p] = m;
   }
-  ++m->views;
+  if (m->views++ == 0) by_view()[m->view] = m;
   return m->view;
 }
 
@@ -235,10 +249,11 @@ bool unmap_view(void* view) {
   OpenMapping* m = it->second;
   if (--m->views > 0) return true;
   by_view().erase(it);
-  bool ok = munmap(view, m->size) == 0;
-  m->view = nullptr;
+  // The view stays mapped while the process holds the mapping: mapping it
+  // again, and keeping its file for reuse, then costs no system call.
+  if (m->handles > 0) return true;
   forget_if_unused(m);
-  return ok;
+  return true;
 }
 
 bool close_file_mapping(FileMappingHandle mapping) {

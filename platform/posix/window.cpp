@@ -1,24 +1,20 @@
 // POSIX windows and window messages.
 //
-// A window is two files in the per-user namespace: ".w<hwnd>", on which the
+// A window is a lock file ".w<hwnd>" in the per-user namespace, on which the
 // owning process keeps a reference lock (so is_window sees a crashed owner
-// as gone), and ".s<hwnd>", a SOCK_SEQPACKET socket the owning thread listens
-// on. A sender connects once per window and keeps the connection; each
-// request is one fixed 32-byte little-endian record, and a sent message is
-// answered with one 8-byte record, so 32-bit and 64-bit processes agree.
-// Registered message names are lines of ".messages"; window handles come
-// from the counter in ".hwnd".
+// as gone) and which names its thread's queue: a block of shared memory
+// (window_queue.h) that senders map once and write fixed-width requests
+// into, with a futex wake only for a party that sleeps. A sent message is
+// answered in its request's slot. Registered message names are lines of
+// ".messages"; window handles come from the counter in ".hwnd".
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
 #include "platform/window.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,34 +30,14 @@
 #include "platform/debug_output.h"
 #include "platform/object_namespace.h"
 #include "platform/time.h"
+#include "window_queue.h"
 
 namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kKindSend = 1;
-constexpr std::uint32_t kKindPost = 2;
-constexpr std::size_t kRequestSize = 32;
-constexpr std::size_t kReplySize = 8;
 constexpr std::uint32_t kFirstHandle = 0x00010010u;
 constexpr std::size_t kMaxPosted = 10000;  // posted messages a thread's queue holds
-
-void put32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void put64(unsigned char* p, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-std::uint32_t get32(const unsigned char* p) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return v;
-}
-std::uint64_t get64(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
-  return v;
-}
 
 std::string hex_handle(WindowHandle h) {
   char buf[16];
@@ -73,21 +49,6 @@ std::string lock_path(WindowHandle h) {
   std::string d = objects::dir_with_slash();
   return d.empty() ? d : d + ".w" + hex_handle(h);
 }
-std::string socket_path(WindowHandle h) {
-  std::string d = objects::dir_with_slash();
-  return d.empty() ? d : d + ".s" + hex_handle(h);
-}
-
-bool fill_address(const std::string& path, sockaddr_un* addr) {
-  std::memset(addr, 0, sizeof *addr);
-  addr->sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr->sun_path) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 struct ThreadQueue;
 
@@ -98,9 +59,7 @@ struct WindowRecord {
   std::string title;
   bool visible = false;
   int lock_fd = -1;
-  int listen_fd = -1;
-  std::string lock_path;    // its files, in the namespace it was made in
-  std::string socket_path;
+  std::string lock_path;  // its file, in the namespace it was made in
   ThreadQueue* owner = nullptr;
 };
 
@@ -112,22 +71,18 @@ struct Timer {
   TimerProc proc;
 };
 
-struct Connection {
-  int fd;
-  WindowHandle hwnd;
-};
-
-// The message queue of one thread: its windows' endpoints, the connections
-// senders opened to them, posted messages, timers and the quit request.
+// The message queue of one thread: its windows, the shared block senders
+// write into while it has windows, posted messages, timers and the quit
+// request.
 struct ThreadQueue {
   std::vector<WindowHandle> windows;
-  std::vector<Connection> connections;
+  wq::OwnedQueue shared;
+  int serving = 0;  // depth of requests being handled (a procedure may pump)
   std::deque<Message> posted;
   std::vector<Timer> timers;
   std::uintptr_t next_timer_id = 1;
   bool quit = false;
   int quit_code = 0;
-  std::map<WindowHandle, int> outgoing;  // connections this thread opened
   ~ThreadQueue();
 };
 
@@ -143,15 +98,13 @@ std::map<std::string, WindowProc>& class_table() {
 
 thread_local ThreadQueue t_queue;
 
-// Removes a window's endpoint and files (caller holds no table lock).
-void release_endpoint(WindowRecord& rec) {
-  if (rec.listen_fd >= 0) ::close(rec.listen_fd);
-  unlink(rec.socket_path.c_str());
-  objects::release_object(rec.lock_fd, rec.lock_path);
-  rec.listen_fd = rec.lock_fd = -1;
+// The shared block goes with the thread's last window, once no request of
+// it is being handled.
+void close_idle_queue(ThreadQueue& q) {
+  if (q.windows.empty() && q.serving == 0) wq::close_queue(&q.shared);
 }
 
-// Forgets a window of this thread: table entry, connections, timers, files.
+// Forgets a window of this thread: table entry, timers, file.
 void remove_window(WindowHandle hwnd) {
   WindowRecord rec;
   {
@@ -163,26 +116,20 @@ void remove_window(WindowHandle hwnd) {
   }
   ThreadQueue& q = *rec.owner;
   q.windows.erase(std::remove(q.windows.begin(), q.windows.end(), hwnd), q.windows.end());
-  for (auto& c : q.connections)
-    if (c.hwnd == hwnd) {
-      ::close(c.fd);
-      c.fd = -1;
-    }
-  q.connections.erase(std::remove_if(q.connections.begin(), q.connections.end(),
-                                     [](const Connection& c) { return c.fd < 0; }),
-                      q.connections.end());
   q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
                                 [hwnd](const Timer& t) { return t.hwnd == hwnd; }),
                  q.timers.end());
-  release_endpoint(rec);
+  if (q.shared.base) wq::unlist_window(q.shared, hwnd);
+  objects::release_object(rec.lock_fd, rec.lock_path);
+  close_idle_queue(q);
 }
 
 ThreadQueue::~ThreadQueue() {
   // Windows end with their thread.
   std::vector<WindowHandle> mine = windows;
   for (WindowHandle h : mine) remove_window(h);
-  for (auto& c : connections) ::close(c.fd);
-  for (auto& o : outgoing) ::close(o.second);
+  serving = 0;
+  close_idle_queue(*this);
 }
 
 // The window's record if it belongs to this process.
@@ -192,6 +139,11 @@ bool local_window(WindowHandle hwnd, WindowRecord* out) {
   if (it == window_table().end()) return false;
   if (out) *out = it->second;
   return true;
+}
+
+bool own_window(WindowHandle hwnd) {
+  WindowRecord rec;
+  return local_window(hwnd, &rec) && rec.owner == &t_queue;
 }
 
 WindowProc current_proc(WindowHandle hwnd) {
@@ -205,218 +157,226 @@ LResult call_local(WindowHandle hwnd, std::uint32_t message, WParam w, LParam l)
   return p ? p(hwnd, message, w, l) : 0;
 }
 
-// A connection of this thread to window `hwnd`, opened when needed; -1 when
-// the window has no endpoint.
-int connection_to(WindowHandle hwnd, bool fresh) {
-  auto& out = t_queue.outgoing;
-  auto it = out.find(hwnd);
-  if (it != out.end()) {
-    if (!fresh) return it->second;
-    ::close(it->second);
-    out.erase(it);
+// ---- sending to windows of other threads and processes ----
+
+// A queue block this process writes into, with its lane.
+struct MappedQueue {
+  std::uint8_t* base = nullptr;
+  std::uint32_t lane = 0;
+  int in_use = 0;  // requests of this process under way
+};
+
+// What a sender keeps per window: the window's lock file (its owner's
+// reference on it says whether the owner lives) and its thread's queue.
+struct Link {
+  int lock_fd = -1;
+  std::string queue_path;
+};
+
+std::mutex g_link_mutex;  // guards both tables below
+std::map<std::string, MappedQueue>& mapped_queues() {
+  static auto* t = new std::map<std::string, MappedQueue>;  // outlives every thread
+  return *t;
+}
+std::map<WindowHandle, Link>& links() {
+  static auto* t = new std::map<WindowHandle, Link>;
+  return *t;
+}
+
+// Unmaps a queue whose thread ended (`ended`: also one whose process was
+// killed) once no request of this process uses it (caller holds
+// g_link_mutex).
+void forget_closed_queue(const std::string& path, bool ended = false) {
+  auto it = mapped_queues().find(path);
+  if (it == mapped_queues().end() || it->second.in_use > 0 ||
+      !(ended || wq::closed(it->second.base)))
+    return;
+  for (auto& [h, l] : links())
+    if (l.queue_path == path) return;
+  wq::forget_queue(it->second.base, it->second.lane);
+  mapped_queues().erase(it);
+}
+
+void drop_link(WindowHandle hwnd, bool ended = false) {
+  auto it = links().find(hwnd);
+  if (it == links().end()) return;
+  const std::string path = it->second.queue_path;
+  ::close(it->second.lock_fd);
+  links().erase(it);
+  forget_closed_queue(path, ended);
+}
+
+// Forgets a window whose owner is gone, and the queue file a killed owner
+// left (no one holds it, so opening it removes it).
+void clear_dead_link(WindowHandle hwnd) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lk(g_link_mutex);
+    auto it = links().find(hwnd);
+    if (it == links().end()) return;
+    path = it->second.queue_path;
+    drop_link(hwnd, true);
   }
-  sockaddr_un addr;
-  if (!fill_address(socket_path(hwnd), &addr)) return -1;
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+  int fd = objects::acquire_object(path, nullptr, nullptr);
+  if (fd >= 0) objects::release_object(fd, path);
+}
+
+// True while a link to `hwnd` shows the window and its owner alive.
+bool linked_alive(WindowHandle hwnd) {
+  std::lock_guard<std::mutex> lk(g_link_mutex);
+  auto it = links().find(hwnd);
+  if (it == links().end()) return false;
+  auto m = mapped_queues().find(it->second.queue_path);
+  return m != mapped_queues().end() && wq::lists(m->second.base, hwnd) &&
+         objects::others_hold(it->second.lock_fd);
+}
+
+// Finds the queue of a live window: its lock file held by its owner, the
+// queue it names mapped and listing the window (caller holds g_link_mutex).
+bool resolve_link(WindowHandle hwnd) {
+  std::string lp = lock_path(hwnd);
+  if (lp.empty()) return false;
+  int fd = ::open(lp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  char content[wq::kWindowFileSize + 1] = {};
+  const bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                  objects::others_hold(fd) &&
+                  ::pread(fd, content, wq::kWindowFileSize, 0) == static_cast<ssize_t>(wq::kWindowFileSize);
+  std::uint32_t magic = 0;
+  for (int i = 0; i < 4; ++i) magic |= static_cast<std::uint32_t>(static_cast<unsigned char>(content[i])) << (8 * i);
+  const std::string name(content + 4);
+  if (!ok || magic != wq::kMagic || name.rfind(".q", 0) != 0 || name.find('/') != std::string::npos) {
     ::close(fd);
-    return -1;
+    return false;
   }
-  out[hwnd] = fd;
-  return fd;
-}
-
-void drop_connection(WindowHandle hwnd) {
-  auto& out = t_queue.outgoing;
-  auto it = out.find(hwnd);
-  if (it != out.end()) {
-    ::close(it->second);
-    out.erase(it);
-  }
-}
-
-void encode(unsigned char* buf, std::uint32_t kind, WindowHandle hwnd, std::uint32_t message,
-            WParam w, LParam l) {
-  std::memset(buf, 0, kRequestSize);
-  put32(buf, kind);
-  put32(buf + 4, hwnd);
-  put32(buf + 8, message);
-  put64(buf + 16, static_cast<std::uint64_t>(w));
-  put64(buf + 24, static_cast<std::uint64_t>(static_cast<std::int64_t>(l)));
-}
-
-// Sends one request; with `wait_reply` reads the answer, waiting at most
-// `timeout_ms` (-1: no limit; a connection whose answer is late is given up,
-// so a late answer cannot pass for the next one's). Retries once on a fresh
-// connection when a kept one turns out to be dead.
-bool transmit(WindowHandle hwnd, const unsigned char* req, bool wait_reply, LResult* result,
-              int timeout_ms = -1) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    int fd = connection_to(hwnd, attempt > 0);
-    if (fd < 0) return false;
-    int flags = MSG_NOSIGNAL | (wait_reply ? 0 : MSG_DONTWAIT);
-    ssize_t n;
-    do {
-      n = ::send(fd, req, kRequestSize, flags);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return false;  // queue full
-      drop_connection(hwnd);
-      continue;
-    }
-    if (!wait_reply) return true;
-    if (timeout_ms >= 0) {
-      pollfd p{fd, POLLIN, 0};
-      int r;
-      do {
-        r = poll(&p, 1, timeout_ms);
-      } while (r < 0 && errno == EINTR);
-      if (r <= 0) {
-        drop_connection(hwnd);
-        errno = ETIMEDOUT;
-        return false;
-      }
-    }
-    unsigned char rep[kReplySize];
-    do {
-      n = ::recv(fd, rep, sizeof rep, 0);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(kReplySize)) {
-      // The window's process ended (or closed the window) before answering.
-      drop_connection(hwnd);
+  const std::string path = objects::dir_with_slash() + name;
+  auto it = mapped_queues().find(path);
+  if (it == mapped_queues().end()) {
+    MappedQueue m;
+    m.base = wq::map_queue(path, &m.lane);
+    if (!m.base) {
+      ::close(fd);
       return false;
     }
-    *result = static_cast<LResult>(static_cast<std::int64_t>(get64(rep)));
-    return true;
+    it = mapped_queues().emplace(path, m).first;
   }
-  return false;
-}
-
-// Handles one request read from a connection: a sent message runs the
-// window procedure and is answered; a posted one is queued.
-// Closes and forgets one of this thread's incoming connections.
-void forget_connection(int fd) {
-  auto& cs = t_queue.connections;
-  for (auto it = cs.begin(); it != cs.end(); ++it)
-    if (it->fd == fd) {
-      ::close(fd);
-      cs.erase(it);
-      return;
-    }
-}
-
-// A peer that sends and never reads its answers, or posts faster than the
-// thread takes messages, costs it nothing: an answer that cannot be written
-// at once ends that peer's connection, and posted messages beyond the
-// queue's bound are dropped, each with a report on the debugger channel.
-void handle_request(Connection c, const unsigned char* req) {
-  std::uint32_t kind = get32(req);
-  WindowHandle hwnd = get32(req + 4);
-  std::uint32_t message = get32(req + 8);
-  WParam w = static_cast<WParam>(get64(req + 16));
-  LParam l = static_cast<LParam>(static_cast<std::int64_t>(get64(req + 24)));
-  if (hwnd != c.hwnd) hwnd = c.hwnd;  // a connection speaks for its window only
-  if (kind == kKindSend) {
-    LResult r = call_local(hwnd, message, w, l);
-    unsigned char rep[kReplySize];
-    put64(rep, static_cast<std::uint64_t>(static_cast<std::int64_t>(r)));
-    ssize_t n;
-    do {
-      n = ::send(c.fd, rep, sizeof rep, MSG_NOSIGNAL | MSG_DONTWAIT);
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof rep)) {
-      debug_output("window: a peer that does not read its answers was disconnected\n");
-      forget_connection(c.fd);
-    }
-  } else if (kind == kKindPost) {
-    if (t_queue.posted.size() >= kMaxPosted) {
-      debug_output("window: message queue full, a posted message was dropped\n");
-      return;
-    }
-    t_queue.posted.push_back({hwnd, message, w, l, tick_count()});
+  if (!wq::lists(it->second.base, hwnd)) {
+    ::close(fd);
+    forget_closed_queue(path);
+    return false;
   }
+  links()[hwnd] = {fd, path};
+  return true;
 }
 
-bool same_user(int fd) {
-  ucred cred{};
-  socklen_t len = sizeof cred;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-  return cred.uid == geteuid();
+// The queue to write a request for `hwnd` into, marked in use; null when
+// the window does not exist.
+MappedQueue* queue_for(WindowHandle hwnd) {
+  std::lock_guard<std::mutex> lk(g_link_mutex);
+  for (int look = 0; look < 2; ++look) {
+    auto it = links().find(hwnd);
+    if (it == links().end()) {
+      if (look > 0 || !resolve_link(hwnd)) return nullptr;
+      it = links().find(hwnd);
+    }
+    MappedQueue& m = mapped_queues()[it->second.queue_path];
+    if (wq::lists(m.base, hwnd)) {
+      ++m.in_use;
+      return &m;
+    }
+    drop_link(hwnd);  // gone, or the handle went to another window
+  }
+  return nullptr;
+}
+
+void done_with(MappedQueue* m) {
+  std::lock_guard<std::mutex> lk(g_link_mutex);
+  --m->in_use;
+}
+
+// The owner of `hwnd` still holds its window (asked when an answer is late).
+struct Liveness {
+  WindowHandle hwnd;
+};
+bool owner_alive(void* ctx) {
+  WindowHandle hwnd = static_cast<Liveness*>(ctx)->hwnd;
+  std::lock_guard<std::mutex> lk(g_link_mutex);
+  auto it = links().find(hwnd);
+  return it != links().end() && objects::others_hold(it->second.lock_fd);
+}
+
+// Hands one request to a window of another thread; for a sent one waits up
+// to `timeout_ms` (-1: no limit) for the answer.
+bool transmit(WindowHandle hwnd, std::uint32_t kind, std::uint32_t message, WParam w, LParam l,
+              LResult* result, int timeout_ms = -1) {
+  MappedQueue* m = queue_for(hwnd);
+  if (!m) return false;
+  wq::Request r;
+  r.kind = kind;
+  r.hwnd = hwnd;
+  r.message = message;
+  r.wparam = static_cast<std::uint64_t>(w);
+  r.lparam = static_cast<std::uint64_t>(static_cast<std::int64_t>(l));
+  std::uint8_t* slot = wq::publish(m->base, m->lane, r);
+  bool ok = slot != nullptr;
+  Liveness live{hwnd};
+  if (ok && kind == wq::kKindSend) {
+    std::int64_t answer = 0;
+    ok = wq::await_answer(m->base, slot, timeout_ms, owner_alive, &live, &answer);
+    *result = ok ? static_cast<LResult>(answer) : 0;
+  }
+  done_with(m);
+  if (!ok && !owner_alive(&live)) clear_dead_link(hwnd);
+  return ok;
+}
+
+// ---- the owning thread's side ----
+
+// Handles what other threads and processes sent since the last look; a
+// sent message runs the window procedure and is answered at once, a posted
+// one is queued (beyond the queue's bound it is dropped with a report on the
+// debugger channel). True when something was handled or more is waiting.
+bool serve_requests() {
+  ThreadQueue& q = t_queue;
+  if (!q.shared.base) return false;
+  wq::Taken taken[wq::kLanes * wq::kSlotsPerLane];
+  bool more = false;
+  ++q.serving;
+  const int n = wq::take_ready(q.shared, taken, &more);
+  for (int i = 0; i < n; ++i) {
+    const wq::Request& r = taken[i].request;
+    const bool mine = own_window(r.hwnd);
+    const auto w = static_cast<WParam>(r.wparam);
+    const auto l = static_cast<LParam>(static_cast<std::int64_t>(r.lparam));
+    if (taken[i].slot) {
+      const LResult res = mine ? call_local(r.hwnd, r.message, w, l) : 0;
+      wq::answer(taken[i].slot, static_cast<std::int64_t>(res), mine);
+    } else if (mine) {
+      if (q.posted.size() >= kMaxPosted)
+        debug_output("window: message queue full, a posted message was dropped\n");
+      else
+        q.posted.push_back({r.hwnd, r.message, w, l, tick_count()});
+    }
+  }
+  --q.serving;
+  close_idle_queue(q);
+  return n > 0 || more;
 }
 
 // Waits up to `timeout_ms` (-1: no limit) for requests to this thread's
 // windows and handles those that arrived. True when something was handled.
 bool pump(int timeout_ms) {
   ThreadQueue& q = t_queue;
-  std::vector<pollfd> fds;
-  std::vector<int> kinds;  // -1 listen socket, else index into connections
-  std::vector<WindowHandle> listen_owner;
-  {
-    std::lock_guard<std::mutex> lk(g_mutex);
-    for (WindowHandle h : q.windows) {
-      auto it = window_table().find(h);
-      if (it == window_table().end() || it->second.listen_fd < 0) continue;
-      fds.push_back({it->second.listen_fd, POLLIN, 0});
-      kinds.push_back(-1);
-      listen_owner.push_back(h);
-    }
-  }
-  for (std::size_t i = 0; i < q.connections.size(); ++i) {
-    fds.push_back({q.connections[i].fd, POLLIN, 0});
-    kinds.push_back(static_cast<int>(i));
-    listen_owner.push_back(q.connections[i].hwnd);
-  }
-  if (fds.empty()) {
+  if (!q.shared.base) {
     if (timeout_ms != 0) sleep_ms(timeout_ms < 0 ? 1000 : static_cast<unsigned>(timeout_ms));
     return false;
   }
-  int n = poll(fds.data(), fds.size(), timeout_ms);
-  if (n <= 0) return false;
-  // Snapshot the ready ones first: handling a request may add or remove
-  // windows and connections.
-  std::vector<Connection> ready_conns;
-  std::vector<Connection> dead;
-  std::vector<std::pair<int, WindowHandle>> ready_listens;
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (!fds[i].revents) continue;
-    if (kinds[i] < 0) {
-      ready_listens.push_back({fds[i].fd, listen_owner[i]});
-    } else if (fds[i].revents & POLLIN) {
-      ready_conns.push_back(q.connections[kinds[i]]);
-    } else {
-      dead.push_back(q.connections[kinds[i]]);
-    }
-  }
-  for (auto& [lfd, h] : ready_listens) {
-    if (!local_window(h, nullptr)) continue;
-    int c = accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) continue;
-    if (!same_user(c)) {
-      ::close(c);
-      continue;
-    }
-    q.connections.push_back({c, h});
-  }
-  auto forget = forget_connection;
-  for (auto& c : dead) forget(c.fd);
-  for (auto& c : ready_conns) {
-    bool still = std::any_of(q.connections.begin(), q.connections.end(),
-                             [&c](const Connection& k) { return k.fd == c.fd; });
-    if (!still) continue;
-    unsigned char req[kRequestSize];
-    ssize_t got;
-    do {
-      got = ::recv(c.fd, req, sizeof req, MSG_DONTWAIT);
-    } while (got < 0 && errno == EINTR);
-    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
-      forget(c.fd);
-      continue;
-    }
-    if (got != static_cast<ssize_t>(kRequestSize)) continue;  // not one of ours
-    handle_request(c, req);
-  }
-  return true;
+  const std::uint32_t seen = wq::doorbell(q.shared);
+  if (serve_requests()) return true;
+  if (timeout_ms == 0) return false;
+  wq::wait_for_requests(q.shared, seen, timeout_ms);
+  return serve_requests();
 }
 
 // Milliseconds until the next timer is due (-1: no timer).
@@ -642,13 +602,25 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
     ssize_t n = ::pread(cfd, buf, sizeof buf - 1, 0);
     std::uint32_t next = n > 0 ? static_cast<std::uint32_t>(std::strtoul(buf, nullptr, 16)) : 0;
     if (next < kFirstHandle) next = kFirstHandle;
-    // Take the next handle whose files are not held by a live window.
+    // Take the next handle whose file is not held by a live window. The
+    // file names the thread's queue, which is made with its first window.
+    if (!t_queue.shared.base && !wq::create_queue(&t_queue.shared)) {
+      ::close(cfd);
+      return 0;
+    }
+    const std::string queue_name = t_queue.shared.path.substr(t_queue.shared.path.rfind('/') + 1);
+    auto write_queue_name = [&queue_name](int fd) {
+      unsigned char content[wq::kWindowFileSize] = {};
+      for (int i = 0; i < 4; ++i) content[i] = static_cast<unsigned char>(wq::kMagic >> (8 * i));
+      std::memcpy(content + 4, queue_name.data(), std::min<std::size_t>(queue_name.size(), wq::kWindowFileSize - 5));
+      return ::pwrite(fd, content, sizeof content, 0) == static_cast<ssize_t>(sizeof content);
+    };
     int lfd = -1;
     for (int tries = 0; tries < 1000 && lfd < 0; ++tries, next += 2) {
       if (next < kFirstHandle) next = kFirstHandle;
       std::string lp = lock_path(next);
       bool made = false;
-      int fd = objects::acquire_object(lp, [](int) { return true; }, &made);
+      int fd = objects::acquire_object(lp, write_queue_name, &made);
       if (fd < 0) continue;
       if (!made) {  // a live window's
         objects::release_object(fd, lp);
@@ -664,28 +636,16 @@ WindowHandle create_window(const std::string& class_name, const std::string& tit
       }
     }
     ::close(cfd);  // drops the counter's lock
-    if (lfd < 0) return 0;
-    rec.lock_fd = lfd;
-    std::string sp = socket_path(rec.hwnd);
-    sockaddr_un addr;
-    int sfd = -1;
-    if (fill_address(sp, &addr)) sfd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (sfd >= 0) {
-      unlink(sp.c_str());
-      if (bind(sfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-          listen(sfd, 64) != 0) {
-        ::close(sfd);
-        sfd = -1;
-      }
-    }
-    if (sfd < 0) {
-      unlink(sp.c_str());
+    if (lfd >= 0 && !wq::list_window(t_queue.shared, rec.hwnd)) {
       objects::release_object(lfd, lock_path(rec.hwnd));
+      lfd = -1;
+    }
+    if (lfd < 0) {
+      close_idle_queue(t_queue);
       return 0;
     }
-    rec.listen_fd = sfd;
+    rec.lock_fd = lfd;
     rec.lock_path = lock_path(rec.hwnd);
-    rec.socket_path = sp;
   }
   rec.proc = proc;
   rec.class_name = class_name;
@@ -710,6 +670,8 @@ bool destroy_window(WindowHandle hwnd) {
 bool is_window(WindowHandle hwnd) {
   if (hwnd == 0) return false;
   if (local_window(hwnd, nullptr)) return true;
+  if (linked_alive(hwnd)) return true;
+  clear_dead_link(hwnd);
   std::string lp = lock_path(hwnd);
   if (lp.empty()) return false;
   // The lock files of windows asked about stay open (without a reference of
@@ -742,7 +704,6 @@ bool is_window(WindowHandle hwnd) {
     objects::release_object(fd, lp);
     return true;
   }
-  unlink(socket_path(hwnd).c_str());
   return false;
 }
 
@@ -776,45 +737,37 @@ LResult def_window_proc(WindowHandle hwnd, std::uint32_t message, WParam, LParam
 }
 
 LResult send_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam) {
-  WindowRecord rec;
-  if (local_window(hwnd, &rec) && rec.owner == &t_queue)
-    return call_local(hwnd, message, wparam, lparam);
-  unsigned char req[kRequestSize];
-  encode(req, kKindSend, hwnd, message, wparam, lparam);
+  if (own_window(hwnd)) return call_local(hwnd, message, wparam, lparam);
   LResult r = 0;
-  if (!transmit(hwnd, req, true, &r)) return 0;
+  if (!transmit(hwnd, wq::kKindSend, message, wparam, lparam, &r)) return 0;
   return r;
 }
 
 bool send_message_timeout(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam,
                           unsigned timeout_ms, LResult* result) {
-  WindowRecord rec;
-  if (local_window(hwnd, &rec) && rec.owner == &t_queue) {
+  if (own_window(hwnd)) {
     *result = call_local(hwnd, message, wparam, lparam);
     return true;
   }
-  unsigned char req[kRequestSize];
-  encode(req, kKindSend, hwnd, message, wparam, lparam);
   *result = 0;
-  return transmit(hwnd, req, true, result, static_cast<int>(timeout_ms));
+  return transmit(hwnd, wq::kKindSend, message, wparam, lparam, result, static_cast<int>(timeout_ms));
 }
 
 bool post_message(WindowHandle hwnd, std::uint32_t message, WParam wparam, LParam lparam) {
-  WindowRecord rec;
-  if (local_window(hwnd, &rec) && rec.owner == &t_queue) {
+  if (own_window(hwnd)) {
     if (t_queue.posted.size() >= kMaxPosted) return false;
     t_queue.posted.push_back({hwnd, message, wparam, lparam, tick_count()});
     return true;
   }
-  unsigned char req[kRequestSize];
-  encode(req, kKindPost, hwnd, message, wparam, lparam);
-  return transmit(hwnd, req, false, nullptr);
+  LResult unused = 0;
+  return transmit(hwnd, wq::kKindPost, message, wparam, lparam, &unused);
 }
 
 bool get_message(Message& msg) {
   for (;;) {
-    // One look at every endpoint, not until they are quiet: a peer that
-    // keeps sending must not keep the thread from its queue and timers.
+    // One look at the shared queue, not until it is quiet: a peer that
+    // keeps sending must not keep the thread from its posted messages and
+    // timers.
     pump(0);
     bool quit;
     if (take_message(msg, &quit)) return !quit;

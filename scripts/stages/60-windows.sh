@@ -32,6 +32,8 @@ windows_tree() {
   run_ctest "$dir" --timeout 300 || rc=1
   # Our prefix's server goes with the run; nothing else is touched.
   WINEPREFIX="$dir/wineprefix" wineserver -k 2>/dev/null || true
+  # A pruned run keeps no prefix (over a gigabyte each): the next run makes it anew.
+  [ "${TT_PRUNE_OBJECTS:-0}" = 1 ] && rm -rf "$dir/wineprefix"
   return $rc
 }
 

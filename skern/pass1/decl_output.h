@@ -4,6 +4,7 @@
 // -ol, lines broken past the width.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "types.h"
 
 namespace skern1 {
+
+// An unnamed struct, union or enum that takes its name from a typedef:
+// the tag's symbol number and the name (record kind 50).
+struct TypedefTagName {
+  std::uint32_t tag_number;
+  std::string name;
+  long line;
+};
 
 class DeclarationOutput {
  public:
@@ -24,6 +33,12 @@ class DeclarationOutput {
   // The declarations of the run's external symbols, in symbol-number
   // order, after those collected from the modules.
   std::string text(SymbolTable& symbols, const OutputFile& spec, bool library) const;
+  // With the letter 's': the definitions of the run's structs, unions and
+  // enums read outside library headers, in symbol-number order; an unnamed
+  // one is written with the typedef names that name it, and listed in
+  // `named`.
+  std::string tag_definitions(SymbolTable& symbols, const OutputFile& spec,
+                              std::vector<TypedefTagName>& named) const;
 
   // One declaration: storage word, annotation, type text with the name.
   std::string declaration(const Symbol& sym, bool is_static, bool library) const;

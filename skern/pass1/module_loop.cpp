@@ -306,7 +306,11 @@ void Pass1Run::declaration_output() {
     head.append(" */\n");
     std::fwrite(head.data(), 1, head.size(), f);
   }
-  std::string text = declarations_.text(symbols_, spec, settings_.ol.given);
+  std::vector<TypedefTagName> named;
+  std::string text = declarations_.tag_definitions(symbols_, spec, named);
+  for (const TypedefTagName& n : named)
+    records_.write_record(kRecTagTypedefName, n.tag_number, n.name, n.line);
+  text.append(declarations_.text(symbols_, spec, settings_.ol.given));
   std::fwrite(text.data(), 1, text.size(), f);
   if (own) std::fclose(f);
   else std::fflush(f);

@@ -2,6 +2,8 @@
 #include "project.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -88,7 +90,86 @@ bool names_repeat(const std::vector<MacroChange>& macros) {
   return false;
 }
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string in_quotes(const std::string& path) { return "\"" + path + "\""; }
+
+// The profile a file's flags call for: the profile itself, or the one of
+// the file's target when that differs; null when no profile of that target
+// was given.
+const TargetProfile* profile_for(const ModuleFlags& f, const ProjectInfo& info) {
+  if (info.profile.file.empty() || f.word_size == 0 || info.profile.word_size == 0 ||
+      f.word_size == info.profile.word_size)
+    return &info.profile;
+  for (const TargetProfile& t : info.targets)
+    if (t.word_size == f.word_size) return &t;
+  return nullptr;
+}
+
+// A file of the build as the project file names it: once, with the flags
+// of its first compile command and the profile they call for.
+struct Unit {
+  std::string path;
+  ModuleFlags flags;
+  const TargetProfile* profile;
+};
+
+// The files of the build in the order of the database, each once; notes
+// for the files compiled again with other flags and for targets without a
+// profile.
+std::vector<Unit> units_of(const std::vector<CompileEntry>& entries, const ProjectInfo& info,
+                           std::vector<std::string>& notes) {
+  std::vector<Unit> units;
+  std::map<std::string, std::size_t> seen;
+  std::set<std::string> noted;
+  std::map<int, std::size_t> unserved;  // word size -> files without a profile of it
+  for (const CompileEntry& e : entries) {
+    Unit u{module_path(e), module_flags(e), nullptr};
+    auto [it, first] = seen.emplace(u.path, units.size());
+    if (!first) {
+      if (!(units[it->second].flags == u.flags) && noted.insert(u.path).second)
+        notes.push_back(u.path + " is compiled more than once with different flags; it is analysed "
+                        "once, with the flags of its first compile command");
+      continue;
+    }
+    u.profile = profile_for(u.flags, info);
+    if (!u.profile) {
+      ++unserved[u.flags.word_size];
+      u.profile = &info.profile;
+    }
+    units.push_back(std::move(u));
+  }
+  for (const auto& [bits, count] : unserved)
+    notes.push_back(std::to_string(count) + (count == 1 ? " file is" : " files are") + " compiled with -m" +
+                    std::to_string(bits) + ", but no profile of that target was given (--target-profile); " +
+                    (count == 1 ? "it is" : "they are") + " read under the profile's own target");
+  return units;
+}
+
+// The options of one scope's files: the build's directories before the
+// profile's, the macros (as -d words where they can be, the rest in a
+// header) and the forced includes.
+void scope_options(std::string& t, const ModuleFlags& f, const TargetProfile& profile,
+                   const ProjectInfo& info, std::vector<GeneratedHeader>& headers) {
+  if (!f.include_dirs.empty() || !f.after_dirs.empty()) {
+    t += "-i-\n";
+    for (const std::string& d : f.include_dirs) t += "-i" + d + "\n";
+    for (const std::string& d : profile.dirs) t += "-i" + d + "\n";
+    for (const std::string& d : f.after_dirs) t += "-i" + d + "\n";
+  }
+  bool all_in_header = names_repeat(f.macros);
+  std::string defines;
+  for (const MacroChange& m : f.macros) {
+    if (!all_in_header && fits_word(m)) t += "-d" + m.name + "=" + m.value + "\n";
+    else defines += m.define ? "#define " + m.name + " " + m.value + "\n" : "#undef " + m.name + "\n";
+  }
+  if (!defines.empty()) {
+    GeneratedHeader h;
+    h.path = info.header_base + "-" + std::to_string(headers.size() + 1) + ".h";
+    h.text = "/* Macros of the build's command line, written by skern-project. */\n" + defines;
+    t += "-header(" + h.path + ")\n";
+    headers.push_back(std::move(h));
+  }
+  for (const std::string& inc : f.includes) t += "-header(" + inc + ")\n";
+}
 
 }  // namespace
 
@@ -182,6 +263,8 @@ ModuleFlags module_flags(const CompileEntry& entry) {
         if (w.substr(5) == l.name) apply_level(l, f.macros);
     } else if (w == "-ansi") {
       apply_level(kLevels[0], f.macros);
+    } else if (w == "-m32" || w == "-m64") {
+      f.word_size = w == "-m32" ? 32 : 64;
     } else if (w == "-pthread") {
       f.macros.push_back({true, "_REENTRANT", "1"});
     } else if (option_value(a, i, "-include", v)) {
@@ -219,42 +302,45 @@ std::vector<std::string> profile_include_dirs(std::string_view text) {
   return dirs;
 }
 
+int profile_word_size(std::string_view text) {
+  int bits = 0;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    if (line.substr(0, 2) == "//") continue;
+    for (std::size_t at = line.find("-sp"); at != std::string_view::npos; at = line.find("-sp", at + 1)) {
+      bool word_start = at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t';
+      int bytes = 0;
+      for (std::size_t k = at + 3; k < line.size() && line[k] >= '0' && line[k] <= '9' && bytes < 1000; ++k)
+        bytes = 10 * bytes + (line[k] - '0');
+      if (word_start && bytes > 0) bits = 8 * bytes;
+    }
+  }
+  return bits;
+}
+
 std::string project_text(const std::vector<CompileEntry>& entries, const ProjectInfo& info,
-                         std::vector<GeneratedHeader>& headers) {
+                         std::vector<GeneratedHeader>& headers, std::vector<std::string>& notes) {
+  std::vector<Unit> units = units_of(entries, info, notes);
   std::string t;
   t += "// Project option file of skern, written by skern-project from\n//   " + info.database +
        "\n// Regenerate it with:\n//   " + info.command + "\n";
-  if (!info.profile.empty()) t += "\n// The compiler profile.\n" + quoted(info.profile) + "\n";
+  for (const std::string& n : notes) t += "// Note: " + n + ".\n";
+  // Files of other targets than the profile's: each scope names its profile.
+  bool per_scope = false;
+  for (const Unit& u : units) per_scope = per_scope || u.profile != &info.profile;
+  if (!info.profile.file.empty() && !per_scope)
+    t += "\n// The compiler profile.\n" + in_quotes(info.profile.file) + "\n";
   // Files with the same flags one after the other share a scope.
   std::size_t i = 0;
-  while (i < entries.size()) {
-    ModuleFlags f = module_flags(entries[i]);
+  while (i < units.size()) {
     std::size_t j = i + 1;
-    while (j < entries.size() && module_flags(entries[j]) == f) ++j;
+    while (j < units.size() && units[j].flags == units[i].flags && units[j].profile == units[i].profile) ++j;
     t += "\n+scope\n";
-    if (!f.include_dirs.empty() || !f.after_dirs.empty()) {
-      // The build's directories come before the compiler's own.
-      t += "-i-\n";
-      for (const std::string& d : f.include_dirs) t += "-i" + d + "\n";
-      for (const std::string& d : info.profile_dirs) t += "-i" + d + "\n";
-      for (const std::string& d : f.after_dirs) t += "-i" + d + "\n";
-    }
-    // Macros as -d words where they can be, the rest in a header.
-    bool all_in_header = names_repeat(f.macros);
-    std::string defines;
-    for (const MacroChange& m : f.macros) {
-      if (!all_in_header && fits_word(m)) t += "-d" + m.name + "=" + m.value + "\n";
-      else defines += m.define ? "#define " + m.name + " " + m.value + "\n" : "#undef " + m.name + "\n";
-    }
-    if (!defines.empty()) {
-      GeneratedHeader h;
-      h.path = info.header_base + "-" + std::to_string(headers.size() + 1) + ".h";
-      h.text = "/* Macros of the build's command line, written by skern-project. */\n" + defines;
-      t += "-header(" + h.path + ")\n";
-      headers.push_back(std::move(h));
-    }
-    for (const std::string& inc : f.includes) t += "-header(" + inc + ")\n";
-    for (std::size_t k = i; k < j; ++k) t += quoted(module_path(entries[k])) + "\n";
+    if (per_scope) t += in_quotes(units[i].profile->file) + "\n";
+    scope_options(t, units[i].flags, *units[i].profile, info, headers);
+    for (std::size_t k = i; k < j; ++k) t += in_quotes(units[k].path) + "\n";
     t += "-scope\n";
     i = j;
   }

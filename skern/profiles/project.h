@@ -44,6 +44,7 @@ struct ModuleFlags {
   std::vector<std::string> after_dirs;    // -idirafter: after the compiler's own
   std::vector<MacroChange> macros;        // -D, -U, and what -std, -ansi, -pthread imply
   std::vector<std::string> includes;      // -include files
+  int word_size = 0;                      // 32 for -m32, 64 for -m64 (the last one); 0: the default
   bool operator==(const ModuleFlags&) const = default;
 };
 
@@ -57,6 +58,17 @@ std::string module_path(const CompileEntry& entry);
 // The -i directories of a profile's option file, in order.
 std::vector<std::string> profile_include_dirs(std::string_view profile_text);
 
+// The word size of a profile's target in bits (from its pointer size,
+// -sp4 32, -sp8 64); 0 when it gives none.
+int profile_word_size(std::string_view profile_text);
+
+// A profile and what the project file needs of it.
+struct TargetProfile {
+  std::string file;               // its option file
+  std::vector<std::string> dirs;  // its -i directories
+  int word_size = 0;              // its target's word size (0 unknown)
+};
+
 // A header the project file names with -header (macros an option word
 // cannot carry), to be written beside it.
 struct GeneratedHeader {
@@ -67,13 +79,21 @@ struct GeneratedHeader {
 struct ProjectInfo {
   std::string database;                  // where the entries came from
   std::string command;                   // the command that regenerates the file
-  std::string profile;                   // the profile's option file ("" none)
-  std::vector<std::string> profile_dirs; // its -i directories
+  TargetProfile profile;                 // the compiler profile (file "" none)
+  std::vector<TargetProfile> targets;    // profiles of other targets (-m32, -m64)
   std::string header_base;               // generated headers: header_base-N.h
 };
 
-// The project option file; the headers it names are added to `headers`.
+// The project option file; the headers it names are added to `headers`,
+// and what the user should know of how the build was read (a file
+// compiled twice, a target without a profile) to `notes`.
+//
+// A file compiled for another word size than the profile's (-m32, -m64)
+// is read under the profile of that target: then every scope names its
+// own profile. A file the build compiles more than once is analysed once,
+// with the flags of its first compile command (a module is read once per
+// run); other flags of it are noted.
 std::string project_text(const std::vector<CompileEntry>& entries, const ProjectInfo& info,
-                         std::vector<GeneratedHeader>& headers);
+                         std::vector<GeneratedHeader>& headers, std::vector<std::string>& notes);
 
 }  // namespace profiles

@@ -13,11 +13,12 @@
 //                           reports "<hwnd> <msg> <pointer bytes>"; ends
 //                           with the code of its quit
 //   message NAME OUT        writes the registered number of NAME to OUT
-//   flood HWND READY        (POSIX) a peer that never reads: connects to the
-//                           window's endpoint, sends requests without reading
-//                           a single answer and posts until the endpoint
-//                           takes no more (or drops it), reports "flooded
-//                           <requests>" and holds on until READY.stop
+//   flood HWND READY        (POSIX) a peer that never reads: writes straight
+//                           into the window's queue, posts as fast as it
+//                           can, then sends requests without ever collecting
+//                           an answer until its lane takes no more, reports
+//                           "flooded <requests>" and holds on until
+//                           READY.stop
 //   pingpong NAME READY     answers every odd word at offset 0 of the mapping
 //                           NAME with the next (even) number and a wake,
 //                           until the word is 0xFFFFFFFF
@@ -29,11 +30,6 @@
 #include <fstream>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-#endif
 
 #include "platform/futex.h"
 #include "platform/named_mutex.h"
@@ -42,6 +38,9 @@
 #include "platform/shared_memory.h"
 #include "platform/time.h"
 #include "platform/window.h"
+#ifndef _WIN32
+#include "window_queue.h"
+#endif
 
 namespace {
 
@@ -136,33 +135,28 @@ int run_window(const std::string& msgname, const std::string& ready) {
 }
 
 #ifndef _WIN32
-// The window endpoint's request: kind (1 sent, 2 posted), window, message,
-// then the two parameters as 64-bit words, little-endian (platform/posix).
 int run_flood(const std::string& hwnd_text, const std::string& ready) {
   const auto hwnd = static_cast<std::uint32_t>(std::strtoul(hwnd_text.c_str(), nullptr, 10));
   char name[16];
-  std::snprintf(name, sizeof name, ".s%08X", static_cast<unsigned>(hwnd));
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string path = plat::object_namespace_dir() + "/" + name;
-  if (path.size() >= sizeof addr.sun_path) return 2;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = socket(AF_UNIX, SOCK_SEQPACKET, 0);
-  if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 3;
+  std::snprintf(name, sizeof name, ".w%08X", static_cast<unsigned>(hwnd));
+  const std::string dir = plat::object_namespace_dir() + "/";
+  std::ifstream wf(dir + name, std::ios::binary);
+  char content[plat::wq::kWindowFileSize + 1] = {};
+  if (!wf.read(content, plat::wq::kWindowFileSize)) return 3;
+  std::uint32_t lane = 0;
+  std::uint8_t* base = plat::wq::map_queue(dir + (content + 4), &lane);
+  if (!base) return 3;
+  plat::wq::Request r;
+  r.hwnd = hwnd;
+  r.message = plat::WM_USER + 2;  // counted by a test window
   long sent = 0;
-  for (std::uint32_t kind : {1u, 2u}) {
-    unsigned char req[32] = {};
-    req[0] = static_cast<unsigned char>(kind);
-    for (int i = 0; i < 4; ++i) req[4 + i] = static_cast<unsigned char>(hwnd >> (8 * i));
-    req[8] = 0x02;  // WM_USER + 2 (0x0402): counted by a test window
-    req[9] = 0x04;
-    for (int i = 0; i < 200000; ++i, ++sent)
-      if (send(fd, req, sizeof req, MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof req))
-        break;
-  }
+  r.kind = plat::wq::kKindPost;
+  for (int i = 0; i < 200000; ++i)
+    if (plat::wq::publish(base, lane, r)) ++sent;
+  r.kind = plat::wq::kKindSend;
+  while (plat::wq::publish(base, lane, r)) ++sent;
   report(ready, "flooded " + std::to_string(sent));
   wait_for_stop(ready);
-  close(fd);
   return 0;
 }
 #endif

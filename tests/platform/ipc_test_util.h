@@ -58,7 +58,7 @@ struct PrivateNamespace {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir)) {
       std::string n = e.path().filename().string();
-      if (n.rfind(".w", 0) == 0 || n.rfind(".s", 0) == 0) out.push_back(n);
+      if (n.rfind(".w", 0) == 0 || n.rfind(".q", 0) == 0) out.push_back(n);
     }
     return out;
   }

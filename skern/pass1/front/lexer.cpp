@@ -329,6 +329,20 @@ void Lexer::locate(const FileEntry* file, long line, int column) {
   position_.source_line = previous ? std::string_view(previous_line_) : std::string_view();
 }
 
+void Lexer::show_line(long line, int column, std::string_view text) {
+  shown_from_ = position_;
+  shown_text_.assign(text);
+  position_.line = line;
+  position_.column = column;
+  position_.source_line = shown_text_;
+}
+
+void Lexer::restore_line() {
+  position_.line = shown_from_.line;
+  position_.column = shown_from_.column;
+  position_.source_line = shown_from_.source_line;
+}
+
 void Lexer::end_module() {
   keep_source_line();
   position_ = SourcePosition{};

@@ -189,6 +189,11 @@ class Lexer {
   // current or the previous line). The next token read puts it back on the
   // reader.
   void locate(const FileEntry* file, long line, int column);
+  // Puts the position on an earlier line of the current file (the first
+  // line of a directive that splices continued) with its column and text,
+  // until restore_line() puts it back where the reader is.
+  void show_line(long line, int column, std::string_view text);
+  void restore_line();
 
   // --- pushed texts
   // Makes `text` (NUL-terminated, owned by the caller until it has been
@@ -316,6 +321,8 @@ class Lexer {
   bool located_ = false;           // the position was put back on an earlier token
   long reader_line_ = 0;           // where the reader was then
   std::string_view reader_text_;
+  SourcePosition shown_from_;      // the position show_line() moved away from
+  std::string shown_text_;         // the text of the line show_line() shows
 };
 
 }  // namespace skern1

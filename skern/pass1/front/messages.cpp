@@ -424,11 +424,13 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
   }
 
   // The location: the parse position; without one, under -hf or -hF, the
-  // symbol's location or "location unknown".
+  // symbol's location or "location unknown". A position in a file but on
+  // no line of it (the include of -header, read before the module's first
+  // line) is no location: a file name without its line names no place.
   const SourcePosition& pos = *source;
-  std::string_view file = pos.file;
-  long line = pos.line;
-  bool here = !pos.file.empty();
+  bool here = !pos.file.empty() && pos.line > 0;
+  std::string_view file = here ? std::string_view(pos.file) : std::string_view();
+  long line = here ? pos.line : 0;
   if (!here && (more_file || always_file)) {
     if (sym && !sym->file.empty()) {
       file = sym->file;
@@ -441,7 +443,7 @@ void MessageLayer::show(int n, std::string_view text, const MessageSymbol* sym) 
 
   // The source line (and the indicator under the position's column) when
   // the reader is on a line.
-  if (height > 1 && here && pos.line > 0) {
+  if (height > 1 && here) {
     bool moved = always_file || repeat_line || new_context_ || prev_file_ != pos.file ||
                  prev_line_ != pos.line;
     if (moved) {

@@ -404,12 +404,21 @@ void Preprocessor::directive(Lexer& lx) {
       return;
     case Directive::Else: return do_else(read_line(lx));
     case Directive::Endif: return do_endif(read_line(lx));
-    case Directive::Error: {
+    case Directive::Error:
+    case Directive::Warning: {
+      // Splices may carry the text on to further lines: the directive is
+      // reported on the line it starts on.
       long first_line = t.line;
+      int column = t.column;
+      std::string first_text(messages_.source->source_line);
       std::string text = read_line(lx);
-      return do_error(text, lx.current_line() != first_line);
+      bool spliced = lx.current_line() != first_line;
+      if (spliced) lx.show_line(first_line, column, first_text);
+      if (d == Directive::Error) do_error(text, spliced);
+      else do_warning(text, spliced);
+      if (spliced) lx.restore_line();
+      return;
     }
-    case Directive::Warning: return do_warning(read_line(lx));
     case Directive::Assert: return do_assert(read_line(lx), true);
     case Directive::Unassert: return do_assert(read_line(lx), false);
     case Directive::Pragma: return do_pragma(read_line(lx));
@@ -895,10 +904,10 @@ void Preprocessor::do_error(std::string_view text, bool spliced) {
   }
 }
 
-void Preprocessor::do_warning(std::string_view text) {
-  // The line is shown as it stands, as #error's is without 309; reading
-  // goes on.
-  std::string line(trim(messages_.source->source_line));
+void Preprocessor::do_warning(std::string_view text, bool spliced) {
+  // The line is shown as it stands (a spliced one whole, from its tokens),
+  // as #error's is without 309; reading goes on.
+  std::string line(spliced ? std::string_view() : trim(messages_.source->source_line));
   if (line.empty()) line = "#warning " + std::string(text);
   line += '\n';
   messages_.out.write(line);

@@ -107,7 +107,7 @@ class Preprocessor final : public LexerHooks {
   void do_else(std::string_view rest);
   void do_endif(std::string_view rest);
   void do_error(std::string_view text, bool spliced);
-  void do_warning(std::string_view text);
+  void do_warning(std::string_view text, bool spliced);
   bool pragma_operator(Lexer& lx);
   // #if lines.
   std::string replace_predicates(std::string_view text) const;

@@ -26,19 +26,6 @@ bool is_type_keyword(Kw k) {
   }
 }
 
-bool is_specifier_keyword(Kw k) {
-  if (is_type_keyword(k)) return true;
-  switch (k) {
-    case Kw::Typedef: case Kw::Extern: case Kw::Static: case Kw::Auto: case Kw::Register:
-    case Kw::ThreadLocal: case Kw::Inline: case Kw::Noreturn: case Kw::Const: case Kw::Volatile:
-    case Kw::Restrict: case Kw::Atomic: case Kw::Alignas: case Kw::Attribute: case Kw::Extension:
-    case Kw::Cdecl: case Kw::Stdcall: case Kw::Fastcall:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The extended floating types: keywords of some compilers, typedef names
 // that headers declare for the others. After a type they are a name.
 bool is_soft_keyword(Kw k) { return k == Kw::Float32 || k == Kw::Float64 || k == Kw::Float128; }
@@ -50,8 +37,23 @@ bool is_storage_keyword(Kw k) {
 
 }  // namespace
 
+bool is_specifier_keyword(Kw k) {
+  if (is_type_keyword(k)) return true;
+  switch (k) {
+    case Kw::Typedef: case Kw::Extern: case Kw::Static: case Kw::Auto: case Kw::Register:
+    case Kw::ThreadLocal: case Kw::Inline: case Kw::Noreturn: case Kw::Const: case Kw::Volatile:
+    case Kw::Restrict: case Kw::Atomic: case Kw::Alignas: case Kw::Attribute: case Kw::Extension:
+    case Kw::Cdecl: case Kw::Stdcall: case Kw::Fastcall:
+    case Kw::Virtual: case Kw::Explicit: case Kw::Mutable: case Kw::Friend: case Kw::Constexpr:
+    case Kw::Typename: case Kw::Decltype:
+      return true;
+    default:
+      return false;
+  }
+}
+
 Symbol* Parser::typedef_symbol(std::string_view name) const {
-  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name);
+  Symbol* s = cpp_ ? cxx_type_symbol(name) : symbols_.lookup(symbols_.current_ordinary, name);
   return s && (s->kind == SymbolKind::Type || s->kind == SymbolKind::ClassTemplate) ? s : nullptr;
 }
 
@@ -60,6 +62,8 @@ bool Parser::is_typedef_name(std::string_view name) const { return typedef_symbo
 // Does the current token begin a declaration (in a block, a for, a cast)?
 bool Parser::starts_declaration() {
   const ParseToken& t = cur();
+  if (cpp_ && (t.is(TokKind::ColonColon) || (t.kind == TokKind::Identifier && peek().is(TokKind::ColonColon))))
+    return qualified_type_ahead(nullptr, nullptr) > 0;
   if (t.kind != TokKind::Identifier) return false;
   if (t.kw == Kw::Extension) {
     const ParseToken& n = peek();
@@ -139,6 +143,19 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
   };
   for (;;) {
     const ParseToken& t = cur();
+    if (cpp_ && !ds.type_given && !base && !named && !signs && !unsigneds && !shorts && !longs &&
+        (t.is(TokKind::ColonColon) || (t.kind == TokKind::Identifier && t.kw == Kw::None &&
+                                       peek().is(TokKind::ColonColon)))) {
+      // A qualified type name (N::T, C::Inner, ::T); anything else
+      // qualified is the declarator's name.
+      Symbol* q = nullptr;
+      int n = qualified_type_ahead(&named, &q);
+      if (n <= 0) break;
+      for (int i = 0; i < n; ++i) advance();
+      if (q) type_symbol_used(*q, t.line);
+      ds.type_given = ds.any = true;
+      continue;
+    }
     if (t.kind != TokKind::Identifier) break;
     Kw kw = t.kw;
     if (kw == Kw::None) {
@@ -147,8 +164,10 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       if (ds.type_given || base || named || signs || unsigneds || shorts || longs) break;
       Symbol* td = typedef_symbol(t.name());
       if (!td) break;
+      if (cpp_ && constructor_ahead()) break;  // C(...): a constructor's name
       named = td->value ? td->value : td->type;
-      if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
+      if (cpp_) type_symbol_used(*td, t.line);
+      else if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
       ds.type_given = ds.any = true;
       advance();
       continue;
@@ -218,7 +237,11 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
         ds.type_given = true;
         break;
       }
-      case Kw::Typeof:
+      case Kw::Virtual: case Kw::Explicit: case Kw::Mutable: case Kw::Friend: case Kw::Constexpr:
+      case Kw::Typename:
+        cxx_specifier(ds);
+        break;
+      case Kw::Typeof: case Kw::Decltype:
         if (base || named) messages_.issue(Msg::ConflictingTypes);
         named = typeof_specifier();
         ds.type_given = true;
@@ -237,7 +260,8 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
 
 // '*' with its qualifiers, repeated.
 void Parser::pointer_part(DeclOp* ops, int& nops) {
-  while (cur().is_op(Op::Mul)) {
+  while (cur().is_op(Op::Mul) || (cpp_ && member_pointer_part(ops, nops))) {
+    if (!cur().is_op(Op::Mul)) continue;  // a reference or member pointer was read
     advance();
     std::uint32_t q = 0;
     for (;;) {
@@ -271,16 +295,22 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   skip_attributes(&d);
   bool name_here = false;
   if (at(TokKind::LParen)) {
+    // A declarator that must have a name opens with '(' only for a nested
+    // declarator: `T (T);` declares an object T of the typedef type T.
     const ParseToken& n = peek();
-    bool nested = n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
+    bool nested = !abstract_allowed || n.is_op(Op::Mul) || n.is(TokKind::LParen) ||
                   (n.kind == TokKind::Identifier &&
                    (n.kw == Kw::Attribute || n.kw == Kw::Cdecl || n.kw == Kw::Stdcall ||
-                    (n.kw == Kw::None && !is_typedef_name(n.name()))));
+                    (n.kw == Kw::None && !is_typedef_name(n.name())))) ||
+                  (cpp_ && (n.is_op(Op::And) || n.is_op(Op::AndAnd) || n.is(TokKind::ColonColon) ||
+                            (n.kind == TokKind::Identifier && peek_at(2).is(TokKind::ColonColon))));
     if (nested) {
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
     }
+  } else if (cpp_ && cxx_declarator_name(d)) {
+    name_here = true;
   } else if (at(TokKind::Identifier) && (cur().kw == Kw::None || is_soft_keyword(cur().kw))) {
     std::string_view n = cur().name();
     std::memcpy(d.name, n.data(), n.size());
@@ -327,9 +357,12 @@ void Parser::declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int firs
       if (!expect(TokKind::RBracket, "']'")) return;
       if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Array, 0, dim};
     } else if (at(TokKind::LParen)) {
+      // C++: T x(args) initializes x, it declares no function.
+      if (cpp_ && i == 0 && direct_init_allowed_ && !parameter_list_ahead()) return;
       advance();
       std::int32_t list = parameter_list(d, i == 0);
       if (nops < kMaxDeclOps) ops[nops++] = {TypeKind::Function, 0, list};
+      if (cpp_) function_qualifiers(d);
     } else {
       return;
     }
@@ -374,6 +407,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       Declarator pd;
       declarator(pd, true);
       params_.resize(inner);
+      default_value();
       std::int32_t t = apply_declarator(ps.type, pd);
       TypeKind k = types_.skind(t);
       if (k == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
@@ -410,6 +444,8 @@ std::int32_t Parser::apply_declarator(std::int32_t base, const Declarator& d) {
       case TypeKind::Pointer: t = types_.pointer_to(t, op.qual); if (op.qual) t = types_.qualified(t, op.qual); break;
       case TypeKind::Array: t = types_.array_of(t, static_cast<std::uint32_t>(op.extra)); break;
       case TypeKind::Function: t = types_.function_of(t, op.extra); break;
+      case TypeKind::Reference: t = types_.reference_to(t); break;
+      case TypeKind::PtrToMem: t = types_.member_pointer(t, op.extra); break;
       default: break;
     }
   }
@@ -435,6 +471,11 @@ void Parser::declaration(DeclContext ctx) {
   ++counts.declarations;
   DeclSpec ds;
   bool have = declaration_specifiers(ds, ctx);
+  if (!have && cpp_ && constructor_ahead()) {  // C::C(...), C::~C(), operator T()
+    ds.type = types_.basic(TypeKind::Void);
+    init_declarators(ds, ctx, ctx == DeclContext::File);
+    return;
+  }
   if (!have) {
     // A declarator without specifiers: at file level a function defaults
     // to int; anything else is dropped.
@@ -468,7 +509,9 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
   for (bool first = true;; first = false) {
     std::size_t pbase = params_.size();
     Declarator d;
+    direct_init_allowed_ = cpp_ && (ctx == DeclContext::File || ctx == DeclContext::Block);
     declarator(d, false);
+    direct_init_allowed_ = false;
     if (!d.name_len) {
       syntax_error("an identifier");
       params_.resize(pbase);
@@ -482,8 +525,14 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     d.type = apply_declarator(ds.type, d);
     bool function = types_.skind(d.type) == TypeKind::Function;
     if (function && first && first_may_be_definition &&
-        (at(TokKind::LBrace) || (d.old_style && starts_declaration()))) {
-      function_definition(ds, d);
+        (at(TokKind::LBrace) || (d.old_style && starts_declaration()) ||
+         (cpp_ && (at(TokKind::Colon) || at_kw(Kw::Try))))) {
+      function_definition(ds, d, ctx);
+      params_.resize(pbase);
+      return;
+    }
+    if (function && first && nested_function_allowed(ctx) && at(TokKind::LBrace)) {
+      function_definition(ds, d, ctx);
       params_.resize(pbase);
       return;
     }
@@ -491,14 +540,27 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       messages_.issue(Msg::OldStyleFunctionDeclarationFunction, {d.text()});
     if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
     bool init = at(TokKind::Assign) && cur().op == Op::None;
-    Symbol* s = declare(ds, d, ctx, init, init);
+    if (init && !initializer_allowed(ds, function)) {
+      // Nothing can be initialized here: the '=' and what follows it are
+      // read and dropped.
+      messages_.issue(Msg::IllegalUse);
+      advance();
+      initializer(nullptr, 0);
+      init = false;
+    }
+    bool direct = cpp_ && !function && (at(TokKind::LParen) || at(TokKind::LBrace));
+    if (cpp_) reference_initialization_check(d, ds, ctx, init || direct);
+    Symbol* s = declare(ds, d, ctx, init || direct, init || direct);
+    if (s && cpp_) no_data_members_check(*s, ds, ctx);
     // An array of unknown size takes its size from the initializer: its
     // record follows the initializer.
     bool sized_by_init = init && types_.skind(d.type) == TypeKind::Array &&
                          types_.at(types_.strip(d.type))->extra == 0;
     if (s && !sized_by_init) declaration_event(*s, ds, init, d.line);
     params_.resize(pbase);
-    if (init) {
+    if (direct) {
+      direct_initializer(d.type);
+    } else if (init) {
       advance();
       initializer(s, d.type);
       if (s && sized_by_init) {
@@ -510,6 +572,22 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
     return;
   }
+}
+
+// A typedef takes no initializer, nor does a function in C (C++ reads
+// `= 0`, `= default` and `= delete` there).
+bool Parser::initializer_allowed(const DeclSpec& ds, bool function) const {
+  if (ds.storage == Kw::Typedef) return false;
+  return !function || cpp_;
+}
+
+// `= value` after a parameter or a member, where C has no default: 20 in
+// C, and the value is read and dropped.
+void Parser::default_value() {
+  if (!at(TokKind::Assign) || cur().op != Op::None) return;
+  if (!cpp_) messages_.issue(Msg::IllegalUse);
+  advance();
+  initializer(nullptr, 0);
 }
 
 SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
@@ -524,15 +602,18 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
     case Kw::Auto:
       if (param) messages_.issue(Msg::InappropriateStorageClass116);
       else if (!block) messages_.issue(Msg::InappropriateStorageClass117);
-      return SymbolKind::Auto;
+      // `auto int inner(int);` declares a nested function ahead.
+      return fn && block && nested_function_allowed(ctx) ? SymbolKind::Function : SymbolKind::Auto;
     case Kw::Register:
       if (!block && !param) messages_.issue(Msg::InappropriateStorageClass117);
       if (fn) messages_.issue(Msg::BadUseRegister);
       sym.decl_flags |= kDeclRegister;
       return fn ? SymbolKind::Function : SymbolKind::Auto;
     case Kw::Static:
-      if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block)
-        messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
+      if (sym.kind != SymbolKind::None && !(sym.decl_flags & kDeclStatic) && !block) {
+        if (sym.member_of) messages_.issue(Msg::StaticMemberGlobalCannotRedefined, {sym.name});
+        else messages_.issue(Msg::SymbolNotPreviouslyDeclaredStatic, {sym.name, location_of(sym)});
+      }
       sym.decl_flags |= kDeclStatic;
       if (block) {
         if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
@@ -550,6 +631,7 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
 
 Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                         bool has_initializer) {
+  if (cpp_ && (d.qualifier || d.global_qualified)) return declare_qualified(ds, d, definition);
   Scope* scope = symbols_.current_ordinary;
   symbols_.declare_at(d.line, d.file);
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
@@ -568,11 +650,21 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (!fresh && fn) inline_agreement(*sym, *sym, ds.is_inline);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
+  if (cpp_ && linkage_c_) sym->member_flags |= kMemberCLinkage;
   if (ds.storage == Kw::Extern && !fn && kind != SymbolKind::Type) extern_of_incomplete_check(d.type);
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
-  if ((definition || tentative) && kind != SymbolKind::Type) sym->decl_flags |= kDeclDefined;
+  // An automatic variable's 0x40 says register: its definition sets the
+  // mark of the other kinds.
+  if ((definition || tentative) && kind != SymbolKind::Type)
+    sym->decl_flags |= kind == SymbolKind::Auto ? kDeclValueFixed : kDeclDefined;
+  // C++: a const object at file level without a storage class is internal.
+  if (cpp_ && ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage == Kw::None &&
+      (types_.qualifiers(d.type) & kQualConst)) {
+    sym->decl_flags |= kDeclStatic;
+    sym->member_flags |= kMemberConstInternal;
+  }
   bool internal = sym->decl_flags & kDeclStatic;
   bool external = false;
   if (kind == SymbolKind::Type) {
@@ -580,7 +672,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   } else if (ctx == DeclContext::File) {
     external = !internal;
   } else if (ctx == DeclContext::Block) {
-    external = !internal && (fn || ds.storage == Kw::Extern);
+    // A nested function (defined here, or declared `auto`) has no linkage.
+    bool nested = fn && (definition || ds.storage == Kw::Auto);
+    external = !internal && !nested && (fn || ds.storage == Kw::Extern);
   }
   if (external) register_external(*sym, kind == SymbolKind::Type);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
@@ -642,13 +736,19 @@ void Parser::declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initial
   record_event(code, sym, line);
 }
 
-void Parser::function_definition(DeclSpec& ds, Declarator& d) {
+// GNU C reads a function definition inside a block as a nested function:
+// a local function with no linkage that sees the enclosing block's names.
+bool Parser::nested_function_allowed(DeclContext ctx) const {
+  return ctx == DeclContext::Block && function_ && !cpp_;
+}
+
+void Parser::function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx) {
   ++counts.functions;
   if (d.old_style) {
     messages_.issue(Msg::OldStyleFunctionDefinitionFunction, {d.text()});
     old_style_parameters(d);
   }
-  Symbol* fn = declare(ds, d, DeclContext::File, true, false);
+  Symbol* fn = declare(ds, d, ctx, true, false);
   if (!fn) {
     skip_balanced();
     return;
@@ -658,11 +758,14 @@ void Parser::function_definition(DeclSpec& ds, Declarator& d) {
   r.decl_file = d.file ? d.file->number : r.decl_file;
   r.decl_line = static_cast<std::int32_t>(d.line);
   record_event(kRecFunctionDef, *fn, d.line);
-  function_body(*fn, d);
+  if (cpp_) member_function_body(*fn, d);
+  else function_body(*fn, d);
 }
 
-// The declarations of an old-style definition's parameters, before '{'.
+// The declarations of an old-style definition's parameters, before '{';
+// a parameter they leave out is an int (938).
 void Parser::old_style_parameters(Declarator& d) {
+  std::vector<bool> declared(static_cast<std::size_t>(d.params_end - d.params_begin), false);
   while (starts_declaration()) {
     DeclSpec ps;
     declaration_specifiers(ps, DeclContext::OldStyleParameter);
@@ -680,6 +783,7 @@ void Parser::old_style_parameters(Declarator& d) {
           p.type = t;
           p.line = pd.line;
           p.is_register = ps.storage == Kw::Register;
+          declared[static_cast<std::size_t>(i - d.params_begin)] = true;
           found = true;
         }
       }
@@ -687,6 +791,11 @@ void Parser::old_style_parameters(Declarator& d) {
       if (!accept(TokKind::Comma)) break;
     }
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+  }
+  for (int i = d.params_begin; i < d.params_end; ++i) {
+    const ParamInfo& p = params_[static_cast<std::size_t>(i)];
+    if (p.name && !declared[static_cast<std::size_t>(i - d.params_begin)])
+      messages_.issue(Msg::ParameterNotExplicitlyDeclared, {p.name});
   }
 }
 
@@ -703,7 +812,9 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   ++counts.expressions;
   e = assignment_expression();
   if (e) convert(e, type, kConvInitialization, target);
-  if (e && sizeof_depth_ == 0) walk(e, kAccRead);
+  // A reference is bound to its initializer's object.
+  bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
+  if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);
   // An array of unknown size takes its size from a string.
   if (target && e && types_.skind(type) == TypeKind::Array && types_.at(types_.strip(type))->extra == 0 &&
       types_.skind(e->type) == TypeKind::Array) {

@@ -222,6 +222,7 @@ ExprNode* Parser::expression() {
     advance();
     ExprNode* r = assignment_expression();
     ExprNode* c = node(kOpComma, r ? r->type : 0, e, r);
+    checks_.comma(c);
     if (r && e && e->constant() && r->constant()) {
       c->value = r->value;
       c->flags |= kNodeConstant;
@@ -245,11 +246,13 @@ ExprNode* Parser::assignment_expression() {
       if (b.op == op) code = static_cast<std::uint16_t>(b.code + kOpCompound);
     if (types_.skind(lhs->type) == TypeKind::Pointer && (op == Op::Add || op == Op::Sub))
       code = op == Op::Add ? kOpPtrAddAssign : kOpPtrSubAssign;
-  } else if (lhs) {
-    convert(rhs, lhs->type, kConvAssignment, lhs->op == kOpName ? lhs->symbol : nullptr);
   }
   ExprNode* n = node(code, lhs ? lhs->type : 0, lhs, rhs);
   n->flags |= kNodeSideEffects;
+  checks_.assignment(n);
+  if (code == kOpAssign && lhs)
+    convert(rhs, lhs->type, kConvAssignment, lhs->op == kOpName ? lhs->symbol : nullptr);
+  order_.assignment(n);
   return n;
 }
 
@@ -274,6 +277,7 @@ ExprNode* Parser::conditional_expression() {
   if (!a) first_arm->flags &= ~kNodeConstant;
   fold(n);
   track_bits(n);
+  checks_.conditional(n);
   return n;
 }
 
@@ -292,6 +296,7 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   std::int32_t lt = value_type(l ? l->type : 0), rt = value_type(r ? r->type : 0);
   bool lp = types_.skind(lt) == TypeKind::Pointer, rp = types_.skind(rt) == TypeKind::Pointer;
   std::int32_t t;
+  std::int32_t common = is_comparison(op) && !lp && !rp ? arithmetic_type(lt, rt) : 0;
   if (is_comparison(op)) {
     t = types_.basic(TypeKind::Int);
   } else if (op == kOpAdd && lp && !rp) {
@@ -315,6 +320,7 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   fold(n);
   binary_conversions(n);
   track_bits(n);
+  checks_.binary(n, common);
   return n;
 }
 
@@ -333,6 +339,7 @@ ExprNode* Parser::unary(std::uint16_t op, ExprNode* e) {
   if (op == kOpDeref) n->flags |= kNodeLvalue;
   fold(n);
   track_bits(n);
+  checks_.unary(n);
   return n;
 }
 
@@ -384,6 +391,7 @@ ExprNode* Parser::cast_expression() {
         if (e->value == 0) c->flags |= kNodeNullPointer;
       }
       track_bits(c);
+      checks_.cast(c);
       return c;
     }
   }
@@ -458,6 +466,7 @@ ExprNode* Parser::sizeof_expression(bool align) {
     --sizeof_depth_;
     t = e ? e->type : 0;
   }
+  checks_.size_operand(t);
   std::int64_t v = align ? types_.align_of(t) : types_.size_of(t);
   return constant(v, types_.size_type());
 }
@@ -485,6 +494,8 @@ ExprNode* Parser::postfix_tail(ExprNode* e) {
       case TokKind::LParen: e = call(e); break;
       case TokKind::Dot: e = member(e, false); break;
       case TokKind::Arrow: e = member(e, true); break;
+      case TokKind::DotStar: e = member_pointer_selection(e, false); break;
+      case TokKind::ArrowStar: e = member_pointer_selection(e, true); break;
       case TokKind::Inc: advance(); e = unary(kOpPostInc, e); break;
       case TokKind::Dec: advance(); e = unary(kOpPostDec, e); break;
       default: return e;
@@ -497,6 +508,7 @@ ExprNode* Parser::call(ExprNode* fn) {
   std::int32_t ft = fn ? types_.strip(fn->type) : 0;
   if (types_.kind(ft) == TypeKind::Pointer) ft = types_.strip(types_.target(ft));
   std::int32_t rt = types_.kind(ft) == TypeKind::Function ? types_.target(ft) : types_.basic(TypeKind::Int);
+  if (cpp_) rt = unreferenced(rt);
   ExprNode* n = node(kOpCall, rt, fn);
   n->flags |= kNodeSideEffects;
   ExprNode* last = fn;
@@ -515,6 +527,7 @@ ExprNode* Parser::call(ExprNode* fn) {
       types_.skind(value_type(fn->next->type)) == TypeKind::Pointer)
     n->type = types_.target(types_.strip(value_type(fn->next->type)));
   check_call(n);
+  order_.call(n);
   return n;
 }
 
@@ -524,15 +537,22 @@ ExprNode* Parser::member(ExprNode* object, bool arrow) {
   if (arrow) t = types_.target(value_type(t));
   Symbol* m = nullptr;
   ExprNode* leaf = node(kOpName, 0);
-  if (at(TokKind::Identifier)) {
+  if (cpp_ && at(TokKind::Tilde) && peek().is(TokKind::Identifier)) {  // p->~C()
+    advance();
+    std::string name = "~" + std::string(cur().name());
+    Scope* members = class_scope_of(t);
+    if (members) m = symbols_.find(members, name, LookupMode::LookupOnly);
+    advance();
+  } else if (at(TokKind::Identifier)) {
     Scope* members = symbols_.class_scope(types_.member_scope_slot(t));
-    if (members) m = symbols_.lookup(members, cur().name(), kSearchStartOnly | kSearchAnonymous);
+    if (members && cpp_) m = class_member_lookup(members, cur().name(), false, nullptr);
+    else if (members) m = symbols_.lookup(members, cur().name(), kSearchStartOnly | kSearchAnonymous);
     advance();
   } else {
     syntax_error("a member name");
   }
   leaf->symbol = m;
-  leaf->type = m ? m->type : 0;
+  leaf->type = m ? (cpp_ ? unreferenced(m->type) : m->type) : 0;
   ExprNode* n = node(arrow ? kOpArrow : kOpDot, leaf->type, object, leaf);
   n->symbol = m;
   n->flags |= kNodeLvalue;
@@ -540,6 +560,11 @@ ExprNode* Parser::member(ExprNode* object, bool arrow) {
 }
 
 ExprNode* Parser::primary_expression() {
+  if (cpp_) {
+    bool handled = false;
+    ExprNode* e = cxx_primary(&handled);
+    if (handled) return e;
+  }
   const ParseToken& t = cur();
   switch (t.kind) {
     case TokKind::Identifier:
@@ -615,6 +640,7 @@ ExprNode* Parser::primary_expression() {
       advance();
       ExprNode* e = expression();
       expect(TokKind::RParen, "')'");
+      if (e) e->flags |= kNodeParenthesized;
       return e;
     }
     default: break;
@@ -634,7 +660,9 @@ ExprNode* Parser::primary_expression() {
 ExprNode* Parser::name_expression() {
   std::string_view name = cur().name();
   long line = cur().line;
-  Symbol* s = symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous);
+  Symbol* s = cpp_ ? symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous | kSearchCompanionTags,
+                                     lookup_class())
+                   : symbols_.lookup(symbols_.current_ordinary, name, kSearchAnonymous);
   bool call_follows = peek().is(TokKind::LParen);
   if (!s && param_list_begin_ >= 0) {
     // An earlier parameter of the prototype being read (a variable array
@@ -661,20 +689,11 @@ ExprNode* Parser::name_expression() {
   advance();
   if (!s) return constant(0, types_.basic(TypeKind::Int));
   if (s->kind == SymbolKind::Type) {
+    if (cpp_ && (at(TokKind::LParen) || at(TokKind::LBrace))) return functional_cast(*s);
     messages_.issue(Msg::SymbolTypedefedUsedExpression, {s->name, location_of(*s)});
     return constant(0, s->type);
   }
-  ExprNode* n = node(kOpName, s->type);
-  n->symbol = s;
-  n->line = static_cast<std::int32_t>(line);
-  if (s->kind == SymbolKind::EnumConstant) {
-    n->value = s->value;
-    n->flags |= kNodeConstant | (s->value == 0 ? kNodeNullPointer : 0u);
-    n->type = types_.basic(TypeKind::Int);
-  } else {
-    n->flags |= kNodeLvalue;
-  }
-  return n;
+  return name_node(s, line);
 }
 
 // A function the compiler predeclares: in the file scope, no records.

@@ -70,6 +70,8 @@ enum : std::uint32_t {
   kNodeUndefinedName = 0x08,
   kNodeLvalue = 0x100,
   kNodeNullPointer = 0x200,   // a constant 0 or a (void *) 0
+  kNodeParenthesized = 0x400, // written in parentheses
+  kNodeInexactDivision = 0x800,  // a constant integer division that left a remainder
 };
 
 struct ExprNode {

@@ -94,10 +94,15 @@ bool Parser::prototype_conflict(const Symbol& earlier, const Symbol& sym) {
 void Parser::register_external(Symbol& local, bool typedef_name) {
   Scope* lk = symbols_.linker;
   if (!lk || !local.name) return;
-  Symbol* x = symbols_.find(lk, local.name, LookupMode::LookupOnly);
+  std::string name = linker_name(local.name);
+  // The declaration's linkage: every name of C, and in C++ those in extern "C".
+  bool c_here = !cpp_ || linkage_c_;
+  Symbol* x = symbols_.find(lk, name, LookupMode::LookupOnly);
+  if (x && cpp_ && !(local.decl_flags & (kDeclLibrary | kDeclImplicit)))
+    linkage_agreement(*x, c_here, typedef_name, local.name);
   if (!x) {
     symbols_.handed_number = local.number;
-    x = symbols_.find(lk, local.name, LookupMode::FindOrCreate);
+    x = symbols_.find(lk, name, LookupMode::FindOrCreate);
     symbols_.handed_number = 0;
     if (!x) return;
     x->kind = local.kind;
@@ -107,6 +112,7 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
     x->decl_line = local.decl_line;
     x->decl_flags = local.decl_flags;
     x->member_flags = local.member_flags;
+    if (c_here) x->member_flags |= kMemberCLinkage;
     local.usage_flags |= kUseSharedNumber;
     x->usage_flags |= local.usage_flags & kUsePublished;
   } else if (&record_symbol(local) != x) {
@@ -139,7 +145,8 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
 // differently.
 void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
   Scope* xt = symbols_.xtag;
-  Symbol* x = xt ? symbols_.find(xt, local.name, LookupMode::LookupOnly) : nullptr;
+  std::string name = tag_linker_name(local.name);
+  Symbol* x = xt ? symbols_.find(xt, name, LookupMode::LookupOnly) : nullptr;
   if (x && types_.kind(x->type) != kind) {
     messages_.issue(Msg::InconsistentUseTag781, {type_kind_name(static_cast<int>(kind)), local.name});
     x = nullptr;
@@ -156,7 +163,7 @@ void Parser::register_tag(Symbol& local, TypeKind kind, int anonymous) {
     }
     if (!xt) return;
     symbols_.handed_number = local.number;
-    x = symbols_.find(xt, local.name, LookupMode::FindOrCreate);
+    x = symbols_.find(xt, name, LookupMode::FindOrCreate);
     symbols_.handed_number = 0;
     if (!x) return;
     x->kind = SymbolKind::Type;

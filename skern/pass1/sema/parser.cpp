@@ -41,8 +41,11 @@ const std::unordered_map<std::string_view, const KeywordEntry*>& keyword_map() {
 Parser::Parser(Pass1Settings& settings, MessageLayer& messages, SymbolTable& symbols,
                SymbolRecordWriter& records, TypeTable& types, TypeText& text)
     : settings_(settings), messages_(messages), symbols_(symbols), records_(records),
-      types_(types), text_(text) {
+      types_(types), text_(text), checks_(settings, messages, types), order_(messages, types) {
   params_.reserve(64);
+  symbols_.member_lookup = [this](Scope* cls, std::string_view name, unsigned, Scope** found_in) {
+    return class_member_lookup(cls, name, true, found_in);
+  };
 }
 
 // The stack grows down on every target.
@@ -65,8 +68,20 @@ Kw Parser::keyword(std::string_view name) const {
   }
 }
 
-// Copies the lexer's next token.
+// Copies the lexer's next token (or the next one of the tokens being
+// replayed: a member function body read inside its class).
 void Parser::fill(ParseToken& t) {
+  if (replay_) {
+    if (replay_pos_ < replay_->size()) {
+      t = (*replay_)[replay_pos_++];
+    } else {
+      t.kind = TokKind::End;
+      t.kw = Kw::None;
+      t.len = 0;
+      t.text[0] = 0;
+    }
+    return;
+  }
   Token& lt = lexer_->next_token();
   if (on_token) on_token(tick_data, lt);
   t.kind = lt.kind;
@@ -98,12 +113,12 @@ void Parser::fill(ParseToken& t) {
   t.len = static_cast<std::uint8_t>(n);
 }
 
-const ParseToken& Parser::peek() {
-  if (ahead_ == 0) {
-    fill(ring_[(head_ + 1) % kRing]);
-    ahead_ = 1;
+const ParseToken& Parser::peek_at(int k) {
+  while (ahead_ < k) {
+    ++ahead_;
+    fill(ring_[(head_ + ahead_) % kRing]);
   }
-  return ring_[(head_ + 1) % kRing];
+  return ring_[(head_ + k) % kRing];
 }
 
 void Parser::advance() {
@@ -118,7 +133,7 @@ void Parser::advance() {
 // token read ahead, the lexer's position goes back to it.
 void Parser::sync_position() {
   symbols_.declare_here();
-  if (ahead_ == 0) return;  // the lexer's position is the token's own
+  if (ahead_ == 0 && !replay_) return;  // the lexer's position is the token's own
   const ParseToken& t = cur();
   lexer_->locate(t.file, t.line, t.column);
 }
@@ -230,15 +245,24 @@ void Parser::static_assert_declaration() {
 void Parser::parse_module(Lexer& lexer, bool cpp) {
   lexer_ = &lexer;
   cpp_ = cpp;
+  checks_.set_language(cpp);
   head_ = 0;
   ahead_ = 0;
   function_ = nullptr;
   struct_depth_ = 0;
   stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
+  class_stack_.clear();
+  access_stack_.clear();
+  member_class_ = nullptr;
+  linkage_c_ = false;
+  name_prefix_.clear();
+  pending_bodies_.clear();
+  replay_ = nullptr;
   types_.start(symbols_);
   fill(ring_[head_]);
   sync_position();
+  if (cpp_) predeclare_allocation();
   while (!at(TokKind::End)) external_declaration();
   lexer_ = nullptr;
 }
@@ -253,6 +277,20 @@ void Parser::external_declaration() {
   if (at_kw(Kw::StaticAssert)) {
     static_assert_declaration();
     return;
+  }
+  if (cpp_) {
+    switch (cur().kind == TokKind::Identifier ? cur().kw : Kw::None) {
+      case Kw::Namespace: namespace_definition(); return;
+      case Kw::Using: using_declaration(); return;
+      case Kw::Template: template_declaration(); return;
+      case Kw::Extern:
+        if (peek().is(TokKind::String)) {
+          linkage_specification();
+          return;
+        }
+        break;
+      default: break;
+    }
   }
   if (at(TokKind::RBrace)) {  // a stray '}' at file level
     syntax_error("a declaration");

@@ -14,15 +14,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "evaluation_order.h"
 #include "expr.h"
 #include "function_semantics.h"
 #include "lexer.h"
 #include "messages.h"
+#include "operator_checks.h"
 #include "options.h"
 #include "records.h"
 #include "symbol_records.h"
@@ -99,6 +102,36 @@ enum class Kw : std::uint8_t {
   Cdecl,
   Stdcall,
   Fastcall,
+  // C++
+  Namespace,
+  Using,
+  Public,
+  Private,
+  Protected,
+  Virtual,
+  Friend,
+  Operator,
+  This,
+  New,
+  Delete,
+  True,
+  False,
+  Nullptr,
+  Explicit,
+  Mutable,
+  StaticCast,
+  DynamicCast,
+  ConstCast,
+  ReinterpretCast,
+  Typename,
+  Template,
+  Try,
+  Catch,
+  Throw,
+  Constexpr,
+  Noexcept,
+  Decltype,
+  Typeid,
 };
 
 // A token kept for look-ahead: the lexer's token points into its line
@@ -124,6 +157,9 @@ struct ParseToken {
   bool is_op(Op o) const { return kind == TokKind::Operator && op == o; }
 };
 
+// Keywords that may begin or continue declaration specifiers.
+bool is_specifier_keyword(Kw k);
+
 // Where a declaration stands.
 enum class DeclContext : std::uint8_t { File, Block, Parameter, Member, OldStyleParameter };
 
@@ -139,6 +175,10 @@ struct DeclSpec {
   bool implicit_int = false;  // only modifiers or storage: int
   Symbol* tag = nullptr;      // the tag a struct/union/enum specifier named
   bool tag_body = false;      // the specifier had a body
+  // C++ function specifiers.
+  bool is_virtual = false;
+  bool is_explicit = false;
+  bool is_friend = false;
 };
 
 // One derivation of a declarator, from the name outwards.
@@ -162,9 +202,17 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// C++: the symbol is a struct, union, class or enum tag (a C++ type name).
+constexpr std::uint32_t kDeclTagName = 0x200000;
+// Class-member flags of C++ members.
+constexpr std::uint32_t kMemberConstructor = 0x08;
+constexpr std::uint32_t kMemberDestructor = 0x10;
+constexpr std::uint32_t kMemberVirtual = 0x20;
 // Auxiliary record tag: aux is the symbol whose records stand for this one
 // (the cross-module symbol, the enumerator of the enumeration's scope).
 constexpr std::uint16_t kAuxRecordAs = 2;
+// Auxiliary record tag: aux is the member Scope of a namespace.
+constexpr std::uint16_t kAuxNamespaceScope = 3;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -180,6 +228,16 @@ struct Declarator {
   bool has_params = false;
   bool old_style = false;     // an identifier list
   bool noreturn = false;      // __attribute__((noreturn))
+  // C++: the class or namespace that qualifies the name (A::b), and what
+  // the name is.
+  Scope* qualifier = nullptr;
+  bool global_qualified = false;  // ::b
+  bool constructor = false;       // C() or ~C(): no return type
+  bool destructor = false;
+  bool conversion = false;        // operator T()
+  std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
+  bool pure = false;              // = 0
+  std::int32_t conversion_type = 0;  // the type a conversion function converts to
 
   std::string_view text() const { return {name, name_len}; }
 };
@@ -210,6 +268,38 @@ bool is_builtin_name(std::string_view name);
 struct SignificantBits {
   int bits;
   bool negative;   // the value may be negative
+};
+
+// C++ access of a member or a base: private 1, protected 2, public 6.
+enum : int { kAccessPrivate = 1, kAccessProtected = 2, kAccessPublic = 6 };
+
+// One base class of a class.
+struct BaseEntry {
+  std::int32_t type;          // the base's class type
+  int access;
+  bool is_virtual;
+  Symbol* tag;                // its tag's cross-module symbol, for the records
+};
+
+// What a C++ class keeps beside its member scope (the scope's class_info).
+struct ClassInfo {
+  std::vector<BaseEntry> bases;
+  std::vector<Symbol*> friend_functions;
+  std::vector<Symbol*> friend_classes;
+  Scope* outer = nullptr;     // the class this one is nested in
+  Symbol* tag = nullptr;      // the class's tag (its cross-module symbol)
+  bool has_data = false;      // a non-static data member, or a base that has one
+};
+
+// A member function body read inside its class: its tokens, analysed once
+// the outermost class being defined is complete.
+struct PendingBody {
+  Symbol* fn;
+  Scope* cls;
+  long line;                  // the declarator's
+  FileEntry* file;
+  std::vector<ParamInfo> params;
+  std::vector<ParseToken> tokens;
 };
 
 // Counts the parser keeps for the benchmark and the tests.
@@ -251,7 +341,8 @@ class Parser {
  private:
   // ---------------------------------------------------------- parser.cpp
   const ParseToken& cur() const { return ring_[head_]; }
-  const ParseToken& peek();
+  const ParseToken& peek() { return peek_at(1); }
+  const ParseToken& peek_at(int k);  // the k-th token after the current one (k < kRing)
   void advance();
   bool at(TokKind k) const { return cur().kind == k; }
   bool at_kw(Kw k) const { return cur().kind == TokKind::Identifier && cur().kw == k; }
@@ -286,12 +377,15 @@ class Parser {
   std::int32_t apply_declarator(std::int32_t base, const Declarator& d);
   std::int32_t type_name();
   void declaration(DeclContext ctx);
+  bool initializer_allowed(const DeclSpec& ds, bool function) const;
+  void default_value();
   void init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_definition);
   Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                   bool has_initializer);
   SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
   void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
-  void function_definition(DeclSpec& ds, Declarator& d);
+  void function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx);
+  bool nested_function_allowed(DeclContext ctx) const;
   void old_style_parameters(Declarator& d);
   void initializer(Symbol* target, std::int32_t type);
   int brace_initializer(std::int32_t type);
@@ -307,6 +401,10 @@ class Parser {
   Scope* definition_scope(Symbol& tag, TypeKind kind);
   void struct_body(Symbol& tag, TypeKind kind);
   void member_declaration(Scope* members, TypeKind kind, struct Layout& layout);
+  void member_storage_check(const DeclSpec& ds);
+  void anonymous_member_check(TypeKind k);
+  void member_type_checks(std::string_view name, std::int32_t type, TypeKind aggregate);
+  void c_base_clause();
   void closing_brace_line_check();
   void inline_agreement(const Symbol& earlier, const Symbol& sym, bool is_inline);
   bool prototype_conflict(const Symbol& earlier, const Symbol& sym);
@@ -315,7 +413,7 @@ class Parser {
   void size_typedef_check(std::string_view name, std::int32_t type);
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
-  void reenter_enumerators(Symbol& tag);
+  void enum_body_again(Symbol& tag);
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -438,6 +536,76 @@ class Parser {
   void loop_body(Kw keyword, bool constant_true);
   ControlEntry* innermost(bool switch_only);
 
+  // ------------------------------------------------------- cxx_decl.cpp
+  bool cxx_specifier(DeclSpec& ds);
+  Symbol* cxx_type_symbol(std::string_view name) const;
+  Symbol* injected_class_name(Symbol* s) const;
+  Scope* lookup_class() const;
+  Scope* scope_named_by(Symbol* s) const;
+  Symbol* name_in(Scope* in, std::string_view name);
+  int qualified_type_ahead(std::int32_t* type, Symbol** named, int start = 0);
+  const ParseToken& token_at(int k) { return k == 0 ? cur() : peek_at(k); }
+  Scope* qualifier_prefix(bool* global);
+  bool constructor_ahead();
+  bool cxx_declarator_name(Declarator& d);
+  void operator_name(Declarator& d);
+  void set_declarator_name(Declarator& d, std::string_view name, long line, FileEntry* file);
+  bool member_pointer_part(DeclOp* ops, int& nops);
+  void function_qualifiers(Declarator& d);
+  Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
+  void namespace_definition();
+  void using_declaration();
+  void linkage_specification();
+  void template_declaration();
+  void linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
+                         std::string_view name);
+  std::string linker_name(std::string_view name) const;
+  std::string tag_linker_name(std::string_view name) const;
+  ExprNode* name_node(Symbol* s, long line);
+  void reference_initialization_check(const Declarator& d, const DeclSpec& ds, DeclContext ctx,
+                                      bool has_initializer);
+  void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
+  void member_function_body(Symbol& fn, const Declarator& d);
+  bool parameter_list_ahead();
+  void direct_initializer(std::int32_t type);
+
+  // -------------------------------------------------------- classes.cpp
+  ClassInfo* class_info(Scope* cls);
+  Scope* class_scope_of(std::int32_t type) const;
+  Symbol* class_member_lookup(Scope* cls, std::string_view name, bool outer, Scope** found_in,
+                              int depth = 0);
+  void begin_class(Symbol& tag, Scope* members, struct Layout& layout);
+  void base_clause(Scope* members, bool is_class, struct Layout& layout);
+  void end_class(Symbol& tag, Scope* members);
+  bool class_member_special(Scope* members);
+  void friend_declaration(Scope* members);
+  int cxx_member(Scope* members, DeclSpec& ds, Declarator& d, std::int32_t type);
+  void data_member_declared(Scope* members, Symbol& m);
+  void type_symbol_used(Symbol& s, long line);
+  Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
+                          std::int32_t type);
+  void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void replay_pending_bodies();
+  void member_initializers();
+  void class_definition_records(Symbol& tag);
+  Scope* enumerator_scope() const;
+  Scope* nested_tag_scope() const;
+  Symbol* cxx_tag_lookup(std::string_view name) const;
+
+  // ------------------------------------------------------- cxx_expr.cpp
+  ExprNode* cxx_primary(bool* handled);
+  ExprNode* qualified_name_expression();
+  ExprNode* this_expression();
+  ExprNode* new_expression();
+  ExprNode* delete_expression();
+  ExprNode* cxx_cast();
+  ExprNode* functional_cast(Symbol& type_symbol);
+  ExprNode* member_pointer_selection(ExprNode* object, bool arrow);
+  ExprNode* call_of(Symbol* fn, ExprNode* args, std::int32_t type);
+  std::int32_t unreferenced(std::int32_t t) const;
+  void try_statement();
+  void predeclare_allocation();
+
   // Called where the parser recurses (an operand, a statement, a block, a
   // brace initializer, a member list, a parameter list, typeof, a node of
   // the usage walk): once the recursion holds kStackBudget bytes of stack
@@ -454,10 +622,12 @@ class Parser {
   TypeTable& types_;
   TypeText& text_;
   NodePool nodes_;
+  OperatorChecks checks_;           // the operator checks of expression typing
+  EvaluationOrder order_;           // 564 at assignments and calls
   Lexer* lexer_ = nullptr;
   bool cpp_ = false;
 
-  static constexpr int kRing = 4;
+  static constexpr int kRing = 16;
   ParseToken ring_[kRing];
   int head_ = 0;
   int ahead_ = 0;                   // tokens read beyond the current one
@@ -483,6 +653,21 @@ class Parser {
   Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
   FunctionSemantics semantics_;     // built-in and -function semantics of functions
+
+  // C++ context.
+  std::vector<Scope*> class_stack_;  // the classes being defined, innermost last
+  std::vector<int> access_stack_;    // the current access in each of them
+  Scope* member_class_ = nullptr;    // class of the member function whose body is read
+  bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  bool linkage_c_ = false;           // inside extern "C"
+  std::string name_prefix_;          // "N::" inside namespace N: the linker names
+  std::vector<PendingBody> pending_bodies_;
+  const std::vector<ParseToken>* replay_ = nullptr;  // tokens read instead of the lexer's
+  std::size_t replay_pos_ = 0;
+  std::vector<std::unique_ptr<ClassInfo>> class_infos_;
+  std::vector<Scope*> namespace_scopes_;  // this module's namespace scopes, in creation order
+  Symbol* operator_new_ = nullptr;
+  Symbol* operator_delete_ = nullptr;
 };
 
 }  // namespace skern1

@@ -35,6 +35,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   saved_control.swap(control_);
   bool saved_unreachable = unreachable_;
   unreachable_ = after_noreturn_call_ = false;
+  if (cpp_ && at(TokKind::Colon)) member_initializers();
   if (at(TokKind::LBrace)) {
     advance();
     while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
@@ -139,6 +140,7 @@ void Parser::statement() {
       case Kw::Return: return_statement(); break;
       case Kw::Goto: goto_statement(); break;
       case Kw::Asm: asm_statement(); break;
+      case Kw::Try: try_statement(); break;
       case Kw::Break: case Kw::Continue: {
         bool is_break = t.kw == Kw::Break;
         if (is_break) {
@@ -193,7 +195,9 @@ ExprNode* Parser::condition() {
 }
 
 void Parser::if_statement() {
-  if (!condition()) return;
+  ExprNode* c = condition();
+  if (!c) return;
+  checks_.controlling_condition(c, ConditionOf::If);
   bool empty_body = at(TokKind::Semicolon);
   if (empty_body) messages_.issue(Msg::SuspiciousUse721);
   statement();
@@ -222,6 +226,7 @@ void Parser::loop_body(Kw keyword, bool constant_true) {
 void Parser::while_statement() {
   ExprNode* c = condition();
   if (!c) return;
+  checks_.controlling_condition(c, ConditionOf::While);
   loop_body(Kw::While, c->constant() && c->value != 0);
 }
 
@@ -239,6 +244,7 @@ void Parser::do_statement() {
   advance();
   expect(TokKind::LParen, "'('");
   ExprNode* c = full_expression(kAccRead);
+  checks_.controlling_condition(c, ConditionOf::Do);
   bool always = c->constant() && c->value != 0;
   expect(TokKind::RParen, "')'");
   if (!expect(TokKind::Semicolon, "';'")) resync_statement();
@@ -260,6 +266,7 @@ void Parser::for_statement() {
   bool always = true;  // no condition: always true
   if (!at(TokKind::Semicolon)) {
     ExprNode* c = full_expression(kAccRead);
+    checks_.controlling_condition(c, ConditionOf::For);
     always = c->constant() && c->value != 0;
   }
   expect(TokKind::Semicolon, "';'");

@@ -509,6 +509,36 @@ Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int
   return p;
 }
 
+Symbol* SymbolTable::add_overload(Scope* scope, Symbol& first) {
+  if (!scope) {
+    issue(&messages, Msg::MissingScope);
+    return nullptr;
+  }
+  std::int32_t first_slot = first.slot;
+  int slot = scope->symbols.allocate();
+  if (!slot) return nullptr;
+  Symbol* sym = scope->symbol(slot);
+  Symbol* chain = scope->symbol(first_slot);
+  sym->slot = slot;
+  if (!(scope->flags & kScopeNoNumbers)) sym->number = handed_number ? handed_number : numbers.take();
+  handed_number = 0;
+  sym->name = chain ? chain->name : "";
+  sym->decl_flags = reading_library_header ? std::uint32_t{kDeclLibrary} : 0u;
+  sym->name_space = current_namespace;
+  const FileEntry* file = placed_ && place_file_ ? place_file_ : position->entry;
+  sym->decl_file = file ? file->number : -1;
+  sym->decl_line = static_cast<std::int32_t>(placed_ ? place_line_ : position->line);
+  ++scope->count;
+  for (int guard = 0; chain && guard <= scope->symbols.highest(); ++guard) {
+    if (!chain->next_overload) {
+      chain->next_overload = slot;
+      break;
+    }
+    chain = scope->symbol(chain->next_overload);
+  }
+  return sym;
+}
+
 // ---------------------------------------------------------- scoped lookup
 
 // Looks through the anonymous-member placeholders of `scope`, and through

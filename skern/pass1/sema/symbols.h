@@ -509,6 +509,11 @@ class SymbolTable {
   // whose aux record is the aggregate's member scope.
   Symbol* add_anonymous_member(Scope* scope, Scope* members, std::int32_t type);
 
+  // A further symbol of the name of `first` in `scope` (C++ overloads),
+  // appended to the overload chain of `first`; it lies outside the bucket
+  // tree and is found through that chain.
+  Symbol* add_overload(Scope* scope, Symbol& first);
+
   // Gives `later` the number of `earlier` (a redeclaration of one entity);
   // the later symbol's own unpublished number goes back.
   void share_number(Symbol& later, const Symbol& earlier);

@@ -2,6 +2,7 @@
 // their layout (no padding, shared bit-field units), enumerators, and the
 // definition records. A definition read again from the same file and line
 // by a later module reuses the type made the first time.
+#include "layout.h"
 #include "parser.h"
 
 namespace skern1 {
@@ -17,54 +18,6 @@ TagKind tag_kind_of(TypeKind k) {
 }
 
 }  // namespace
-
-// The state of a struct or union layout while its members are read.
-struct Layout {
-  TypeKind kind;
-  std::uint32_t offset = 0;
-  std::uint32_t unit = 0;       // size of the open bit-field run, 0 none
-  std::uint32_t used_bits = 0;
-  std::uint8_t align = 1;
-  std::uint32_t largest = 0;    // union size
-  std::uint32_t bits_per_byte = 8;
-
-  void close_run() {
-    if (unit) offset += unit;
-    unit = 0;
-    used_bits = 0;
-  }
-  void grow_union(std::uint32_t size) { largest = size > largest ? size : largest; }
-  // An ordinary member of `size` bytes: its offset.
-  std::uint32_t ordinary(std::uint32_t size, std::uint8_t a) {
-    if (a > align) align = a;
-    if (kind == TypeKind::Union) {
-      grow_union(size);
-      return 0;
-    }
-    close_run();
-    std::uint32_t at = offset;
-    offset += size;
-    return at;
-  }
-  // A bit field of `width` bits in a unit of `size` bytes: its offset.
-  std::uint32_t bit_field(std::uint32_t size, std::uint32_t width, std::uint8_t a) {
-    if (a > align) align = a;
-    if (kind == TypeKind::Union) {
-      grow_union(size);
-      return 0;
-    }
-    if (unit != size || width == 0 || used_bits + width > size * bits_per_byte) close_run();
-    if (width == 0) return offset;
-    unit = size;
-    std::uint32_t at = offset;
-    used_bits += width;
-    return at;
-  }
-  std::uint32_t end() {
-    close_run();
-    return kind == TypeKind::Union ? largest : offset;
-  }
-};
 
 std::string Parser::anonymous_tag_name(long line) const {
   // Built from the file the tag is written in, its line and the column of
@@ -90,11 +43,12 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
     name = anon;
   }
   Symbol* local = nullptr;
-  Scope* where = symbols_.current_tag;
+  Scope* where = cpp_ && (defining || forward) ? nested_tag_scope() : symbols_.current_tag;
   if (defining || forward) {
-    local = symbols_.find(symbols_.current_tag, name, LookupMode::LookupOnly);
+    local = symbols_.find(where, name, LookupMode::LookupOnly);
   } else {
-    local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
+    if (cpp_) local = cxx_tag_lookup(name);
+    if (!local) local = symbols_.lookup(symbols_.current_tag, name, kSearchTags);
     if (!local && function_) {
       messages_.issue(Msg::TagNotPreviouslySeenAssumedFile, {name});
       where = symbols_.file_tag;
@@ -112,6 +66,7 @@ Symbol* Parser::tag_symbol(std::string_view name, TypeKind kind, bool defining, 
   if (!local) return nullptr;
   local->kind = SymbolKind::Type;
   local->decl_line = static_cast<std::int32_t>(line);
+  if (cpp_) local->decl_flags |= kDeclTagName;
   register_tag(*local, kind, anonymous ? 1 : 0);
   return local;
 }
@@ -130,7 +85,9 @@ bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
 // `line` is the name's line, else the keyword's.
 std::string Parser::tag_head(long& line) {
   line = cur().line;
+  bool is_enum = at_kw(Kw::Enum);
   advance();
+  if (cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct))) advance();  // a scoped enumeration
   skip_attributes();
   std::string name;
   if (at(TokKind::Identifier) && cur().kw == Kw::None) {
@@ -148,7 +105,8 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   TypeKind kind = kw == Kw::Union ? TypeKind::Union : TypeKind::Struct;
   long line = 0;
   std::string name = tag_head(line);
-  bool body = at(TokKind::LBrace);
+  if (!cpp_ && at(TokKind::Colon)) c_base_clause();
+  bool body = at(TokKind::LBrace) || (cpp_ && at(TokKind::Colon) && !peek().is(TokKind::Colon));
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
   if (!body && name.empty()) {
     syntax_error("'{'");
@@ -163,14 +121,29 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
   ds.tag = tag;
   if (body) {
     ds.tag_body = true;
-    if (reuse_definition(*tag, kind)) skip_balanced();
-    else struct_body(*tag, kind);
+    if (reuse_definition(*tag, kind)) {
+      while (cpp_ && !at(TokKind::LBrace) && !at(TokKind::End) && !at(TokKind::Semicolon)) advance();  // bases
+      skip_balanced();
+    } else {
+      struct_body(*tag, kind);
+    }
     skip_attributes();
   } else if (!forward) {
     compare_with_cross_module_tag(*tag);
     records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), tag_kind_of(kind), line);
   }
   return tag->type;
+}
+
+// `struct d : b {` in C: base classes are C++ (149); the clause is passed
+// over to the body.
+void Parser::c_base_clause() {
+  messages_.issue(Msg::CincConstructFoundCCode, {"base class"});
+  while (!at(TokKind::LBrace) && !at(TokKind::Semicolon) && !at(TokKind::RBrace) &&
+         !at(TokKind::End)) {
+    if (at(TokKind::LParen) || at(TokKind::LBracket)) skip_balanced();
+    else advance();
+  }
 }
 
 // The member scope a definition fills: the tag's own while it is not yet
@@ -209,23 +182,31 @@ void Parser::struct_body(Symbol& tag, TypeKind kind) {
   }
   if (++struct_depth_ == kAnsiStructNesting + 1 && !cpp_)
     messages_.issue(Msg::AnsiLimitExceeded, {"15", "", "levels of nested structures"});
-  advance();  // '{'
   Layout layout;
   layout.kind = kind;
   layout.bits_per_byte = static_cast<std::uint32_t>(settings_.size(Size::b));
+  if (cpp_) begin_class(tag, members, layout);
+  if (!expect(TokKind::LBrace, "'{'")) {
+    --struct_depth_;
+    if (cpp_) end_class(tag, members);
+    return;
+  }
   while (!at(TokKind::RBrace) && !at(TokKind::End)) {
     if (accept(TokKind::Semicolon)) continue;
     if (at_kw(Kw::StaticAssert)) {
       static_assert_declaration();
       continue;
     }
+    if (cpp_ && class_member_special(members)) continue;
     member_declaration(members, kind, layout);
   }
   --struct_depth_;
   std::uint32_t size = layout.end();
+  if (cpp_ && size == 0) size = 1;  // an empty C++ class
   types_.complete_aggregate(tag.type, size, layout.align);
   definition_records(tag, kind);
   closing_brace_line_check();
+  if (cpp_) end_class(tag, members);
   expect(TokKind::RBrace, "'}'");
 }
 
@@ -255,25 +236,71 @@ std::int32_t Parser::small_signed_bit_field(std::int32_t type, std::int64_t widt
   return type;
 }
 
+// A storage class on a member: C has none there (149); `static` and
+// `typedef` are C++'s, any other is ignored (1513).
+void Parser::member_storage_check(const DeclSpec& ds) {
+  if (ds.storage == Kw::None) return;
+  if (!cpp_) messages_.issue(Msg::CincConstructFoundCCode, {"storage class within struct"});
+  if (ds.storage != Kw::Static && ds.storage != Kw::Typedef) messages_.issue(Msg::StorageClassIgnored);
+}
+
+// An anonymous struct or union member: C reads it under +fan; a union
+// without the flag is taken as one all the same (658), a struct is 19.
+void Parser::anonymous_member_check(TypeKind k) {
+  if (cpp_ || settings_.on(Flag::fan)) return;
+  if (k == TypeKind::Union) messages_.issue(Msg::AnonymousUnionAssumedUseFlagFan);
+  else messages_.issue(Msg::UselessDeclaration);
+}
+
+// Checks of an ordinary (not bit-field) member when its struct is defined:
+// a member that takes no space (43, 1501 in C++), and the note on a plain
+// int member of a struct (935). An array of unknown size is the flexible
+// array member of C99.
+void Parser::member_type_checks(std::string_view name, std::int32_t type, TypeKind aggregate) {
+  TypeKind k = types_.skind(type);
+  bool flexible = k == TypeKind::Array && types_.at(types_.strip(type))->extra == 0;
+  bool function = k == TypeKind::Function;
+  if (types_.size_of(type) == 0 && !flexible && !(cpp_ && function)) {
+    if (cpp_) messages_.issue(Msg::DataMemberHasZeroSize, {name});
+    else messages_.issue(Msg::VacuousTypeVariable, {name});
+  }
+  if (aggregate != TypeKind::Struct) return;
+  // Through qualifiers, not through a typedef name.
+  std::int32_t t = type;
+  for (const TypeRecord* r = types_.at(t); r && r->kind == TypeKind::Qual && !(r->qual & kQualTypedefCopy);
+       r = types_.at(t))
+    t = r->base;
+  TypeKind plain = types_.kind(t);
+  if (plain == TypeKind::Int || plain == TypeKind::UnsignedInt) messages_.issue(Msg::IntWithinStruct);
+}
+
 void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
-  (void)kind;
   DeclSpec ds;
-  if (!declaration_specifiers(ds, DeclContext::Member)) {
+  bool have = declaration_specifiers(ds, DeclContext::Member);
+  if (cpp_ && !ds.type_given && constructor_ahead()) {  // C(...), ~C(), operator T()
+    ds.type = types_.basic(TypeKind::Void);
+    have = true;
+  }
+  if (!have) {
     syntax_error("a member declaration");
     resync_declaration();
     return;
   }
-  if (accept(TokKind::Semicolon)) {
-    // A member without a declarator: an anonymous struct or union.
+  member_storage_check(ds);
+  if (at(TokKind::Semicolon)) {
+    // A member without a declarator: an anonymous struct or union. Its
+    // messages stand at the ';'.
     TypeKind k = types_.skind(ds.type);
     Scope* inner = symbols_.class_scope(types_.member_scope_slot(ds.type));
     if (ds.tag && ds.tag_body && (k == TypeKind::Struct || k == TypeKind::Union) && inner &&
         (inner->flags & kScopeAnonymous)) {
+      anonymous_member_check(k);
       Symbol* p = symbols_.add_anonymous_member(members, inner, ds.type);
       if (p) p->value = static_cast<std::int32_t>(layout.ordinary(types_.size_of(ds.type), types_.align_of(ds.type)));
-    } else {
+    } else if (!(cpp_ && ds.tag)) {  // C++: a nested type
       messages_.issue(Msg::UselessDeclaration);
     }
+    advance();
     return;
   }
   for (;;) {
@@ -282,6 +309,14 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
     if (!at(TokKind::Colon)) declarator(d, true);
     params_.resize(pbase);
     std::int32_t type = apply_declarator(ds.type, d);
+    if (cpp_) {
+      int handled = cxx_member(members, ds, d, type);
+      if (handled == 2) return;  // a member function's body was read
+      if (handled == 1) {
+        if (accept(TokKind::Comma)) continue;
+        break;
+      }
+    }
     std::uint32_t offset;
     if (accept(TokKind::Colon)) {
       bool ok = false;
@@ -298,9 +333,11 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       offset = layout.bit_field(unit, static_cast<std::uint32_t>(width), types_.align_of(type));
       type = types_.bit_field(type, static_cast<std::uint32_t>(width));
     } else {
+      if (d.name_len) member_type_checks(d.text(), type, kind);
       offset = layout.ordinary(types_.size_of(type), types_.align_of(type));
     }
     skip_attributes();
+    default_value();
     if (d.name_len) {
       Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
       if (m) {
@@ -315,6 +352,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
           m->member_of = members->self.type;
           m->decl_flags |= kDeclValueFixed;
           symbols_.append_member(members, m);
+          if (cpp_) data_member_declared(members, *m);
           if (members->count == kAnsiMembers + 1 && !cpp_)
             messages_.issue(Msg::AnsiLimitExceeded, {"127", "", "structure members"});
         }
@@ -344,8 +382,7 @@ std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   if (body) {
     ds.tag_body = true;
     if (reuse_definition(*tag, TypeKind::Enum) && symbols_.class_scope(types_.member_scope_slot(tag->type))) {
-      skip_balanced();
-      reenter_enumerators(*tag);
+      enum_body_again(*tag);
     } else {
       enum_body(*tag);
     }
@@ -386,7 +423,8 @@ void Parser::enum_body(Symbol& tag) {
 }
 
 // An enumerator in the enumeration's scope, and its copy in the current
-// ordinary scope (whose records stand for the first).
+// ordinary scope (whose records stand for the first). With no scope only
+// the copy is made, with its own value.
 Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                                  std::int32_t type, long line) {
   symbols_.declare_at(line);
@@ -398,12 +436,18 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
     m->decl_flags |= kDeclValueFixed;
     symbols_.append_member(members, m);
   }
-  Symbol* copy = symbols_.find(symbols_.current_ordinary, name, LookupMode::FindOrCreate);
-  if (copy && m) {
-    copy->kind = SymbolKind::EnumConstant;
-    copy->value = m->value;
-    copy->type = type;
-    copy->decl_flags |= kDeclValueFixed;
+  Symbol* copy = symbols_.find(enumerator_scope(), name, LookupMode::FindOrCreate);
+  if (!copy || (members && !m)) return m;
+  std::int32_t own = m ? m->value : value;
+  if (copy->kind == SymbolKind::EnumConstant && (copy->decl_flags & kDeclValueFixed) && copy->value != own)
+    messages_.issue(Msg::RedefinitionSymbol38, {copy->name});
+  else if (copy->kind != SymbolKind::None)
+    set_kind(*copy, SymbolKind::EnumConstant);
+  copy->kind = SymbolKind::EnumConstant;
+  copy->value = own;
+  copy->type = type;
+  copy->decl_flags |= kDeclValueFixed;
+  if (m) {
     symbols_.share_number(*copy, *m);
     copy->aux = m;
     copy->aux_tag = kAuxRecordAs;
@@ -411,19 +455,47 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
   return m;
 }
 
-void Parser::reenter_enumerators(Symbol& tag) {
+// The body of an enumeration an earlier module defined at this file and
+// line: each enumerator must come in the same order with the same value
+// (else 113, and this module keeps its own values).
+void Parser::enum_body_again(Symbol& tag) {
   Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  if (!members) return;
-  for (std::int32_t slot = members->first_member; slot;) {
-    Symbol* m = members->symbol(slot);
-    if (!m) break;
-    enter_enumerator(members, m->name, m->value, tag.type, m->decl_line);
-    slot = m->next_member;
+  std::int32_t expected = members ? members->first_member : 0;
+  bool consistent = true;
+  advance();  // '{'
+  std::int64_t value = 0;
+  while (at(TokKind::Identifier) && cur().kw == Kw::None) {
+    std::string name(cur().name());
+    long line = cur().line;
+    advance();
+    skip_attributes();
+    if (at(TokKind::Assign) && cur().op == Op::None) {
+      advance();
+      value = constant_expression();
+    }
+    Symbol* m = expected ? members->symbol(expected) : nullptr;
+    bool same = m && m->name && name == m->name && m->value == static_cast<std::int32_t>(value);
+    if (!same && consistent) {
+      messages_.issue(Msg::InconsistentEnumDeclaration);
+      consistent = false;
+    }
+    enter_enumerator(same ? members : nullptr, name, static_cast<std::int32_t>(value), tag.type, line);
+    if (m) expected = m->next_member;
+    ++value;
+    if (!accept(TokKind::Comma)) break;
+    if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
   }
+  if (expected && consistent) messages_.issue(Msg::InconsistentEnumDeclaration);
+  closing_brace_line_check();
+  if (!expect(TokKind::RBrace, "'}'")) resync_declaration();
 }
 
 // 52 (54, 56, 144) for the tag, 32 or 16 for each member, 53 (...) at the end.
 void Parser::definition_records(Symbol& tag, TypeKind kind) {
+  if (cpp_ && kind != TypeKind::Enum) {
+    class_definition_records(tag);
+    return;
+  }
   Symbol& r = record_symbol(tag);
   TagKind tk = tag_kind_of(kind);
   if (!records_.write_symbol_record(kRecStructBegin, r, tk, r.decl_line)) return;

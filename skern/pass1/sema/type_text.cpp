@@ -115,6 +115,9 @@ std::string TypeText::type_text(std::int32_t type, std::string_view declarator) 
       case TypeKind::Reference:
         d = assemble("&$A$M$s$T", {d}, q);
         break;
+      case TypeKind::PtrToMem:
+        d = assemble("$s::*$A$M$s$T", {tag_text(t->extra, false), d}, q);
+        break;
       case TypeKind::Array: {
         std::string dim = t->extra ? std::to_string(t->extra) : std::string();
         d = assemble("$p[$s]", {d, dim});
@@ -168,9 +171,16 @@ std::string TypeText::tag_text(std::int32_t type, bool keyword) const {
   }
   if (!members) return out + "UnKnown";
   if (!(members->flags & kScopeAnonymous)) return out + members->name();
-  if (tag_depth >= kMaxTagDepth) return out + "{...}";
+  return out + member_list_text(type);
+}
+
+std::string TypeText::member_list_text(std::int32_t type) const {
+  const TypeRecord* t = types_.at(types_.strip(type));
+  const Scope* members = t && is_tag(t->kind) ? symbols_.class_scope(t->base) : nullptr;
+  if (!members) return "{}";
+  if (tag_depth >= kMaxTagDepth) return "{...}";
   ++tag_depth;
-  out.push_back('{');
+  std::string out = "{";
   std::int64_t expected = 0;
   bool first = true;
   for (std::int32_t slot = members->first_member; slot;) {

@@ -36,6 +36,9 @@ class TypeText {
   std::string parameter_list_text(std::int32_t function_type, int limit = 1000) const;
   // "struct S", or an unnamed tag as its members in braces.
   std::string tag_text(std::int32_t type, bool keyword = true) const;
+  // The members of a struct or union ("{int a;char b;}") or the
+  // enumerators of an enum ("{A,B = 5,C}").
+  std::string member_list_text(std::int32_t type) const;
 
   // Depth of tag texts being printed (an unnamed tag inside its own member
   // list prints as "{...}").

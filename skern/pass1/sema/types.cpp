@@ -169,6 +169,17 @@ std::int32_t TypeTable::function_of(std::int32_t ret, std::int32_t params) {
   return derive(TypeKind::Function, ret, 0, 0, 0, params);
 }
 
+std::int32_t TypeTable::reference_to(std::int32_t base) {
+  auto size = static_cast<std::uint32_t>(settings_.size(Size::pND));
+  return derive(TypeKind::Reference, base, size, static_cast<std::uint8_t>(std::min(size, 16u)), 0, 0);
+}
+
+std::int32_t TypeTable::member_pointer(std::int32_t member, std::int32_t cls) {
+  auto size = static_cast<std::uint32_t>(settings_.size(Size::mpD));
+  return derive(TypeKind::PtrToMem, member, size, static_cast<std::uint8_t>(std::min(size, 16u)), 0,
+                cls);
+}
+
 std::int32_t TypeTable::bit_field(std::int32_t base, std::uint32_t width) {
   return derive(TypeKind::BitField, base, width, align_of(base), 0, 0);
 }

@@ -150,6 +150,10 @@ class TypeTable {
   std::int32_t array_of(std::int32_t element, std::uint32_t dimension);
   std::int32_t function_of(std::int32_t ret, std::int32_t params);
   std::int32_t bit_field(std::int32_t base, std::uint32_t width);
+  // C++: a reference to `base`; a pointer to a member of type `member` of
+  // the class type `cls`.
+  std::int32_t reference_to(std::int32_t base);
+  std::int32_t member_pointer(std::int32_t member, std::int32_t cls);
   // Re-qualifies: adds the bits (replacing them with `replace`).
   std::int32_t qualified(std::int32_t base, std::uint32_t qual, bool replace = false);
   // The copy of `base` that prints as the typedef name; equal names over an

@@ -230,7 +230,9 @@ Respuesta Cliente::comando_bytes(std::uint32_t cmd, const std::vector<std::uint8
 Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, bool limpia_salida,
                                   std::uint32_t id_en_mensaje) {
   Respuesta r;
-  if (!mcserv_ || !hwnd_servidor_ || !plat::is_window(hwnd_servidor_)) {
+  // Whether the server still lives is asked only when a command fails: the
+  // send itself tells a window that is gone.
+  if (!mcserv_ || !hwnd_servidor_) {
     r.resultado = -1;
     r.error = "the server is not running";
     return r;

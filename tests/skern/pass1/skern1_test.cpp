@@ -467,6 +467,29 @@ TEST_F(Skern1Test, MessagesOfAModule) {
   }
 }
 
+// A directive continued by splices is reported on the line it starts on,
+// with that line shown; a message before the module's first line (about the
+// include of -header) has no location.
+TEST_F(Skern1Test, PlacesOfSplicedDirectivesAndOfTheHeaderInclude) {
+  std::string m = dir + "s.c";
+  std::ofstream(m, std::ios::binary)
+      << "int a;\n#error stop \\\n here\n#warning look \\\n  here \\\n  too\nint b;\n";
+  EXPECT_EQ(run({qview(), "-os(" + dir + "out.txt)", "-width(0)", "-cicb", "+ppw(warning)",
+                 "-header(nothere.h)", m}),
+            2);
+  EXPECT_EQ(read_text(dir + "out.txt"),
+            "Module:  " + m + "\n"
+            "U38/7: Unable to open include file: nothere.h\n"
+            "#error stop \\\n"
+            " \x1e\n"
+            "U38/309: file " + m + ", line 2: #error stop here\n"
+            "#warning look here too\n");
+  std::string lines;
+  for (const Record& r : read_records(read_file(dir + "rec.tmp")))
+    if (r.kind == 5) lines += std::to_string(r.number) + "@" + std::to_string(r.line) + " ";
+  EXPECT_EQ(lines, "7@0 309@2 ");
+}
+
 TEST_F(Skern1Test, ExitStatus) {
   struct Case {
     std::vector<std::string> words;

@@ -361,3 +361,65 @@ TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
 }
 
 }  // namespace
+
+// skern over two C++ modules sharing a header of classes: each class,
+// member and member function once, with the lines of both modules; member
+// functions defined in and out of their class; the call hierarchy through
+// member calls, constructors and the allocation functions.
+TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
+  spit(work() / "shapes.h",
+       "#ifndef SHAPES_H\n"
+       "#define SHAPES_H\n"
+       "namespace geo {\n"
+       "class Shape {\n"
+       " public:\n"
+       "  explicit Shape(int id) : id_(id) {}\n"
+       "  virtual ~Shape() {}\n"
+       "  virtual int area() const = 0;\n"
+       "  int id() const { return id_; }\n"
+       " private:\n"
+       "  int id_;\n"
+       "};\n"
+       "class Square : public Shape {\n"
+       " public:\n"
+       "  Square(int id, int side);\n"
+       "  int area() const;\n"
+       "  static int made;\n"
+       " private:\n"
+       "  int side_;\n"
+       "};\n"
+       "int total(Shape** list, int n);\n"
+       "}\n"
+       "#endif\n");
+  spit(work() / "square.cpp",
+       "#include \"shapes.h\"\n"
+       "namespace geo {\n"
+       "int Square::made = 0;\n"
+       "Square::Square(int id, int side) : Shape(id), side_(side) { ++made; }\n"
+       "int Square::area() const { return side_ * side_; }\n"
+       "int total(Shape** list, int n) {\n"
+       "  int sum = 0;\n"
+       "  for (int i = 0; i < n; ++i) sum += list[i]->area();\n"
+       "  return sum;\n"
+       "}\n"
+       "}\n");
+  spit(work() / "main.cpp",
+       "#include \"shapes.h\"\n"
+       "using namespace geo;\n"
+       "int main() {\n"
+       "  Shape* list[2] = { new Square(1, 2), new Square(2, 3) };\n"
+       "  int sum = total(list, 2) + list[0]->id();\n"
+       "  delete list[0];\n"
+       "  delete list[1];\n"
+       "  return sum > Square::made ? 0 : 1;\n"
+       "}\n");
+  RunResult r = skern({"-tb", "square.cpp", "main.cpp"});
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  ASSERT_TRUE(fs::exists(work() / "square.lst")) << r.out << r.err;
+  expect_golden(slurp(work() / "square.lst"), "classes.lst");
+  ASSERT_TRUE(fs::exists(work() / "square.hie")) << r.out << r.err;
+  std::ifstream hie(work() / "square.hie", std::ios::binary);
+  std::ostringstream bytes;
+  bytes << hie.rdbuf();
+  expect_golden_bytes(bytes.str(), "classes.hie");
+}

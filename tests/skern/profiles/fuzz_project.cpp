@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     profiles::ProjectInfo info;
     info.header_base = "/out/project";
     std::vector<profiles::GeneratedHeader> headers;
-    profiles::project_text(entries, info, headers);
+    std::vector<std::string> notes;
+    profiles::project_text(entries, info, headers, notes);
   }
   profiles::split_command(text);
   profiles::CompilerFacts facts;

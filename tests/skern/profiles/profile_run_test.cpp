@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "compiler_query.h"
+#include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -177,6 +179,78 @@ TEST_F(ProfileRun, ProjectFromTheDatabaseCMakeWrites) {
   EXPECT_NE(err.find("not a compilation database: entry 1 lacks"), std::string::npos) << err;
   EXPECT_EQ(run(tool("skern-project"), {(dir / "none").string()}), 1);
   EXPECT_EQ(run(tool("skern-project"), {"--frob"}), 2);
+}
+
+// A build with a 32-bit file: it is read under the -m32 profile found
+// beside the profile, the other file under the profile itself; a file
+// compiled twice is read once, with its first flags, and the program says so.
+TEST_F(ProfileRun, ProjectReadsEachFileUnderTheProfileOfItsTarget) {
+  std::string profile = bin + "/profile-gcc.lnt";
+  if (!fs::exists(profile) || !fs::exists(bin + "/profile-gcc-m32.lnt")) GTEST_SKIP() << "no -m32 profile";
+  std::ofstream(dir / "a.c") << "#include <limits.h>\nlong a_max = LONG_MAX;\nint a_level = LEVEL;\n";
+  std::ofstream(dir / "b.c") << "#include <limits.h>\nlong b_max = LONG_MAX;\n";
+  std::string d = dir.string();
+  std::ofstream(dir / "compile_commands.json")
+      << "[{\"directory\": \"" << d << "\", \"file\": \"a.c\", \"command\": \"gcc -m32 -DLEVEL=1 -c a.c\"},\n"
+      << " {\"directory\": \"" << d << "\", \"file\": \"b.c\", \"command\": \"gcc -c b.c\"},\n"
+      << " {\"directory\": \"" << d << "\", \"file\": \"a.c\", \"command\": \"gcc -DLEVEL=2 -c a.c\"}]\n";
+  std::string project = (dir / "project.lnt").string();
+  ASSERT_EQ(run(tool("skern-project"), {"--profile=" + profile, "--output=" + project, d}), 0) << err;
+  EXPECT_EQ(err, "skern-project: note: " + (dir / "a.c").string() +
+                     " is compiled more than once with different flags; it is analysed once, with the "
+                     "flags of its first compile command\n");
+  std::string text = (dir / "project.i").string();
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_EQ(run(tool("skern1"), {qview, "-p", "-ot(" + text + ")", project}), 0) << out;
+  std::string pp = read_file(text);
+  for (const char* line : {"long a_max = 0x7fffffffL;", "int a_level = 1;", "long b_max = 0x7fffffffffffffffL;"})
+    EXPECT_NE(pp.find(line), std::string::npos) << line << "\n" << read_file(project);
+  EXPECT_EQ(pp.find("int a_level = 2;"), std::string::npos);
+  EXPECT_EQ(run(tool("skern1"), {qview, project}), 0) << out;
+}
+
+// cmake --install puts the programs, the settings file and every profile
+// of the build in one folder, the profiles naming their installed headers;
+// the installed skern1 reads a C library header under the installed
+// profile without a message. With DESTDIR the files are staged below it
+// and still name the final folder.
+TEST_F(ProfileRun, InstallPutsTheProfilesBesideThePrograms) {
+  std::vector<std::string> built;
+  for (const auto& e : fs::directory_iterator(bin)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("profile-", 0) == 0 && e.path().extension() == ".lnt") built.push_back(name);
+  }
+  if (built.empty()) GTEST_SKIP() << "no profile built";
+  struct Case {
+    std::string prefix, destdir;
+  };
+  for (const Case& c : {Case{(dir / "prefix").string(), ""}, Case{"/opt/talmond", (dir / "stage").string()}}) {
+    SCOPED_TRACE(c.prefix);
+    plat::set_env("DESTDIR", c.destdir.empty() ? std::nullopt : std::optional<std::string>(c.destdir));
+    int status = run(TT_CMAKE_COMMAND, {"--install", TT_BUILD_DIR, "--prefix", c.prefix});
+    plat::set_env("DESTDIR", std::nullopt);
+    ASSERT_EQ(status, 0) << out << err;
+    fs::path installed = fs::path(c.destdir + c.prefix) / "bin";
+    for (const char* p : {"skern", "skern1", "skern2", "arbro", "skern-profile", "skern-project"})
+      EXPECT_TRUE(fs::exists(installed / plat::program_file_name(p))) << p;
+    EXPECT_TRUE(fs::exists(installed / "talmond.how"));
+    EXPECT_TRUE(fs::exists(installed / "talmond.ps"));
+    for (const std::string& name : built) {
+      SCOPED_TRACE(name);
+      std::string text = read_file(installed / name);
+      std::string header = fs::path(name).replace_extension(".h").string();
+      EXPECT_TRUE(fs::exists(installed / header));
+      EXPECT_NE(text.find("-header(" + c.prefix + "/bin/" + header + ")\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find(bin + "/"), std::string::npos) << text;
+    }
+  }
+  fs::path installed = dir / "prefix" / "bin";
+  if (!fs::exists(installed / "profile-gcc.lnt")) return;
+  std::ofstream(dir / "m.c") << "#include <stdio.h>\nint main(void) { return puts(\"m\") < 0; }\n";
+  std::string qview = "-qview=" + (dir / "rec.tmp").string();
+  EXPECT_EQ(run((installed / plat::program_file_name("skern1")).string(),
+                {qview, (installed / "profile-gcc.lnt").string(), (dir / "m.c").string()}),
+            0) << out;
 }
 
 }  // namespace

@@ -74,11 +74,12 @@ TEST(ProjectText, FilesWithTheSameFlagsShareAScope) {
   profiles::ProjectInfo info;
   info.database = "/p/compile_commands.json";
   info.command = "skern-project";
-  info.profile = "/bin/profile-gcc.lnt";
-  info.profile_dirs = {"/usr/include"};
+  info.profile = {"/bin/profile-gcc.lnt", {"/usr/include"}, 64};
   info.header_base = "/out/project";
   std::vector<profiles::GeneratedHeader> headers;
-  std::string t = profiles::project_text(entries, info, headers);
+  std::vector<std::string> notes;
+  std::string t = profiles::project_text(entries, info, headers, notes);
+  EXPECT_TRUE(notes.empty());
   EXPECT_NE(t.find("\"/bin/profile-gcc.lnt\"\n"), std::string::npos) << t;
   EXPECT_NE(t.find("+scope\n-i-\n-i/p/inc\n-i/usr/include\n-dLEVEL=2\n\"/p/a.c\"\n\"/p/b.c\"\n-scope\n"),
             std::string::npos) << t;
@@ -89,6 +90,64 @@ TEST(ProjectText, FilesWithTheSameFlagsShareAScope) {
   EXPECT_NE(headers[0].text.find("#define NAME \"c\"\n#undef OLD\n"), std::string::npos);
   EXPECT_EQ(profiles::profile_include_dirs("// c\n-i/a\n-i-\n-ix/b\r\n-d_X=1\n"),
             (std::vector<std::string>{"/a", "x/b"}));
+  EXPECT_EQ(profiles::profile_word_size("// -sp2\n-ss2 -si4 -sp8 -sw4\n"), 64);
+  EXPECT_EQ(profiles::profile_word_size("-si4 -sl4 -sp4\n"), 32);
+  EXPECT_EQ(profiles::profile_word_size("-dX-sp8=1\n"), 0);
+}
+
+// Files compiled for the other word size are read under that target's
+// profile, every scope then naming its own; without such a profile the
+// files stay under the profile, with a note.
+TEST(ProjectText, FilesOfAnotherTargetUseItsProfile) {
+  std::vector<CompileEntry> entries = {
+      {"/p", "a.c", {"cc", "-c", "a.c"}},
+      {"/p", "b.c", {"cc", "-m32", "-I/p/inc", "-c", "b.c"}},
+      {"/p", "c.c", {"cc", "-m32", "-m64", "-c", "c.c"}},
+  };
+  profiles::ProjectInfo info;
+  info.profile = {"/bin/profile-gcc.lnt", {"/usr/include"}, 64};
+  info.targets = {{"/bin/profile-gcc-m32.lnt", {"/usr/include/i386"}, 32}};
+  std::vector<profiles::GeneratedHeader> headers;
+  std::vector<std::string> notes;
+  std::string t = profiles::project_text(entries, info, headers, notes);
+  EXPECT_TRUE(notes.empty());
+  EXPECT_EQ(t.find("// The compiler profile."), std::string::npos) << t;
+  EXPECT_NE(t.find("+scope\n\"/bin/profile-gcc.lnt\"\n\"/p/a.c\"\n-scope\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("+scope\n\"/bin/profile-gcc-m32.lnt\"\n-i-\n-i/p/inc\n-i/usr/include/i386\n\"/p/b.c\"\n"
+                   "-scope\n"),
+            std::string::npos) << t;
+  EXPECT_NE(t.find("+scope\n\"/bin/profile-gcc.lnt\"\n\"/p/c.c\"\n-scope\n"), std::string::npos) << t;
+
+  info.targets.clear();
+  t = profiles::project_text(entries, info, headers, notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0], "1 file is compiled with -m32, but no profile of that target was given "
+                      "(--target-profile); it is read under the profile's own target");
+  EXPECT_NE(t.find("// Note: 1 file is compiled with -m32"), std::string::npos) << t;
+  EXPECT_NE(t.find("// The compiler profile.\n\"/bin/profile-gcc.lnt\"\n"), std::string::npos) << t;
+}
+
+// A file the build compiles twice is named once, with its first flags; a
+// second compilation with other flags is noted, one with the same is not.
+TEST(ProjectText, FileCompiledTwiceIsAnalysedOnceWithANote) {
+  std::vector<CompileEntry> entries = {
+      {"/p", "a.c", {"cc", "-DLEVEL=1", "-c", "a.c"}},
+      {"/p", "b.c", {"cc", "-c", "b.c"}},
+      {"/p", "./a.c", {"cc", "-DLEVEL=2", "-c", "a.c"}},
+      {"/p", "b.c", {"cc", "-c", "b.c"}},
+      {"/q", "../p/a.c", {"cc", "-DLEVEL=3", "-c", "a.c"}},
+  };
+  profiles::ProjectInfo info;
+  std::vector<profiles::GeneratedHeader> headers;
+  std::vector<std::string> notes;
+  std::string t = profiles::project_text(entries, info, headers, notes);
+  EXPECT_EQ(notes, std::vector<std::string>{"/p/a.c is compiled more than once with different flags; it "
+                                            "is analysed once, with the flags of its first compile command"});
+  EXPECT_EQ(t, "// Project option file of skern, written by skern-project from\n//   \n"
+               "// Regenerate it with:\n//   \n"
+               "// Note: " + notes[0] + ".\n"
+               "\n+scope\n-dLEVEL=1\n\"/p/a.c\"\n-scope\n"
+               "\n+scope\n\"/p/b.c\"\n-scope\n");
 }
 
 }  // namespace

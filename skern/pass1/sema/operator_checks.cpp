@@ -1,0 +1,505 @@
+// The operator checks of skern1's expression typing: each entry looks at
+// one finished node, its operands' types, flags and constant values, and
+// raises the messages its operator asks for. The conversion of an operand
+// into the type of an assignment, initialization, return or argument is
+// checked elsewhere; here it is the operators themselves.
+#include "operator_checks.h"
+
+#include <string>
+
+namespace skern1 {
+
+namespace {
+
+bool is_relational(std::uint16_t op) { return op == kOpLt || op == kOpGt || op == kOpLe || op == kOpGe; }
+bool is_equality(std::uint16_t op) { return op == kOpEq || op == kOpNe; }
+bool is_shift(std::uint16_t op) { return op == kOpShl || op == kOpShr; }
+bool is_bitwise(std::uint16_t op) { return op == kOpAnd || op == kOpOr || op == kOpXor; }
+bool is_arithmetic_op(std::uint16_t op) {
+  return op == kOpAdd || op == kOpSub || op == kOpMul || op == kOpDiv || op == kOpMod;
+}
+bool is_pointer_arithmetic(std::uint16_t op) { return op >= kOpPtrPlusInt && op <= kOpPtrMinusPtr; }
+
+// An unparenthesized arithmetic or bitwise operator as an operand of a
+// shift (a shift of a shift reads left to right; comparison and logical
+// results are caught as Booleans).
+bool unparenthesized_binary(const ExprNode* e) {
+  return e && !(e->flags & kNodeParenthesized) &&
+         (is_arithmetic_op(e->op) || is_bitwise(e->op) || is_pointer_arithmetic(e->op));
+}
+
+bool is_assignment(const ExprNode* e) { return e && e->op == kOpAssign; }
+
+// The mathematical value of a constant node of a type of `size` bytes.
+__int128 constant_value(const ExprNode* e, bool uns, std::uint32_t size) {
+  if (uns && size >= 8) return static_cast<__int128>(static_cast<std::uint64_t>(e->value));
+  return e->value;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ classifying
+
+OperatorChecks::Class OperatorChecks::operand_class(const ExprNode* e) const {
+  if (!e || !e->type) return Class::Unknown;
+  int k = static_cast<int>(types_.skind(e->type));
+  if (is_integral_kind(k) || k == static_cast<int>(TypeKind::BitField)) return Class::Integral;
+  if (is_floating_kind(k)) return Class::Floating;
+  switch (static_cast<TypeKind>(k)) {
+    case TypeKind::Enum: return Class::Enum;
+    case TypeKind::Pointer: case TypeKind::Array: case TypeKind::Function: return Class::Pointer;
+    case TypeKind::Struct: case TypeKind::Union: return Class::Record;
+    case TypeKind::Void: return Class::Void;
+    default: return Class::Unknown;
+  }
+}
+
+// A comparison or logical result.
+bool OperatorChecks::is_boolean(const ExprNode* e) const {
+  if (!e) return false;
+  switch (e->op) {
+    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
+    case kOpAndAnd: case kOpOrOr: case kOpNot:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OperatorChecks::unsigned_type(std::int32_t t) const {
+  std::int32_t s = types_.strip(t);
+  if (types_.kind(s) == TypeKind::BitField) s = types_.strip(types_.target(s));
+  return kind_attributes(static_cast<int>(types_.kind(s))) & kAttrUnsigned;
+}
+
+bool OperatorChecks::signed_integral(std::int32_t t) const {
+  std::int32_t s = types_.strip(t);
+  if (types_.kind(s) == TypeKind::BitField) s = types_.strip(types_.target(s));
+  int k = static_cast<int>(types_.kind(s));
+  return is_integral_kind(k) && (kind_attributes(k) & kAttrSigned);
+}
+
+// A value that cannot be negative: of an unsigned type (before promotion),
+// or masked by a non-negative constant.
+bool OperatorChecks::non_negative(const ExprNode* e) const {
+  if (!e || e->constant() || operand_class(e) != Class::Integral) return false;
+  if (unsigned_type(e->type)) return true;
+  if (e->op == kOpAnd) {
+    const ExprNode* a = e->first;
+    const ExprNode* b = a ? a->next : nullptr;
+    return (a && a->constant() && a->value >= 0) || (b && b->constant() && b->value >= 0);
+  }
+  return false;
+}
+
+bool OperatorChecks::is_string(const ExprNode* e) const {
+  return e && e->op == kOpConstant && types_.skind(e->type) == TypeKind::Array;
+}
+
+std::int32_t OperatorChecks::pointee(std::int32_t t) const {
+  std::int32_t s = types_.strip(t);
+  return types_.kind(s) == TypeKind::Function ? s : types_.target(s);
+}
+
+std::uint32_t OperatorChecks::width(std::int32_t t) const {
+  std::int32_t s = types_.strip(t);
+  if (types_.kind(s) == TypeKind::BitField) return types_.at(s)->size;
+  return types_.size_of(s) * static_cast<std::uint32_t>(settings_.size(Size::b));
+}
+
+// ------------------------------------------------------- binary operators
+
+void OperatorChecks::binary(ExprNode* n, std::int32_t common) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a ? a->next : nullptr;
+  if (!a || !b) return;
+  std::uint16_t op = n->op;
+  if (op == kOpAndAnd || op == kOpOrOr) {
+    boolean_operand(a);
+    boolean_operand(b);
+    return;
+  }
+  if (a->flags & b->flags & kNodeSideEffects) messages_.issue(Msg::BothSidesHaveSideEffects);
+  boolean_misuse(n);
+  Class ca = operand_class(a), cb = operand_class(b);
+  if (ca == Class::Unknown || cb == Class::Unknown) return;
+  operand_types(n, ca, cb);
+  if (is_relational(op) || is_equality(op)) comparison(n, common);
+  if (is_shift(op)) shift(n);
+  if ((op == kOpDiv || op == kOpMod) && b->constant() && b->value == 0 && cb != Class::Floating)
+    messages_.issue(Msg::DivisionByZero);
+  if (op == kOpPtrMinusPtr && on(Msg::IncompatiblePointerTypesSubtraction) && types_.compare(types_.qualified(pointee(a->type), 0, true),
+                                             types_.qualified(pointee(b->type), 0, true)) &&
+      types_.skind(pointee(a->type)) != TypeKind::Void && types_.skind(pointee(b->type)) != TypeKind::Void)
+    messages_.issue(Msg::IncompatiblePointerTypesSubtraction);
+  if (n->constant() && a->constant() && b->constant()) folded(n);
+}
+
+// A comparison or logical result used as an operand of arithmetic, a
+// bitwise operator, a relational or an equality.
+void OperatorChecks::boolean_misuse(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  if (!is_boolean(a) && !is_boolean(b)) return;
+  std::uint16_t op = n->op;
+  if (is_relational(op)) messages_.issue(Msg::BooleanArgumentRelational);
+  else if (is_equality(op)) messages_.issue(Msg::BooleanArgumentEqualNotEqual);
+  else if (is_arithmetic_op(op) || is_bitwise(op)) messages_.issue(Msg::UnusualUseBoolean);
+}
+
+// The operand types each operator class accepts.
+void OperatorChecks::operand_types(const ExprNode* n, Class ca, Class cb) {
+  std::uint16_t op = n->op;
+  bool both_enums = ca == Class::Enum && cb == Class::Enum;
+  auto integer = [](Class c) { return c == Class::Integral || c == Class::Enum; };
+  auto arithmetic = [&](Class c) { return integer(c) || c == Class::Floating; };
+  if (is_bitwise(op) || is_shift(op)) {
+    if (both_enums && is_bitwise(op)) messages_.issue(Msg::BitWiseOperationUsesCompatibleEnums);
+    else if (!integer(ca) || !integer(cb)) messages_.issue(Msg::BadType57);
+  } else if (op == kOpMod) {
+    if (both_enums) messages_.issue(Msg::ArithmeticOperationUsesCompatibleEnums);
+    else if (!integer(ca) || !integer(cb)) messages_.issue(Msg::BadTypeOperator);
+  } else if (is_arithmetic_op(op)) {
+    if (both_enums) messages_.issue(Msg::ArithmeticOperationUsesCompatibleEnums);
+    else if (!arithmetic(ca) || !arithmetic(cb)) messages_.issue(Msg::BadType56);
+  } else if (op == kOpPtrPlusInt || op == kOpPtrMinusInt) {
+    if (!integer(cb)) messages_.issue(Msg::BadType56);
+  } else if (op == kOpIntPlusPtr) {
+    if (!integer(ca)) messages_.issue(Msg::BadType56);
+  }
+  // The integer model of enumerations (+fie) takes an enum for an int.
+  if (!settings_.on(Flag::fie) && !both_enums && (ca == Class::Enum) != (cb == Class::Enum) &&
+      arithmetic(ca) && arithmetic(cb))
+    messages_.issue(Msg::ConvertingEnumInt);
+}
+
+void OperatorChecks::comparison(const ExprNode* n, std::int32_t common) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  Class ca = operand_class(a), cb = operand_class(b);
+  if (is_string(a) || is_string(b)) messages_.issue(Msg::StringConstantComparisonOperator, {operator_name(n->op)});
+  if (is_equality(n->op) && (ca == Class::Record || cb == Class::Record)) {
+    messages_.issue(Msg::StructUnionNotPermittedEqualityComparison);
+    return;
+  }
+  if (is_equality(n->op) && (ca == Class::Floating || cb == Class::Floating))
+    messages_.issue(Msg::TestingFloatsEquality);
+  if (ca == Class::Pointer || cb == Class::Pointer) {
+    if (on(Msg::IncompatibleTypesOperator)) pointer_comparison(n);
+    return;
+  }
+  if (is_relational(n->op)) zero_comparison(n);
+  if (common) constant_range(n, common);
+}
+
+// An unsigned (non-negative) quantity compared with 0 by <, >=, <= or
+// their mirrors.
+void OperatorChecks::zero_comparison(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  std::uint16_t op = n->op;
+  bool zero_right = b->constant() && b->value == 0 && non_negative(a);
+  bool zero_left = a->constant() && a->value == 0 && non_negative(b);
+  if (!zero_right && !zero_left) return;
+  // As if the quantity stood on the left: 0 > u is u < 0.
+  if (zero_left) op = op == kOpLt ? kOpGt : op == kOpGt ? kOpLt : op == kOpLe ? kOpGe : kOpLe;
+  if (op == kOpLt || op == kOpGe) messages_.issue(Msg::NonNegativeQuantityNeverLessThan);
+  else if (op == kOpLe) messages_.issue(Msg::NonNegativeQuantityCannotLessThan);
+}
+
+// An integral constant compared with a quantity whose type cannot hold it:
+// the comparison always comes out the same.
+void OperatorChecks::constant_range(const ExprNode* n, std::int32_t common) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  if (a->constant() == b->constant()) return;
+  const ExprNode* k = a->constant() ? a : b;
+  const ExprNode* v = a->constant() ? b : a;
+  if (operand_class(v) != Class::Integral || operand_class(k) != Class::Integral) return;
+  std::uint32_t bits = width(v->type);
+  std::uint32_t common_bits = width(common);
+  if (bits == 0 || bits > 64 || common_bits == 0 || common_bits > 64) return;
+  bool v_unsigned = unsigned_type(v->type);
+  bool c_unsigned = unsigned_type(common);
+  if (c_unsigned && !v_unsigned) return;  // the quantity's negative values wrap
+  __int128 kv = constant_value(k, unsigned_type(k->type), types_.size_of(k->type));
+  if (c_unsigned) {
+    // The constant converted to the common unsigned type.
+    unsigned __int128 m = common_bits >= 64 ? ~static_cast<std::uint64_t>(0)
+                                            : (static_cast<std::uint64_t>(1) << common_bits) - 1;
+    kv = static_cast<__int128>(static_cast<unsigned __int128>(kv) & m);
+  }
+  __int128 lo = v_unsigned ? 0 : -(static_cast<__int128>(1) << (bits - 1));
+  __int128 hi = (static_cast<__int128>(1) << (v_unsigned ? bits : bits - 1)) - 1;
+  if (kv < lo || kv > hi) messages_.issue(Msg::ConstantOutRangeOperator, {operator_name(n->op)});
+}
+
+// Pointers compare with pointers to compatible objects, void pointers and
+// null pointer constants.
+void OperatorChecks::pointer_comparison(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  Class ca = operand_class(a), cb = operand_class(b);
+  std::uint32_t diff = 0;
+  bool below = false;
+  if (ca == Class::Pointer && cb == Class::Pointer) {
+    std::int32_t pa = types_.qualified(pointee(a->type), 0, true);
+    std::int32_t pb = types_.qualified(pointee(b->type), 0, true);
+    if (types_.skind(pa) == TypeKind::Void || types_.skind(pb) == TypeKind::Void) return;
+    diff = types_.compare(pa, pb, &below) & ~kDiffQualification;
+    below = true;
+  } else {
+    const ExprNode* other = ca == Class::Pointer ? b : a;
+    if (other->flags & kNodeNullPointer) return;
+    diff = types_.compare(a->type, b->type, &below);
+  }
+  if (diff) messages_.issue(Msg::IncompatibleTypesOperator, {difference_text(diff, below), operator_name(n->op)});
+}
+
+void OperatorChecks::shift(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  shift_count(n, b, n->type);
+  if (unparenthesized_binary(a)) messages_.issue(Msg::UnusualShiftOperation, {"unusually formed left argument"});
+  // A signed quantity shifted (a constant that is not negative is exempt).
+  if (!signed_integral(n->type) || (a->constant() && a->value >= 0)) return;
+  bool is_int = types_.size_of(n->type) <= static_cast<std::uint32_t>(settings_.size(Size::i));
+  std::string_view kind = type_kind_name(static_cast<int>(types_.skind(n->type)));
+  if (n->op == kOpShl) {
+    if (is_int) messages_.issue(Msg::ShiftLeftSignedQuantity701, {kind});
+    else messages_.issue(Msg::ShiftLeftSignedQuantity703, {kind});
+  } else {
+    if (is_int) messages_.issue(Msg::ShiftRightSignedQuantity702, {kind});
+    else messages_.issue(Msg::ShiftRightSignedQuantity704, {kind});
+  }
+}
+
+// The count of a shift (also of <<= and >>=) of a value of type `shifted`.
+void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted) {
+  (void)n;
+  if (!count) return;
+  if (count->constant()) {
+    std::uint32_t bits = width(types_.qualified(shifted, 0, true));
+    if (count->value < 0) messages_.issue(Msg::UnusualShiftOperation, {"negative shift value"});
+    else if (bits && static_cast<std::uint64_t>(count->value) >= bits) messages_.issue(Msg::ExcessiveShiftValue);
+    return;
+  }
+  if (count->op == kOpNegate || count->op == kOpComplement || unparenthesized_binary(count))
+    messages_.issue(Msg::UnusualShiftOperation, {"unusually formed right argument"});
+}
+
+// Constant folding: overflow, sign fill, and results that came out 0.
+void OperatorChecks::folded(ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a->next;
+  std::uint16_t op = n->op;
+  if (operand_class(n) != Class::Integral) return;
+  bool uns = unsigned_type(n->type);
+  std::uint32_t bits = width(n->type);
+  if (bits == 0 || bits > 64) return;
+  __int128 x = constant_value(a, unsigned_type(a->type), types_.size_of(a->type));
+  __int128 y = constant_value(b, unsigned_type(b->type), types_.size_of(b->type));
+  if (uns) {
+    // The operands as values of the unsigned result type.
+    unsigned __int128 m = bits >= 64 ? ~static_cast<std::uint64_t>(0) : (static_cast<std::uint64_t>(1) << bits) - 1;
+    x = static_cast<__int128>(static_cast<unsigned __int128>(x) & m);
+    if (!is_shift(op)) y = static_cast<__int128>(static_cast<unsigned __int128>(y) & m);
+  }
+  __int128 lo = uns ? 0 : -(static_cast<__int128>(1) << (bits - 1));
+  __int128 hi = (static_cast<__int128>(1) << (uns ? bits : bits - 1)) - 1;
+  bool overflow = false;
+  switch (op) {
+    case kOpAdd: overflow = x + y < lo || x + y > hi; break;
+    case kOpSub: overflow = !uns && (x - y < lo || x - y > hi); break;
+    case kOpMul: overflow = x * y < lo || x * y > hi; break;
+    case kOpDiv: overflow = !uns && y == -1 && x == lo; break;
+    case kOpShl:
+      overflow = !uns && y >= 0 && y < 64 && x >= 0 && (x << static_cast<int>(y)) > hi;
+      break;
+    default: break;
+  }
+  if (overflow) messages_.issue(Msg::OverflowComputingConstantOperation, {operator_name(op)});
+  if (op == kOpShr && !uns && x < 0) messages_.issue(Msg::SignFillDuringConstantShift);
+  if (op == kOpDiv && y != 0 && x % y != 0) n->flags |= kNodeInexactDivision;
+  if (n->value != 0 || overflow) return;
+  if (is_arithmetic_op(op) || is_bitwise(op) || is_shift(op)) {
+    if (x == 0 || (y == 0 && !is_shift(op)))
+      messages_.issue(Msg::Result0DueOperandEqualing0, {operator_name(op)});
+    else if (op == kOpAdd || op == kOpSub || op == kOpMul || is_shift(op))
+      messages_.issue(Msg::ConstantExpressionEvaluates0Operation, {operator_name(op)});
+  }
+}
+
+// ------------------------------------------------------ Boolean contexts
+
+// An operand whose value is taken as true or false.
+void OperatorChecks::boolean_operand(const ExprNode* e) {
+  if (!e) return;
+  if (is_assignment(e)) messages_.issue(Msg::BooleanTestAssignment);
+  if (e->flags & (kNodeConstant | kNodeFloatConstant)) messages_.issue(Msg::ConstantValueBoolean);
+  Class c = operand_class(e);
+  if (c == Class::Record || c == Class::Void) messages_.issue(Msg::ExpectedScalar);
+}
+
+// The condition of `?:` is often a constant in a macro that picks one of
+// two constant forms: only an assignment or a non-scalar is reported.
+void OperatorChecks::conditional(const ExprNode* n) {
+  const ExprNode* c = n->first;
+  if (!c) return;
+  if (is_assignment(c)) messages_.issue(Msg::BooleanTestAssignment);
+  Class k = operand_class(c);
+  if (k == Class::Record || k == Class::Void) messages_.issue(Msg::ExpectedScalar);
+}
+
+void OperatorChecks::controlling_condition(const ExprNode* e, ConditionOf statement) {
+  if (!e) return;
+  bool constant = e->flags & kNodeConstant;
+  // The idioms of an endless loop and of a statement-like macro have
+  // messages of their own.
+  if (constant && statement == ConditionOf::While && e->value != 0) {
+    messages_.issue(Msg::While1);
+    if (is_assignment(e)) messages_.issue(Msg::BooleanTestAssignment);
+    return;
+  }
+  if (constant && statement == ConditionOf::Do && e->value == 0) {
+    messages_.issue(Msg::DoWhile0);
+    return;
+  }
+  boolean_operand(e);
+}
+
+// ------------------------------------------------------- unary operators
+
+void OperatorChecks::unary(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  if (!a) return;
+  Class c = operand_class(a);
+  switch (n->op) {
+    case kOpNot:
+      boolean_operand(a);
+      return;
+    case kOpComplement:
+      if (c == Class::Unknown) return;
+      if (c != Class::Integral && c != Class::Enum) messages_.issue(Msg::ExpectedIntegralType51);
+      else if (signed_integral(n->type)) messages_.issue(Msg::ExpectedUnsignedType);
+      return;
+    case kOpNegate:
+      if (c == Class::Integral && unsigned_type(n->type)) messages_.issue(Msg::ExpectedSignedType);
+      if (c == Class::Integral && a->constant() && !unsigned_type(n->type)) {
+        std::uint32_t bits = width(n->type);
+        if (bits > 0 && bits <= 64 && a->value == -(static_cast<__int128>(1) << (bits - 1)))
+          messages_.issue(Msg::OverflowComputingConstantOperation, {operator_name(n->op)});
+      }
+      return;
+    case kOpAddress:
+      address_of(a);
+      return;
+    case kOpPreInc: case kOpPostInc: case kOpPreDec: case kOpPostDec:
+      increment(a);
+      return;
+    default:
+      return;
+  }
+}
+
+void OperatorChecks::address_of(const ExprNode* e) {
+  const Symbol* s = e->op == kOpName ? e->symbol : nullptr;
+  TypeKind k = types_.skind(e->type);
+  if (k == TypeKind::BitField) {
+    messages_.issue(Msg::AddressBitFieldCannotTaken);
+  } else if (s && s->kind == SymbolKind::Auto && (s->decl_flags & kDeclRegister)) {
+    messages_.issue(Msg::AddressRegister);
+  } else if (k == TypeKind::Function) {
+    messages_.issue(Msg::SuspiciousUse546);
+  } else if (k == TypeKind::Array && !is_string(e)) {
+    messages_.issue(Msg::SuspiciousUse545);
+  } else if (!(e->flags & kNodeLvalue) && !is_string(e) && e->type) {
+    messages_.issue(Msg::AttemptedTakeAddressNonLvalue);
+  }
+}
+
+void OperatorChecks::increment(const ExprNode* e) {
+  if (!e->type) return;
+  if (!(e->flags & kNodeLvalue)) messages_.issue(Msg::ExpectedLvalue52);
+  else if (types_.qualifiers(e->type) & kQualConst) messages_.issue(Msg::AssignmentConstObject);
+  TypeKind k = types_.skind(e->type);
+  if (k == TypeKind::Bool || k == TypeKind::SignedBool) messages_.issue(Msg::UnusualUseBoolean);
+  Class c = operand_class(e);
+  if (c == Class::Record || c == Class::Void) messages_.issue(Msg::ExpectedScalar);
+}
+
+// ------------------------------------------------------------ the others
+
+void OperatorChecks::assignment(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  const ExprNode* b = a ? a->next : nullptr;
+  if (!a || !b) return;
+  // A conditional is an lvalue in C++.
+  if (!(a->flags & kNodeLvalue) && a->type && !(cpp_ && a->op == kOpCond))
+    messages_.issue(Msg::ExpectedLvalue63);
+  std::uint16_t op = n->op;
+  if ((op == kOpDiv + kOpCompound || op == kOpMod + kOpCompound) && b->constant() && b->value == 0 &&
+      operand_class(b) == Class::Integral)
+    messages_.issue(Msg::DivisionByZero);
+  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(n, b, a->type);
+}
+
+void OperatorChecks::comma(const ExprNode* n) {
+  const ExprNode* a = n->first;
+  if (a && !(a->flags & kNodeSideEffects)) messages_.issue(Msg::RedundantLeftArgumentComma);
+}
+
+void OperatorChecks::cast(const ExprNode* n) {
+  const ExprNode* e = n->first;
+  if (!e || !e->type || !n->type) return;
+  TypeKind to = types_.skind(n->type);
+  TypeKind from = types_.skind(e->type);
+  if (to == TypeKind::Reference) {
+    messages_.issue(Msg::CastingReference);
+    return;
+  }
+  if (to == TypeKind::Void) {
+    if (from == TypeKind::Void) messages_.issue(Msg::VoidCastVoidExpression);
+    return;
+  }
+  if (is_floating_kind(static_cast<int>(to)) && (e->flags & kNodeInexactDivision))
+    messages_.issue(Msg::PossibleLossFraction);
+  bool from_pointer = operand_class(e) == Class::Pointer;
+  if (from_pointer && is_integral_kind(static_cast<int>(to)) && to != TypeKind::Bool &&
+      to != TypeKind::SignedBool) {
+    std::int32_t p = from == TypeKind::Pointer ? e->type : types_.pointer_to(types_.basic(TypeKind::Void));
+    if (types_.size_of(n->type) < types_.size_of(p)) messages_.issue(Msg::LossPrecisionPointerCast);
+  }
+  if (from_pointer && to == TypeKind::Pointer &&
+      (on(Msg::UnusualPointerCastIncompatibleIndirectTypes) || on(Msg::UnusualPointerCastFunctionQualification)))
+    pointer_cast(n->type, e->type);
+}
+
+// A pointer cast to a pointer: the pointed-to types.
+void OperatorChecks::pointer_cast(std::int32_t to, std::int32_t from) {
+  std::int32_t pt = pointee(to), pf = pointee(from);
+  TypeKind kt = types_.skind(pt), kf = types_.skind(pf);
+  if (kt == TypeKind::Function && kf == TypeKind::Function &&
+      (types_.qualifiers(pt) & kQualMemoryGroup) != (types_.qualifiers(pf) & kQualMemoryGroup)) {
+    messages_.issue(Msg::UnusualPointerCastFunctionQualification);
+    return;
+  }
+  // A pointer to void or to a character type may point at anything.
+  auto generic = [](TypeKind k) {
+    return k == TypeKind::Void || k == TypeKind::Char || k == TypeKind::UnsignedPlainChar ||
+           k == TypeKind::SignedChar || k == TypeKind::UnsignedChar || k == TypeKind::None;
+  };
+  if (generic(kt) || generic(kf)) return;
+  std::uint32_t diff = types_.compare(types_.qualified(pt, 0, true), types_.qualified(pf, 0, true));
+  if (diff & ~(kDiffQualification | kDiffSigned | kDiffOrigin | kDiffNominal))
+    messages_.issue(Msg::UnusualPointerCastIncompatibleIndirectTypes);
+}
+
+void OperatorChecks::size_operand(std::int32_t type) {
+  if (!type) return;
+  TypeKind k = types_.skind(type);
+  if (k == TypeKind::Function) messages_.issue(Msg::CantTakeSizeofFunction);
+  else if (k != TypeKind::Void && types_.size_of(type) == 0) messages_.issue(Msg::SizeofObjectZeroObjectUndefined);
+}
+
+}  // namespace skern1
