@@ -5,6 +5,7 @@
 // checked elsewhere; here it is the operators themselves.
 #include "operator_checks.h"
 
+#include <algorithm>
 #include <string>
 
 namespace skern1 {
@@ -223,7 +224,8 @@ void OperatorChecks::constant_range(const ExprNode* n, std::int32_t common) {
   const ExprNode* k = a->constant() ? a : b;
   const ExprNode* v = a->constant() ? b : a;
   if (operand_class(v) != Class::Integral || operand_class(k) != Class::Integral) return;
-  std::uint32_t bits = width(v->type);
+  TypeKind vk = types_.skind(v->type);
+  std::uint32_t bits = vk == TypeKind::Bool || vk == TypeKind::SignedBool ? 1 : width(v->type);
   std::uint32_t common_bits = width(common);
   if (bits == 0 || bits > 64 || common_bits == 0 || common_bits > 64) return;
   bool v_unsigned = unsigned_type(v->type);
@@ -286,7 +288,9 @@ void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::
   (void)n;
   if (!count) return;
   if (count->constant()) {
-    std::uint32_t bits = width(types_.qualified(shifted, 0, true));
+    // The shifted value is promoted to int at least.
+    std::uint32_t int_bits = static_cast<std::uint32_t>(settings_.size(Size::i) * settings_.size(Size::b));
+    std::uint32_t bits = std::max(width(types_.qualified(shifted, 0, true)), int_bits);
     if (count->value < 0) messages_.issue(Msg::UnusualShiftOperation, {"negative shift value"});
     else if (bits && static_cast<std::uint64_t>(count->value) >= bits) messages_.issue(Msg::ExcessiveShiftValue);
     return;
