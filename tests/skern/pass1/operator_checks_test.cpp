@@ -223,7 +223,8 @@ TEST_F(OperatorChecksTest, CastsAndSizeof) {
       {"cp = (char *)p; vp = (void *)p; p = (int *)vp; p = (int *)(unsigned *)p;", {740}, ""},
       {"x = sizeof(g);", {139}, "139 Can't take sizeof function"},
       {"x = sizeof(struct Undefined);", {84}, "84 sizeof object is zero or object is undefined"},
-      {"x = sizeof(s) + sizeof p;", {84, 139}, ""},
+      {"struct Empty {} e; x = sizeof e;", {84}, "84 sizeof object is zero or object is undefined"},
+      {"x = sizeof(s) + sizeof p + sizeof(int[x]);", {84, 139}, ""},
   });
 }
 
