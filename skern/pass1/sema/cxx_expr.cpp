@@ -281,34 +281,6 @@ ExprNode* Parser::member_pointer_selection(ExprNode* object, bool arrow) {
   return n;
 }
 
-// try { ... } catch (declaration) { ... } ...
-void Parser::try_statement() {
-  advance();
-  compound_statement(true);
-  while (at_kw(Kw::Catch)) {
-    advance();
-    symbols_.open_block(false);
-    if (expect(TokKind::LParen, "'('")) {
-      if (accept(TokKind::Ellipsis)) {
-      } else {
-        DeclSpec ps;
-        if (declaration_specifiers(ps, DeclContext::Block)) {
-          std::size_t pbase = params_.size();
-          Declarator pd;
-          declarator(pd, true);
-          pd.type = apply_declarator(ps.type, pd);
-          params_.resize(pbase);
-          if (pd.name_len)
-            if (Symbol* s = declare(ps, pd, DeclContext::Block, true, false)) declaration_event(*s, ps, false, pd.line);
-        }
-      }
-      expect(TokKind::RParen, "')'");
-    }
-    compound_statement(false);
-    symbols_.close_block();
-  }
-}
-
 // operator new and operator delete, in every C++ module's file scope.
 void Parser::predeclare_allocation() {
   auto declare_fn = [this](const char* name, std::int32_t ret, std::int32_t param) {

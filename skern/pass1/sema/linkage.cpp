@@ -30,15 +30,25 @@ std::string Parser::location_of(const Symbol& sym) const {
   return s;
 }
 
-void Parser::set_kind(Symbol& sym, SymbolKind kind) {
+// With `typedef_semantics` (a declaration in the ordinary scope), a change
+// to or from a typedef name is 623 and the symbol keeps its kind.
+void Parser::set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics) {
   if (sym.kind == kind) {
     if (kind == SymbolKind::Auto && symbols_.block_depth() > 0)
       messages_.issue(Msg::Redeclared18, {sym.name, "auto vs. auto", location_of(sym)});
     return;
   }
-  if (sym.kind != SymbolKind::None)
-    messages_.issue(Msg::RedefiningStorageClassSymbol36,
-                    {sym.name, location_of(sym), symbol_kinds_text(kind, sym.kind)});
+  if (sym.kind == SymbolKind::None) {
+    sym.kind = kind;
+    return;
+  }
+  bool typedef_change = typedef_semantics && (kind == SymbolKind::Type || sym.kind == SymbolKind::Type);
+  std::string where = location_of(sym), kinds = symbol_kinds_text(kind, sym.kind);
+  if (typedef_change) {
+    messages_.issue(Msg::RedefiningStorageClassSymbol623, {sym.name, where, kinds});
+    return;
+  }
+  messages_.issue(Msg::RedefiningStorageClassSymbol36, {sym.name, where, kinds});
   sym.kind = kind;
 }
 

@@ -92,6 +92,13 @@ bool OperatorChecks::non_negative(const ExprNode* e) const {
   return false;
 }
 
+// An object designator: a name, an indirection, a member, a string; a
+// value of reference type; in C++ also a conditional.
+bool OperatorChecks::is_lvalue(const ExprNode* e) const {
+  return (e->flags & kNodeLvalue) || is_string(e) || types_.skind(e->type) == TypeKind::Reference ||
+         (cpp_ && e->op == kOpCond);
+}
+
 bool OperatorChecks::is_string(const ExprNode* e) const {
   return e && e->op == kOpConstant && types_.skind(e->type) == TypeKind::Array;
 }
@@ -311,10 +318,15 @@ void OperatorChecks::folded(ExprNode* n) {
   switch (op) {
     case kOpAdd: overflow = x + y < lo || x + y > hi; break;
     case kOpSub: overflow = !uns && (x - y < lo || x - y > hi); break;
-    case kOpMul: overflow = x * y < lo || x * y > hi; break;
+    case kOpMul: {
+      __int128 r = 0;
+      overflow = __builtin_mul_overflow(x, y, &r) || r < lo || r > hi;
+      break;
+    }
     case kOpDiv: overflow = !uns && y == -1 && x == lo; break;
     case kOpShl:
-      overflow = !uns && y >= 0 && y < 64 && x >= 0 && (x << static_cast<int>(y)) > hi;
+      overflow = !uns && y >= 0 && y < 64 && x >= 0 &&
+                 (static_cast<unsigned __int128>(x) << static_cast<int>(y)) > static_cast<unsigned __int128>(hi);
       break;
     default: break;
   }
@@ -336,7 +348,9 @@ void OperatorChecks::folded(ExprNode* n) {
 void OperatorChecks::boolean_operand(const ExprNode* e) {
   if (!e) return;
   if (is_assignment(e)) messages_.issue(Msg::BooleanTestAssignment);
-  if (e->flags & (kNodeConstant | kNodeFloatConstant)) messages_.issue(Msg::ConstantValueBoolean);
+  // A logical operator over constants is reported at its operands.
+  bool logical = e->op == kOpNot || e->op == kOpAndAnd || e->op == kOpOrOr;
+  if ((e->flags & (kNodeConstant | kNodeFloatConstant)) && !logical) messages_.issue(Msg::ConstantValueBoolean);
   Class c = operand_class(e);
   if (c == Class::Record || c == Class::Void) messages_.issue(Msg::ExpectedScalar);
 }
@@ -413,14 +427,14 @@ void OperatorChecks::address_of(const ExprNode* e) {
     messages_.issue(Msg::SuspiciousUse546);
   } else if (k == TypeKind::Array && !is_string(e)) {
     messages_.issue(Msg::SuspiciousUse545);
-  } else if (!(e->flags & kNodeLvalue) && !is_string(e) && e->type) {
+  } else if (!is_lvalue(e) && e->type) {
     messages_.issue(Msg::AttemptedTakeAddressNonLvalue);
   }
 }
 
 void OperatorChecks::increment(const ExprNode* e) {
   if (!e->type) return;
-  if (!(e->flags & kNodeLvalue)) messages_.issue(Msg::ExpectedLvalue52);
+  if (!is_lvalue(e)) messages_.issue(Msg::ExpectedLvalue52);
   else if (types_.qualifiers(e->type) & kQualConst) messages_.issue(Msg::AssignmentConstObject);
   TypeKind k = types_.skind(e->type);
   if (k == TypeKind::Bool || k == TypeKind::SignedBool) messages_.issue(Msg::UnusualUseBoolean);
@@ -434,9 +448,7 @@ void OperatorChecks::assignment(const ExprNode* n) {
   const ExprNode* a = n->first;
   const ExprNode* b = a ? a->next : nullptr;
   if (!a || !b) return;
-  // A conditional is an lvalue in C++.
-  if (!(a->flags & kNodeLvalue) && a->type && !(cpp_ && a->op == kOpCond))
-    messages_.issue(Msg::ExpectedLvalue63);
+  if (!is_lvalue(a) && a->type) messages_.issue(Msg::ExpectedLvalue63);
   std::uint16_t op = n->op;
   if ((op == kOpDiv + kOpCompound || op == kOpMod + kOpCompound) && b->constant() && b->value == 0 &&
       operand_class(b) == Class::Integral)

@@ -52,6 +52,7 @@ class OperatorChecks {
   bool is_boolean(const ExprNode* e) const;
   bool non_negative(const ExprNode* e) const;
   bool is_string(const ExprNode* e) const;
+  bool is_lvalue(const ExprNode* e) const;
   bool unsigned_type(std::int32_t t) const;
   bool signed_integral(std::int32_t t) const;
   std::int32_t pointee(std::int32_t t) const;  // of a pointer, array or function value

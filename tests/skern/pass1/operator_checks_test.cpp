@@ -93,6 +93,7 @@ TEST_F(OperatorChecksTest, BooleanConfusion) {
       {"if ((x = y) != 0) g();", {720}, ""},
       {"if (0) g();", {506}, "506 Constant value Boolean"},
       {"x = y && 1;", {506}, "506 Constant value Boolean"},
+      {"if (!0) g();", {506}, "506 Constant value Boolean"},
       {"while (1) break;", {506, 716}, "716 while(1) ... "},
       {"do g(); while (0);", {506, 717}, "717 do ... while(0);"},
       {"x = 1 ? y : 2;", {506}, ""},
