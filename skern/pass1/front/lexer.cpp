@@ -3,6 +3,7 @@
 #include "lexer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,40 @@ namespace skern1 {
 // ------------------------------------------------------------ character table
 
 namespace {
+
+// Case-insensitive: does `s` begin with the lower-case word `w`?
+bool starts_with_word(std::string_view s, std::string_view w) {
+  if (s.size() < w.size()) return false;
+  for (std::size_t i = 0; i < w.size(); ++i)
+    if ((s[i] | 0x20) != w[i]) return false;
+  return true;
+}
+
+// A comment text (up to the end of its line) that says the flow falls
+// through: blanks and '.', '!', '-' first, then an optional "else" or
+// "intentional(ly)", then "fall" with an optional "s", an optional blank or
+// '-', and "through" or "thru", ending there as a word.
+bool says_fall_through(std::string_view s) {
+  auto skip = [&s](std::string_view set) {
+    while (!s.empty() && set.find(s.front()) != std::string_view::npos) s.remove_prefix(1);
+  };
+  skip(" \t.!-");
+  for (std::string_view lead : {"else,", "else", "intentionally", "intentional"}) {
+    if (starts_with_word(s, lead)) {
+      s.remove_prefix(lead.size());
+      skip(" \t");
+      break;
+    }
+  }
+  if (!starts_with_word(s, "fall")) return false;
+  s.remove_prefix(4);
+  if (!s.empty() && (s.front() | 0x20) == 's') s.remove_prefix(1);
+  if (!s.empty() && (s.front() == ' ' || s.front() == '-')) s.remove_prefix(1);
+  if (starts_with_word(s, "through")) s.remove_prefix(7);
+  else if (starts_with_word(s, "thru")) s.remove_prefix(4);
+  else return false;
+  return s.empty() || !(std::isalnum(static_cast<unsigned char>(s.front())) || s.front() == '_');
+}
 
 constexpr std::array<std::uint8_t, 256> make_base_classes() {
   std::array<std::uint8_t, 256> t{};
@@ -675,9 +710,26 @@ Token& Lexer::next_token() {
   // A -restore from a lint comment read with the previous token takes
   // effect now, after the construct before it has been analysed.
   if (messages_.restore_pending) messages_.restore_saved();
+  bool expanded = false;  // a macro name read from the text as written was expanded
+  long name_line = 0;
+  int name_indent = 0;
+  std::uint8_t name_white = 0;
   for (;;) {
     Token& t = next_raw();
-    if (t.kind != TokKind::Identifier || !hooks->expand(*this, t)) return t;
+    bool in_expansion = position_.in_macro;
+    if (t.kind == TokKind::Identifier && !in_expansion && !expanded) {
+      name_line = t.line;  // expand() reads on and overwrites the token
+      name_indent = t.first_column;
+      name_white = t.white;
+    }
+    if (t.kind != TokKind::Identifier || !hooks->expand(*this, t)) {
+      t.in_expansion = in_expansion && !expanded;
+      t.written_line = expanded ? name_line : t.line;
+      t.written_indent = expanded ? name_indent : t.first_column;
+      if (expanded) t.white |= name_white & kWsFallThrough;
+      return t;
+    }
+    expanded = expanded || !in_expansion;
   }
 }
 
@@ -825,14 +877,14 @@ Token& Lexer::next_raw() {
       case '/':
         if (ch_ == '*') {
           next();
+          white |= kWsComment | comment_mark();
           block_comment();
-          white |= kWsComment;
           continue;
         }
         if (ch_ == '/') {
           next();
+          white |= kWsComment | comment_mark();
           line_comment();
-          white |= kWsComment;
           continue;
         }
         if (check_next('=')) { spelled("/="); return op_token(white, Op::Div, TokKind::Assign); }
@@ -1191,6 +1243,16 @@ void Lexer::comment_body(bool block, std::string* keep) {
 }
 
 // After '/*'.
+// The mark of a comment that begins at the current character: a text that
+// says the flow falls through to the next case ("fall through", "falls
+// through", "fall-thru", "FALLTHROUGH", also after "else" or
+// "intentionally"), read in place from the line buffer.
+std::uint8_t Lexer::comment_mark() const {
+  if (!pushed_.empty() || p_ <= line_ || p_ > line_end_) return 0;
+  return says_fall_through(std::string_view(p_ - 1, static_cast<std::size_t>(line_end_ - (p_ - 1))))
+             ? kWsFallThrough : 0;
+}
+
 void Lexer::block_comment() {
   if (cpp_) messages_.issue(Msg::OldStyleCComment);
   if (ch_ == 'l' && p_[0] == 'i' && p_[1] == 'n' && p_[2] == 't' &&

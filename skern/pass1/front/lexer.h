@@ -67,8 +67,9 @@ enum class NumType : std::uint8_t {
   Int, Unsigned, Long, UnsignedLong, LongLong, UnsignedLongLong, Float, Double, LongDouble,
 };
 
-// White-space mark bits of a token.
-enum : std::uint8_t { kWsBlank = 1, kWsNewline = 2, kWsComment = 4 };
+// White-space mark bits of a token; kWsFallThrough: a comment before it
+// says that the flow falls through ("fall through", "FALLTHROUGH", ...).
+enum : std::uint8_t { kWsBlank = 1, kWsNewline = 2, kWsComment = 4, kWsFallThrough = 8 };
 
 constexpr std::size_t kLineBuffer = 600;   // one physical line and its NUL
 constexpr std::size_t kMaxLineText = kLineBuffer - 1;
@@ -88,6 +89,12 @@ struct Token {
   int column = 0;             // column of the first character (0 in pushed text)
   int first_column = 0;       // column of the first non-blank character of the line
   long line = 0;              // line of the token's first character
+  // Where the token stands in the text as written: for the first token of
+  // a macro expansion the line and indentation of the macro's name, for a
+  // later token of an expansion `in_expansion`.
+  long written_line = 0;
+  int written_indent = 0;
+  bool in_expansion = false;
 };
 
 // ---------------------------------------------------------- preprocessor hooks
@@ -279,6 +286,7 @@ class Lexer {
   LiteralPrefix literal_prefix(int c) const;
   Token& literal(std::uint8_t white, int quote, LiteralPrefix prefix);
   int escape(bool wide);
+  std::uint8_t comment_mark() const;
   void block_comment();
   void line_comment();
   void lint_comment(bool block);

@@ -281,41 +281,15 @@ ExprNode* Parser::member_pointer_selection(ExprNode* object, bool arrow) {
   return n;
 }
 
-// try { ... } catch (declaration) { ... } ...
-void Parser::try_statement() {
-  advance();
-  compound_statement(true);
-  while (at_kw(Kw::Catch)) {
-    advance();
-    symbols_.open_block(false);
-    if (expect(TokKind::LParen, "'('")) {
-      if (accept(TokKind::Ellipsis)) {
-      } else {
-        DeclSpec ps;
-        if (declaration_specifiers(ps, DeclContext::Block)) {
-          std::size_t pbase = params_.size();
-          Declarator pd;
-          declarator(pd, true);
-          pd.type = apply_declarator(ps.type, pd);
-          params_.resize(pbase);
-          if (pd.name_len)
-            if (Symbol* s = declare(ps, pd, DeclContext::Block, true, false)) declaration_event(*s, ps, false, pd.line);
-        }
-      }
-      expect(TokKind::RParen, "')'");
-    }
-    compound_statement(false);
-    symbols_.close_block();
-  }
-}
-
 // operator new and operator delete, in every C++ module's file scope.
 void Parser::predeclare_allocation() {
   auto declare_fn = [this](const char* name, std::int32_t ret, std::int32_t param) {
     Symbol* s = symbols_.find(symbols_.file_ordinary, name, LookupMode::FindOrCreate);
     if (!s) return s;
     s->kind = SymbolKind::Function;
-    s->type = types_.function_of(ret, types_.param_list(&param, 1, false, true));
+    // The type of the first module's declaration: size_t may have changed.
+    Symbol* x = symbols_.linker ? symbols_.find(symbols_.linker, name, LookupMode::LookupOnly) : nullptr;
+    s->type = x ? x->type : types_.function_of(ret, types_.param_list(&param, 1, false, true));
     s->decl_flags |= kDeclLibrary;
     register_external(*s, false);
     return s;

@@ -94,6 +94,12 @@ void Parser::fill(ParseToken& t) {
   t.column = lt.column;
   t.first_column = lt.first_column;
   t.file = lexer_->current_file();
+  t.indent = lt.written_indent;
+  long written = lt.in_expansion ? lt.line : lt.written_line;
+  t.written_line = written;
+  t.line_start = !lt.in_expansion && (written != written_line_ || t.file != written_file_);
+  written_line_ = written;
+  written_file_ = t.file;
   t.string_length = 0;
   t.kw = Kw::None;
   std::size_t n = 0;
@@ -248,10 +254,13 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   checks_.set_language(cpp);
   head_ = 0;
   ahead_ = 0;
+  written_line_ = 0;
+  written_file_ = nullptr;
   function_ = nullptr;
   struct_depth_ = 0;
   stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
+  external_identifiers_ = 0;
   class_stack_.clear();
   access_stack_.clear();
   member_class_ = nullptr;

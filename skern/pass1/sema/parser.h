@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -26,7 +27,9 @@
 #include "messages.h"
 #include "operator_checks.h"
 #include "options.h"
+#include "pp_tables.h"
 #include "records.h"
+#include "statements.h"
 #include "symbol_records.h"
 #include "symbols.h"
 #include "type_text.h"
@@ -149,6 +152,9 @@ struct ParseToken {
   FileEntry* file = nullptr;
   int column = 0;
   int first_column = 0;
+  long written_line = 0;      // the line the token is written on (a macro's name)
+  int indent = 0;             // indentation of the line the token is written on
+  bool line_start = false;    // the first token written on its line
   char text[kMaxIdent + 1] = {};
 
   std::string_view name() const { return {text, len}; }
@@ -201,6 +207,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// C++: a function that overloads an earlier one of its name.
+constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).
 constexpr std::uint32_t kDeclTagName = 0x200000;
 // Class-member flags of C++ members.
@@ -274,15 +282,6 @@ struct PendingBody {
 };
 
 // Counts the parser keeps for the benchmark and the tests.
-// One open loop or switch of the body being read.
-struct ControlEntry {
-  Kw keyword;                 // Do, For, While, Switch
-  bool constant_true = false; // the loop's condition is always true
-  bool left_by_break = false;
-  bool has_case = false;
-  bool has_default = false;
-};
-
 struct ParseCounts {
   long declarations = 0;
   long functions = 0;
@@ -308,6 +307,9 @@ class Parser {
   ParseCounts counts;
   // Names files in message texts (the file of a symbol's declaration).
   FileTable* files = nullptr;
+  // The reserved words in force: the memory-model and calling-convention
+  // words among them are read as modifiers.
+  const ReservedWordTable* reserved_words = nullptr;
 
  private:
   // ---------------------------------------------------------- parser.cpp
@@ -354,6 +356,7 @@ class Parser {
   Symbol* declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool definition,
                   bool has_initializer);
   SymbolKind storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx, Symbol& sym);
+  void count_external_identifier();
   void declaration_event(Symbol& sym, const DeclSpec& ds, bool has_initializer, long line);
   void function_definition(DeclSpec& ds, Declarator& d, DeclContext ctx);
   bool nested_function_allowed(DeclContext ctx) const;
@@ -361,6 +364,10 @@ class Parser {
   void initializer(Symbol* target, std::int32_t type);
   int brace_initializer(std::int32_t type);
   void typedef_declared(Symbol& sym, std::int32_t type);
+
+  // ------------------------------------------------------- modifiers.cpp
+  std::uint32_t modifier_here();
+  std::uint32_t read_modifier(std::uint32_t modifier);
 
   // ------------------------------------------------------------ tags.cpp
   std::string tag_head(long& line);
@@ -394,7 +401,7 @@ class Parser {
   void register_external(Symbol& local, bool typedef_name);
   void register_tag(Symbol& local, TypeKind kind, int anonymous);
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
-  void set_kind(Symbol& sym, SymbolKind kind);
+  void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
   Symbol& record_symbol(Symbol& sym) const;
 
@@ -452,22 +459,41 @@ class Parser {
   void while_statement();
   void do_statement();
   void for_statement();
-  void switch_statement();
-  void case_label();
-  void return_statement();
   void goto_statement();
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
   void asm_statement();
-  ExprNode* condition();
+  void try_statement();
+  void handler_parameter();
+  bool attribute_statement();
+  ExprNode* condition(const char* keyword);
+  void constant_condition(const ExprNode* c, const char* keyword);
   // Reachability: before a statement (527 when the point cannot be
   // reached), and whether a full expression statement ends the flow (a
   // call of a function that does not return).
   void check_reachable(bool exempt);
   bool ends_flow() const;
-  void discarded_result();
+  void take_unreachable_mark();
   void loop_body(Kw keyword, bool constant_true);
   ControlEntry* innermost(bool switch_only);
+
+  // ------------------------------------------------- switch_statement.cpp
+  void switch_statement();
+  void case_label();
+  void case_value(ControlEntry& sw, const ExprNode& low, std::int64_t high);
+  void switch_end(const ControlEntry& sw);
+  std::int32_t enumeration_of(std::int32_t type) const;
+
+  // ------------------------------------------------------ return_mode.cpp
+  void return_statement();
+  void body_return_mode(ReturnMode mode, bool at_end = false);
+  void call_return_mode(const ExprNode* call, std::uint32_t f);
+  std::string location_at(int file, long line) const;
+
+  // ------------------------------------------------------ indentation.cpp
+  void check_indentation(bool equal_column_allowed);
+  void open_indentation();
+  void close_indentation();
 
   // ------------------------------------------------------- cxx_decl.cpp
   bool cxx_specifier(DeclSpec& ds);
@@ -490,8 +516,7 @@ class Parser {
   void using_declaration();
   void linkage_specification();
   void template_declaration();
-  void linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
-                         std::string_view name);
+  void linkage_agreement(const Symbol& earlier, const Symbol& local, bool c_here, bool typedef_name);
   std::string linker_name(std::string_view name) const;
   std::string tag_linker_name(std::string_view name) const;
   ExprNode* name_node(Symbol* s, long line);
@@ -500,6 +525,7 @@ class Parser {
   void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
+  Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -536,7 +562,6 @@ class Parser {
   ExprNode* member_pointer_selection(ExprNode* object, bool arrow);
   ExprNode* call_of(Symbol* fn, ExprNode* args, std::int32_t type);
   std::int32_t unreferenced(std::int32_t t) const;
-  void try_statement();
   void predeclare_allocation();
 
   // Called where the parser recurses (an operand, a statement, a block, a
@@ -565,6 +590,8 @@ class Parser {
   int head_ = 0;
   int ahead_ = 0;                   // tokens read beyond the current one
   unsigned tokens_ = 0;
+  long written_line_ = 0;           // the line the last token read is written on
+  const FileEntry* written_file_ = nullptr;
 
   std::vector<ParamInfo> params_;   // parameters of the declarators being read
   long param_list_begin_ = -1;      // first parameter of the list being read
@@ -577,11 +604,14 @@ class Parser {
   std::uintptr_t stack_base_ = 0;   // the stack at the module's start
   std::vector<ExprNode*> walk_chain_;  // operators of the chains being walked
   int anonymous_tags_ = 0;
+  int external_identifiers_ = 0;    // extern and static declarations of the module
   std::int32_t last_statement_type_ = 0;  // value of a statement expression
   std::vector<ControlEntry> control_;     // open loops and switches
-  bool unreachable_ = false;        // the last statement cannot complete
-  bool unreachable_reported_ = false;  // 527 given for the current stretch
-  bool after_noreturn_call_ = false;// ... because it called a function that does not return
+  std::vector<CaseRange> cases_;          // the cases of the open enumeration switches
+  std::vector<IndentEntry> indents_;      // open control statements
+  FlowState flow_;
+  // Return modes by cross-module function symbol, for the run.
+  std::unordered_map<const Symbol*, ReturnNote> return_notes_;
   ExprNode last_value_{};           // root of the last full expression
   Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
@@ -591,6 +621,8 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  long declaring_line_ = 0;          // the declarator being declared
+  const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"
   std::string name_prefix_;          // "N::" inside namespace N: the linker names
   std::vector<PendingBody> pending_bodies_;

@@ -1,12 +1,28 @@
 // Statements: function bodies with their parameters, blocks and the
-// declarations in them, the statement dispatcher, labels and goto, and
-// resynchronisation at statement level after a syntax error.
+// declarations in them, the statement dispatcher, if and the loops with
+// their conditions, labels and goto, try blocks, reachability, and
+// resynchronisation at statement level after a syntax error. The switch
+// statement, return and the indentation checks have files of their own.
 #include "parser.h"
 
 namespace skern1 {
 
 namespace {
 
+// The tokens an expression statement can begin with, besides identifiers.
+bool starts_expression(const ParseToken& t) {
+  switch (t.kind) {
+    case TokKind::Number: case TokKind::Char: case TokKind::WideChar: case TokKind::String:
+    case TokKind::WideString: case TokKind::LParen: case TokKind::Tilde: case TokKind::Not:
+    case TokKind::Inc: case TokKind::Dec: case TokKind::ColonColon:
+      return true;
+    case TokKind::Operator:  // unary * & + -, and && of a label's address
+      return t.op == Op::Mul || t.op == Op::And || t.op == Op::Add || t.op == Op::Sub ||
+             t.op == Op::AndAnd;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -31,25 +47,26 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
     record_event(kRecObjectDef, *s, p.line);
   }
   sync_position();
-  std::vector<ControlEntry> saved_control;
-  saved_control.swap(control_);
-  bool saved_unreachable = unreachable_;
-  unreachable_ = after_noreturn_call_ = false;
+  // A nested function (GNU) has a flow of its own.
+  FlowState saved_flow = flow_;
+  flow_ = FlowState{};
+  flow_.control_base = control_.size();
+  flow_.indent_base = indents_.size();
+  settings_.unreachable = false;  // said before the body: no point of it
   if (cpp_ && at(TokKind::Colon)) member_initializers();
   if (at(TokKind::LBrace)) {
     advance();
     while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
+    take_unreachable_mark();
     long end_line = cur().line;
-    // The reachable end of a function that returns a value.
-    if (!unreachable_ && return_type_ && types_.skind(return_type_) != TypeKind::Void &&
-        !(fn.name && std::string_view(fn.name) == "main"))
-      messages_.issue(Msg::FunctionShouldReturnValueSee, {fn.name, "", location_of(fn)});
+    if (!flow_.unreachable) body_return_mode(ReturnMode::NoValue, true);  // the end is reached
     expect(TokKind::RBrace, "'}'");
     record_event(kRecFunctionEnd, fn, end_line);
   }
   symbols_.close_block();
-  control_.swap(saved_control);
-  unreachable_ = saved_unreachable;
+  control_.resize(flow_.control_base);
+  indents_.resize(flow_.indent_base);
+  flow_ = saved_flow;
   messages_.current_function = saved_name;
   function_ = saved;
   return_type_ = saved_return;
@@ -60,6 +77,9 @@ void Parser::compound_statement(bool opens_block) {
   if (!expect(TokKind::LBrace, "'{'")) return;
   if (opens_block) symbols_.open_block(false);
   while (!at(TokKind::RBrace) && !at(TokKind::End)) block_item();
+  take_unreachable_mark();
+  if (cur().white & kWsFallThrough) flow_.falls_through = true;
+  flow_.ended_pending = false;  // a statement after the block is not after its last one
   expect(TokKind::RBrace, "'}'");
   if (opens_block) symbols_.close_block();
 }
@@ -74,11 +94,36 @@ void Parser::block_item() {
     static_assert_declaration();
     return;
   }
+  if (at_kw(Kw::Attribute) && attribute_statement()) return;
   if (starts_declaration()) {
     declaration(DeclContext::Block);
     return;
   }
   statement();
+}
+
+// `__attribute__((fallthrough));`: an empty statement that marks the flow
+// into the next case as intended. False when the attributes (now read)
+// belong to the declaration or statement that follows.
+bool Parser::attribute_statement() {
+  bool fallthrough = false;
+  while (at_kw(Kw::Attribute)) {
+    advance();
+    if (!at(TokKind::LParen)) break;
+    int depth = 0;
+    do {
+      if (at(TokKind::LParen)) ++depth;
+      else if (at(TokKind::RParen)) --depth;
+      else if (at(TokKind::End)) return true;
+      else if (at(TokKind::Identifier) && (cur().name() == "fallthrough" || cur().name() == "__fallthrough__"))
+        fallthrough = true;
+      advance();
+    } while (depth > 0);
+  }
+  if (!at(TokKind::Semicolon)) return false;
+  advance();
+  if (fallthrough) flow_.falls_through = true;
+  return true;
 }
 
 // 527 for a statement the flow cannot reach; labels, case, default, a
@@ -89,47 +134,54 @@ void Parser::check_reachable(bool exempt) {
   // (labels and case labels make the flow reachable themselves).
   // After the message the statements that follow are not reported again,
   // but the flow stays unreachable (the end of the body among them).
-  if (!unreachable_) {
-    unreachable_reported_ = after_noreturn_call_ = false;
+  if (!flow_.unreachable) {
+    flow_.reported = flow_.after_noreturn_call = false;
     return;
   }
-  if (exempt || unreachable_reported_) return;
-  bool break_after_noreturn = after_noreturn_call_ && at_kw(Kw::Break) && innermost(true);
+  if (exempt || flow_.reported) return;
+  bool break_after_noreturn = flow_.after_noreturn_call && at_kw(Kw::Break) && innermost(true);
   if (!break_after_noreturn) messages_.issue(Msg::Unreachable);
-  unreachable_reported_ = true;
+  flow_.reported = true;
+}
+
+// -unreachable (or a NOTREACHED comment) read since the last statement:
+// the point is not reached, as the user says, so nothing is reported
+// about what follows.
+void Parser::take_unreachable_mark() {
+  if (!settings_.unreachable) return;
+  settings_.unreachable = false;
+  flow_.unreachable = flow_.reported = true;
+  flow_.after_noreturn_call = false;
 }
 
 bool Parser::ends_flow() const {
   return last_call_ && ((last_call_->decl_flags | record_symbol(*last_call_).decl_flags) & kDeclNoreturn);
 }
 
-// 534 for a statement that calls a declared function and drops its value.
-void Parser::discarded_result() {
-  if (!last_call_ || (last_call_->decl_flags & kDeclImplicit)) return;
-  std::int32_t ret = types_.target(types_.strip(last_call_->type));
-  if (!ret || types_.skind(ret) == TypeKind::Void || !messages_.enabled(534)) return;
-  messages_.issue(Msg::IgnoringReturnValueCompare, {last_call_->name, location_of(record_symbol(*last_call_))});
-}
-
 ControlEntry* Parser::innermost(bool switch_only) {
-  for (auto it = control_.rbegin(); it != control_.rend(); ++it)
-    if (!switch_only || it->keyword == Kw::Switch) return &*it;
+  for (std::size_t i = control_.size(); i-- > flow_.control_base;)
+    if (!switch_only || control_[i].keyword == Kw::Switch) return &control_[i];
   return nullptr;
 }
 
 void Parser::statement() {
   check_stack();
   ++statement_depth_;
+  take_unreachable_mark();
   const ParseToken& t = cur();
+  bool keyword = t.kind == TokKind::Identifier && t.kw != Kw::None;
+  bool is_case = keyword && (t.kw == Kw::Case || t.kw == Kw::Default);
+  bool is_label = t.kind == TokKind::Identifier && t.kw == Kw::None && peek().is(TokKind::Colon);
   bool exempt = t.kind == TokKind::Identifier &&
-                (t.kw == Kw::None || t.kw == Kw::Case || t.kw == Kw::Default || t.kw == Kw::Do ||
-                 t.kw == Kw::For || t.kw == Kw::While);
+                (t.kw == Kw::None || is_case || t.kw == Kw::Do || t.kw == Kw::For || t.kw == Kw::While);
   check_reachable(exempt);
+  check_indentation(t.kind == TokKind::LBrace || is_label || is_case);
+  if (!is_label && !is_case) flow_.falls_through = false;
   if (t.kind == TokKind::LBrace) {
     compound_statement(true);
   } else if (t.kind == TokKind::Semicolon) {
     advance();
-  } else if (t.kind == TokKind::Identifier && t.kw != Kw::None) {
+  } else if (keyword) {
     switch (t.kw) {
       case Kw::If: if_statement(); break;
       case Kw::While: while_statement(); break;
@@ -148,9 +200,14 @@ void Parser::statement() {
         }
         advance();
         if (!expect(TokKind::Semicolon, "';'")) resync_statement();
-        unreachable_ = true;
+        flow_.unreachable = true;
         break;
       }
+      case Kw::Else:  // an else without its if
+        messages_.issue(Msg::ExpectedStatement);
+        ++counts.syntax_errors;
+        resync_statement();
+        break;
       default: {
         // A keyword that begins an expression (sizeof, __extension__, ...).
         full_expression(0);
@@ -159,57 +216,79 @@ void Parser::statement() {
         break;
       }
     }
-  } else if (t.kind == TokKind::Identifier && peek().is(TokKind::Colon)) {
+  } else if (is_label) {
     std::string name(t.name());
     long line = t.line;
     advance();
     advance();
     label(name, line);
-    unreachable_ = false;
+    flow_.unreachable = false;
+    flow_.after_label = true;
     skip_attributes();
     if (!at(TokKind::RBrace)) statement();
-  } else if (t.kind == TokKind::RBrace || t.kind == TokKind::End) {
-    messages_.issue(Msg::ExpectedStatement);
-    ++counts.syntax_errors;
-  } else {
+  } else if (t.kind == TokKind::Identifier && !cpp_ && t.name() == "try" && peek().is(TokKind::LBrace)) {
+    try_statement();
+  } else if (t.kind == TokKind::Identifier || starts_expression(t)) {
     full_expression(0);
     last_statement_type_ = last_value_.type;
-    discarded_result();
-    if (ends_flow()) unreachable_ = after_noreturn_call_ = true;
+    if (ends_flow()) flow_.unreachable = flow_.after_noreturn_call = true;
     if (!expect(TokKind::Semicolon, "';'")) resync_statement();
+  } else {
+    messages_.issue(Msg::ExpectedStatement);
+    ++counts.syntax_errors;
+    if (t.kind != TokKind::RBrace && t.kind != TokKind::End) resync_statement();
   }
+  if (!is_label && !is_case) flow_.after_label = false;
   --statement_depth_;
 }
 
-// The keyword and its parenthesised condition; null (and the statement
-// skipped) when the '(' is missing.
-ExprNode* Parser::condition() {
+// The keyword and its parenthesised condition, checked for a constant
+// value; null (and the statement skipped) when the '(' is missing.
+ExprNode* Parser::condition(const char* keyword) {
   advance();
   if (!expect(TokKind::LParen, "'('")) {
     resync_statement();
     return nullptr;
   }
   ExprNode* c = full_expression(kAccRead);
+  if (keyword) constant_condition(c, keyword);
   expect(TokKind::RParen, "')'");
   return c;
 }
 
+// 774 for a condition whose value is known: a constant, or the address of
+// an object or function (never null).
+void Parser::constant_condition(const ExprNode* c, const char* keyword) {
+  const char* value = nullptr;
+  TypeKind k = types_.skind(c->type);
+  if (c->constant()) value = c->value ? "True" : "False";
+  else if (c->op == kOpAddress || (c->op == kOpConstant && k == TypeKind::Array)) value = "True";
+  else if (c->op == kOpName && c->symbol && (k == TypeKind::Array || k == TypeKind::Function)) value = "True";
+  if (value) messages_.issue(Msg::BooleanWithinAlwaysEvaluates, {keyword, value});
+}
+
 void Parser::if_statement() {
-  ExprNode* c = condition();
-  if (!c) return;
+  open_indentation();
+  ExprNode* c = condition("if");
+  if (!c) {
+    close_indentation();
+    return;
+  }
   checks_.controlling_condition(c, ConditionOf::If);
   bool empty_body = at(TokKind::Semicolon);
   if (empty_body) messages_.issue(Msg::SuspiciousUse721);
   statement();
-  bool then_ends = unreachable_;
-  unreachable_ = false;
+  bool then_ends = flow_.unreachable;
+  flow_.unreachable = false;
   if (at_kw(Kw::Else)) {
+    flow_.ended_pending = false;  // the else body is inside the if
     advance();
     statement();
-    unreachable_ = then_ends && unreachable_;
+    flow_.unreachable = then_ends && flow_.unreachable;
   } else if (empty_body) {
     messages_.issue(Msg::ElseExpected);
   }
+  close_indentation();
 }
 
 // The body of a loop; afterwards the flow goes on unless the condition is
@@ -220,110 +299,116 @@ void Parser::loop_body(Kw keyword, bool constant_true) {
   statement();
   ControlEntry c = control_.back();
   control_.pop_back();
-  unreachable_ = c.constant_true && !c.left_by_break;
+  flow_.unreachable = c.constant_true && !c.left_by_break;
 }
 
 void Parser::while_statement() {
-  ExprNode* c = condition();
-  if (!c) return;
-  checks_.controlling_condition(c, ConditionOf::While);
-  loop_body(Kw::While, c->constant() && c->value != 0);
+  open_indentation();
+  ExprNode* c = condition("while");
+  if (c) {
+    checks_.controlling_condition(c, ConditionOf::While);
+    loop_body(Kw::While, c->constant() && c->value != 0);
+  }
+  close_indentation();
 }
 
 void Parser::do_statement() {
+  open_indentation();
   advance();
   control_.push_back({Kw::Do});
   statement();
   ControlEntry entry = control_.back();
   control_.pop_back();
+  close_indentation();
   if (!at_kw(Kw::While)) {
     syntax_error("while");
     resync_statement();
     return;
   }
-  advance();
-  expect(TokKind::LParen, "'('");
-  ExprNode* c = full_expression(kAccRead);
+  ExprNode* c = condition("while");
+  if (!c) return;
   checks_.controlling_condition(c, ConditionOf::Do);
   bool always = c->constant() && c->value != 0;
-  expect(TokKind::RParen, "')'");
   if (!expect(TokKind::Semicolon, "';'")) resync_statement();
-  unreachable_ = always && !entry.left_by_break;
+  flow_.unreachable = always && !entry.left_by_break;
 }
 
 void Parser::for_statement() {
+  open_indentation();
   advance();
   if (!expect(TokKind::LParen, "'('")) {
     resync_statement();
+    close_indentation();
     return;
   }
   symbols_.open_block(false);
-  if (starts_declaration()) declaration(DeclContext::Block);
-  else {
-    if (!at(TokKind::Semicolon)) full_expression(0);
-    expect(TokKind::Semicolon, "';'");
-  }
   bool always = true;  // no condition: always true
-  if (!at(TokKind::Semicolon)) {
-    ExprNode* c = full_expression(kAccRead);
-    checks_.controlling_condition(c, ConditionOf::For);
-    always = c->constant() && c->value != 0;
+  if (at(TokKind::RParen)) {  // for (): read as for (;;)
+    messages_.issue(Msg::TokenUnexpected, {")", ", ';;)' assumed"});
+    advance();
+  } else {
+    if (starts_declaration()) {
+      declaration(DeclContext::Block);
+    } else {
+      if (!at(TokKind::Semicolon)) full_expression(0);
+      expect(TokKind::Semicolon, "';'");
+    }
+    if (!at(TokKind::Semicolon)) {
+      ExprNode* c = full_expression(kAccRead);
+      constant_condition(c, "for");
+      checks_.controlling_condition(c, ConditionOf::For);
+      always = c->constant() && c->value != 0;
+    }
+    expect(TokKind::Semicolon, "';'");
+    if (!at(TokKind::RParen)) full_expression(0);
+    expect(TokKind::RParen, "')'");
   }
-  expect(TokKind::Semicolon, "';'");
-  if (!at(TokKind::RParen)) full_expression(0);
-  expect(TokKind::RParen, "')'");
   loop_body(Kw::For, always);
   symbols_.close_block();
+  close_indentation();
 }
 
-void Parser::switch_statement() {
-  if (!condition()) return;
-  control_.push_back({Kw::Switch});
-  statement();
-  ControlEntry c = control_.back();
-  control_.pop_back();
-  if (!c.has_case) messages_.issue(Msg::SwitchStatementDoesNotHaveCase);
-  if (!c.has_default) messages_.issue(Msg::SwitchStatementHasNoDefault);
-  // Without a default the flow can pass the switch; with one, only when
-  // the last statement completes or a break left it.
-  unreachable_ = c.has_default && unreachable_ && !c.left_by_break;
-}
-
-// case e:, case low ... high:, default:
-void Parser::case_label() {
-  bool is_default = at_kw(Kw::Default);
-  ControlEntry* sw = innermost(true);
-  if (!sw) messages_.issue(Msg::NeedSwitch);
-  else if (control_.back().keyword != Kw::Switch)
-    messages_.issue(Msg::CaseDefaultWithinLoopMayHave,
-                    {control_.back().keyword == Kw::Do ? "do" : control_.back().keyword == Kw::For ? "for" : "while"});
-  if (sw) (is_default ? sw->has_default : sw->has_case) = true;
-  unreachable_ = false;
+// try { ... } catch (declaration) { ... } ...: C++ only (149 in C, where
+// the block and its handlers are still read).
+void Parser::try_statement() {
+  if (!cpp_) messages_.issue(Msg::CincConstructFoundCCode, {"try"});
+  open_indentation();
   advance();
-  if (!is_default) {
-    constant_expression();
-    if (accept(TokKind::Ellipsis)) constant_expression();
+  compound_statement(true);
+  bool can_complete = !flow_.unreachable;
+  auto at_catch = [this] {
+    return at_kw(Kw::Catch) || (!cpp_ && at(TokKind::Identifier) && cur().kw == Kw::None &&
+                                cur().name() == "catch" && peek().is(TokKind::LParen));
+  };
+  while (at_catch()) {
+    advance();
+    symbols_.open_block(false);
+    if (expect(TokKind::LParen, "'('")) {
+      if (at(TokKind::Ellipsis)) advance();
+      else if (starts_declaration()) handler_parameter();
+      expect(TokKind::RParen, "')'");
+    }
+    flow_.unreachable = false;
+    if (at(TokKind::LBrace)) compound_statement(true);
+    else syntax_error("'{'");
+    can_complete = can_complete || !flow_.unreachable;
+    symbols_.close_block();
   }
-  if (!expect(TokKind::Colon, "':'")) {
-    resync_statement();
-    return;
-  }
-  if (!at(TokKind::RBrace)) statement();
+  flow_.unreachable = !can_complete;
+  close_indentation();
 }
 
-void Parser::return_statement() {
-  advance();
-  bool void_function = !return_type_ || types_.skind(return_type_) == TypeKind::Void;
-  if (!at(TokKind::Semicolon)) {
-    ExprNode* e = full_expression(kAccRead | kAccReturned);
-    bool void_value = types_.skind(e->type) == TypeKind::Void;
-    if (void_function && !void_value && function_)
-      messages_.issue(Msg::ReturnExpIllegalVoidFunction);
-  } else if (!void_function && function_) {
-    messages_.issue(Msg::FunctionShouldReturnValueSee, {function_->name, "", location_of(*function_)});
-  }
-  if (!expect(TokKind::Semicolon, "';'")) resync_statement();
-  unreachable_ = true;
+// The parameter of a handler: an automatic variable of the handler's block.
+void Parser::handler_parameter() {
+  DeclSpec ds;
+  if (!declaration_specifiers(ds, DeclContext::Block)) return;
+  std::size_t base = params_.size();
+  Declarator d;
+  declarator(d, true);
+  d.type = apply_declarator(ds.type, d);
+  params_.resize(base);
+  if (!d.name_len) return;
+  if (Symbol* s = declare(ds, d, DeclContext::Block, true, false)) declaration_event(*s, ds, false, d.line);
 }
 
 void Parser::goto_statement() {
@@ -339,7 +424,7 @@ void Parser::goto_statement() {
     syntax_error("a label");
   }
   if (!expect(TokKind::Semicolon, "';'")) resync_statement();
-  unreachable_ = true;
+  flow_.unreachable = true;
 }
 
 Symbol* Parser::label_symbol(std::string_view name) {

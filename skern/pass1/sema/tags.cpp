@@ -337,7 +337,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       offset = layout.ordinary(types_.size_of(type), types_.align_of(type));
     }
     skip_attributes();
-    default_value();
+    if (!cpp_) default_value();  // C++ reads a member's initializer with the member
     if (d.name_len) {
       Symbol* m = symbols_.find(members, d.text(), LookupMode::LookupOnly);
       if (m) {

@@ -195,6 +195,7 @@ void Parser::walk_call(ExprNode* n, std::uint32_t f) {
   ExprNode* fn = n->first;
   std::uint32_t keep = f & (kAccConditional | kAccPassedOn);
   if (!fn) return;
+  call_return_mode(n, f);
   bool designates_function = types_.skind(fn->type) == TypeKind::Function;
   walk(fn, designates_function ? kAccCalled | keep : kAccRead | keep);
   for (ExprNode* arg = fn->next; arg; arg = arg->next) walk(arg, kAccRead);

@@ -436,12 +436,14 @@ TEST_F(ParseTest, StatementChecksFollowTheFlow) {
       std::size_t at = line.find('@'), space = line.find(' ');
       if (at == std::string::npos || space == std::string::npos) continue;
       std::string number = line.substr(0, at), where = line.substr(at + 1, space - at - 1);
-      if (number == "82") continue;  // v's return, checked below
+      // v's return, checked below
+      if (number == "82" || line.find("should not return") != std::string::npos) continue;
       if (!got.empty()) got.push_back(' ');
       got += where + " " + number;
     }
     EXPECT_EQ(got, c.messages) << messages;
     EXPECT_NE(messages.find("82@"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("function v should not return a value"), std::string::npos) << messages;
   }
 }
 
