@@ -508,9 +508,10 @@ ExprNode* Parser::call(ExprNode* fn) {
   std::int32_t ft = fn ? types_.strip(fn->type) : 0;
   if (types_.kind(ft) == TypeKind::Pointer) ft = types_.strip(types_.target(ft));
   std::int32_t rt = types_.kind(ft) == TypeKind::Function ? types_.target(ft) : types_.basic(TypeKind::Int);
+  bool lvalue = cpp_ && types_.skind(rt) == TypeKind::Reference;  // f() returning T&
   if (cpp_) rt = unreferenced(rt);
   ExprNode* n = node(kOpCall, rt, fn);
-  n->flags |= kNodeSideEffects;
+  n->flags |= kNodeSideEffects | (lvalue ? kNodeLvalue : 0u);
   ExprNode* last = fn;
   while (!at(TokKind::RParen) && !at(TokKind::End) && !at(TokKind::Semicolon)) {
     ExprNode* a = assignment_expression();

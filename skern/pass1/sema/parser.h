@@ -208,6 +208,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// C++: a function that overloads an earlier one of its name.
+constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).
 constexpr std::uint32_t kDeclTagName = 0x200000;
 // Class-member flags of C++ members.
@@ -581,8 +583,7 @@ class Parser {
   void using_declaration();
   void linkage_specification();
   void template_declaration();
-  void linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
-                         std::string_view name);
+  void linkage_agreement(const Symbol& earlier, const Symbol& local, bool c_here, bool typedef_name);
   std::string linker_name(std::string_view name) const;
   std::string tag_linker_name(std::string_view name) const;
   ExprNode* name_node(Symbol* s, long line);
@@ -591,6 +592,7 @@ class Parser {
   void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
+  Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -687,6 +689,8 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  long declaring_line_ = 0;          // the declarator being declared
+  const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"
   std::string name_prefix_;          // "N::" inside namespace N: the linker names
   std::vector<PendingBody> pending_bodies_;
