@@ -228,4 +228,16 @@ TEST_F(OperatorChecksTest, CastsAndSizeof) {
   });
 }
 
+TEST_F(OperatorChecksTest, CppCastsToReferencesAndReferenceResultsAsLvalues) {
+  write("m.cpp",
+        "int x;\n"
+        "int& r() { return x; }\n"
+        "void h() {\n"
+        "  r() = 1; r()++; (x ? x : x) = 2;\n"
+        "  int y = (int&)x + (int)x;\n"
+        "}\n");
+  run({"m.cpp"}, {"+e1920", "+e63", "+e52"});
+  EXPECT_EQ(messages, "1920@5 Casting to a reference\n");
+}
+
 }  // namespace
