@@ -855,6 +855,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
+  if (e) convert(e, type, kConvInitialization, target);
   // A reference is bound to its initializer's object.
   bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
   if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);
