@@ -187,7 +187,9 @@ TEST_F(OperatorChecksTest, ConstantFoldingAndDivision) {
       {"x = 0 * 5;", {778, 941}, "941 Result 0 due to operand(s) equaling 0 in operation '*'"},
       {"x = 1 / 2 + (y - y);", {778, 941}, ""},
       {"d = (double)(1 / 2);", {653}, "653 Possible loss of fraction"},
-      {"d = (double)(4 / 2);", {653}, ""},
+      {"d = 1 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = d + 5 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = (double)(4 / 2) + 5 / 2 * 2;", {653}, ""},
   });
 }
 
