@@ -421,6 +421,7 @@ class Parser {
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
+  void enumerator_list(Symbol& tag, Scope* members, bool again);
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
