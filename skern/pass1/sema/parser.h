@@ -354,7 +354,9 @@ class Parser {
   void sync_position();
   Kw keyword(std::string_view name) const;
   void syntax_error(const char* expected);
-  void skip_balanced();            // from an opening bracket past its partner
+  // From an opening bracket past its partner; with `read_enums`, the enum
+  // specifiers inside are read (a struct body passed over again).
+  void skip_balanced(bool read_enums = false);
   void resync(bool declaration);
   void resync_declaration() { resync(true); }   // to the next ';' or '}' at this depth
   void resync_statement() { resync(false); }
@@ -422,7 +424,6 @@ class Parser {
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
   void enumerator_list(Symbol& tag, Scope* members, bool again);
-  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
