@@ -544,6 +544,7 @@ class Parser {
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void record_braces(std::vector<ParseToken>& out);
   void replay_pending_bodies();
   void member_initializers();
   void class_definition_records(Symbol& tag);
