@@ -489,6 +489,19 @@ void Parser::namespace_definition() {
   expect(TokKind::RBrace, "'}'");
 }
 
+// At the end of the module its namespaces' scopes go, innermost first (the
+// file scope's using-directives name only them).
+void Parser::close_namespaces() {
+  if (namespace_scopes_.empty()) return;
+  if (symbols_.file_ordinary) symbols_.file_ordinary->using_namespaces.clear();
+  for (auto it = namespace_scopes_.rbegin(); it != namespace_scopes_.rend(); ++it) {
+    Scope* tags = (*it)->companion_tag;
+    symbols_.close_scope(*it);
+    if (tags) symbols_.close_scope(tags);
+  }
+  namespace_scopes_.clear();
+}
+
 // using namespace N; using N::name; using T = type;
 void Parser::using_declaration() {
   advance();

@@ -513,6 +513,7 @@ class Parser {
   void function_qualifiers(Declarator& d);
   Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
   void namespace_definition();
+  void close_namespaces();
   void using_declaration();
   void linkage_specification();
   void template_declaration();
