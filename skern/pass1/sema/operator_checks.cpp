@@ -512,8 +512,13 @@ void OperatorChecks::fraction(const ExprNode* source, std::int32_t target) {
 void OperatorChecks::pointer_cast(std::int32_t to, std::int32_t from) {
   std::int32_t pt = pointee(to), pf = pointee(from);
   TypeKind kt = types_.skind(pt), kf = types_.skind(pf);
-  if (kt == TypeKind::Function && kf == TypeKind::Function &&
-      (types_.qualifiers(pt) & kQualMemoryGroup) != (types_.qualifiers(pf) & kQualMemoryGroup)) {
+  // A function's calling convention and model may stand on the pointer,
+  // on the function or, written among the specifiers, on its return type.
+  auto qualification = [&](std::int32_t pointer, std::int32_t fn) {
+    return (types_.qualifiers(pointer) | types_.qualifiers(fn) | types_.qualifiers(types_.target(fn))) &
+           kQualMemoryGroup;
+  };
+  if (kt == TypeKind::Function && kf == TypeKind::Function && qualification(to, pt) != qualification(from, pf)) {
     messages_.issue(Msg::UnusualPointerCastFunctionQualification);
     return;
   }
