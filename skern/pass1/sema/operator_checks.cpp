@@ -276,7 +276,7 @@ void OperatorChecks::pointer_comparison(const ExprNode* n) {
 void OperatorChecks::shift(const ExprNode* n) {
   const ExprNode* a = n->first;
   const ExprNode* b = a->next;
-  shift_count(n, b, n->type);
+  shift_count(b, n->type);
   if (unparenthesized_binary(a)) messages_.issue(Msg::UnusualShiftOperation, {"unusually formed left argument"});
   // A signed quantity shifted (a constant that is not negative is exempt).
   if (!signed_integral(n->type) || (a->constant() && a->value >= 0)) return;
@@ -292,8 +292,7 @@ void OperatorChecks::shift(const ExprNode* n) {
 }
 
 // The count of a shift (also of <<= and >>=) of a value of type `shifted`.
-void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted) {
-  (void)n;
+void OperatorChecks::shift_count(const ExprNode* count, std::int32_t shifted) {
   if (!count) return;
   if (count->constant()) {
     // The shifted value is promoted to int at least.
@@ -468,7 +467,7 @@ void OperatorChecks::assignment(const ExprNode* n) {
   if ((op == kOpDiv + kOpCompound || op == kOpMod + kOpCompound) && b->constant() && b->value == 0 &&
       operand_class(b) == Class::Integral)
     messages_.issue(Msg::DivisionByZero);
-  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(n, b, a->type);
+  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(b, a->type);
 }
 
 void OperatorChecks::comma(const ExprNode* n) {
