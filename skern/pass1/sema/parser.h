@@ -392,6 +392,7 @@ class Parser {
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
   void set_kind(Symbol& sym, SymbolKind kind);
   std::string location_of(const Symbol& sym) const;
+  std::string location_at(int file, long line) const;
   Symbol& record_symbol(Symbol& sym) const;
 
   // ------------------------------------------------------------ expr.cpp
@@ -477,7 +478,6 @@ class Parser {
   void return_statement();
   void body_return_mode(ReturnMode mode, bool at_end = false);
   void call_return_mode(const ExprNode* call, std::uint32_t f);
-  std::string location_at(int file, long line) const;
 
   // ------------------------------------------------------ indentation.cpp
   void check_indentation(bool equal_column_allowed);

@@ -7,14 +7,6 @@
 
 namespace skern1 {
 
-std::string Parser::location_at(int file, long line) const {
-  std::string s = "line ";
-  s.append(std::to_string(line));
-  const FileEntry* f = files ? files->at(file) : nullptr;
-  if (f) s.append(", file ").append(FileTable::printed_name(*f, settings_.on(Flag::ffn)));
-  return s;
-}
-
 void Parser::return_statement() {
   advance();
   bool void_function = !return_type_ || types_.skind(return_type_) == TypeKind::Void;
