@@ -45,14 +45,16 @@ std::string DeclarationOutput::wrap(const std::string& line, int width) {
   if (width <= 0) return line;
   std::string out;
   int column = 0;
-  for (char c : line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
     out.push_back(c);
     if (c == '\n') {
       column = 0;
       continue;
     }
     ++column;
-    if (column > width && (c == ' ' || c == ',' || c == ';')) {
+    bool last = i + 1 == line.size() || line[i + 1] == '\n';  // nothing left to break off
+    if (column > width && !last && (c == ' ' || c == ',' || c == ';')) {
       out.append("\n ");
       column = 1;
     }
@@ -71,7 +73,8 @@ void DeclarationOutput::collect_module(const SymbolTable& symbols, const OutputF
   }
 }
 
-std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, const OutputFile& spec,
+std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, FileTable& files,
+                                               const OutputFile& spec,
                                                std::vector<TypedefTagName>& named) const {
   if (spec.letters.find('s') == std::string::npos || !symbols.xtag) return {};
   // The typedef names of each tag type, in symbol-number order.
@@ -89,7 +92,8 @@ std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, const Outpu
   std::vector<const Symbol*> tags;
   symbols.xtag->symbols.iterate([&](int, void* r) {
     const Symbol* s = static_cast<const Symbol*>(r);
-    if (!(s->decl_flags & kDeclLibrary) && is_tag_type(types_, s->type) && types_.is_complete(s->type))
+    const FileEntry* f = files.at(s->decl_file);
+    if (f && !f->library_header && is_tag_type(types_, s->type) && types_.is_complete(s->type))
       tags.push_back(s);
     return 0;
   });

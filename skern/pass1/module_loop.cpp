@@ -97,6 +97,7 @@ Pass1Run::Pass1Run()
   // closes the record file and deletes the driver's temporary files.
   messages_.sink = &records_;
   parser_.files = &files_;
+  parser_.reserved_words = &pp_.words();
   parser_.tick = [](void* run) { static_cast<Pass1Run*>(run)->check_interrupt(); };
   parser_.tick_data = this;
   parser_.on_token = [](void* run, const Token& t) {
@@ -307,7 +308,7 @@ void Pass1Run::declaration_output() {
     std::fwrite(head.data(), 1, head.size(), f);
   }
   std::vector<TypedefTagName> named;
-  std::string text = declarations_.tag_definitions(symbols_, spec, named);
+  std::string text = declarations_.tag_definitions(symbols_, files_, spec, named);
   for (const TypedefTagName& n : named)
     records_.write_record(kRecTagTypedefName, n.tag_number, n.name, n.line);
   text.append(declarations_.text(symbols_, spec, settings_.ol.given));

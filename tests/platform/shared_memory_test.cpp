@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "ipc_test_util.h"
 #include "platform/named_mutex.h"
@@ -66,6 +67,32 @@ TEST(SharedMemory, CreateOpenAndLifetime) {
   EXPECT_EQ(st, plat::MappingStatus::Created);
   EXPECT_EQ(plat::file_mapping_size(d), 16u);
   plat::close_file_mapping(d);
+}
+
+// Guarded copies see what a view holds, and answer false (never a fault)
+// where a peer cut the mapping's file short under the view.
+TEST(SharedMemory, GuardedCopiesOfAViewCutShort) {
+  PrivateNamespace ns;
+  plat::MappingStatus st;
+  plat::FileMappingHandle h = plat::create_file_mapping("TT_Guarded", 3 * 4096, &st);
+  ASSERT_NE(h, nullptr);
+  auto* v = static_cast<unsigned char*>(plat::map_view(h));
+  ASSERT_NE(v, nullptr);
+  const unsigned char in[4] = {1, 2, 3, 4};
+  unsigned char out[4] = {};
+  EXPECT_TRUE(plat::write_view(v + 8192, in, sizeof in));
+  EXPECT_TRUE(plat::read_view(v + 8192, out, sizeof out));
+  EXPECT_EQ(std::memcmp(in, out, sizeof in), 0);
+  if (ns.lists_objects()) {  // on Windows a section keeps its size
+    std::filesystem::resize_file(ns.dir / "TT_Guarded", 100);
+    EXPECT_FALSE(plat::read_view(v + 8192, out, sizeof out));
+    EXPECT_FALSE(plat::write_view(v + 8192, in, sizeof in));
+    std::vector<unsigned char> big(8192);
+    EXPECT_FALSE(plat::read_view(v + 90, big.data(), big.size()));  // runs past the end
+    EXPECT_TRUE(plat::read_view(v + 4, out, sizeof out));           // still there
+  }
+  plat::unmap_view(v);
+  plat::close_file_mapping(h);
 }
 
 TEST(SharedMemory, ANameHeldByAMutexIsNotAMapping) {

@@ -2,11 +2,13 @@
 // notification slots for the board's owner.
 #include "com32x64/cx_mcbase.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
 #include "com32x64/cx_bytes.h"
 #include "com32x64/cx_mem.h"
+#include "com32x64/cx_vista.h"
 #include "platform/window.h"
 
 namespace {
@@ -29,12 +31,47 @@ void abre_mcbase() {
   s_mutex_mcbase = cx_mutex_crea(cx_mcbase_NOMBRE_MUTEX);
 }
 
-std::uint8_t* programa(std::uint8_t* mcbase, int i) {
-  return mcbase + cx_mcbase_OFF_PROGRAMAS + cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(i);
+// A board that a peer cut short under this process: reported once, then
+// every operation on it is refused (nothing read, nothing written).
+std::atomic<bool> s_cortado{false};
+
+bool cortado(bool ok) {
+  if (ok) return false;
+  if (!s_cortado.exchange(true)) cx_informa_assert(__FILE__, __LINE__, "vista_tablero_completa");
+  return true;
 }
 
-std::uint8_t* servicio(std::uint8_t* mcbase, int i) {
-  return mcbase + cx_mcbase_OFF_SERVICIOS + cx_mcbase_TAM_SERVICIO * static_cast<std::uint32_t>(i);
+// The board's bytes are taken into local copies and written back field by
+// field through the guarded copies of cx_vista.h.
+bool lee(const std::uint8_t* mcbase, std::uint32_t off, void* destino, std::size_t tam) {
+  return !s_cortado && !cortado(cx_vista_lee(mcbase + off, destino, tam));
+}
+bool escribe(std::uint8_t* mcbase, std::uint32_t off, const void* origen, std::size_t tam) {
+  return !s_cortado && !cortado(cx_vista_escribe(mcbase + off, origen, tam));
+}
+bool pon_u16(std::uint8_t* mcbase, std::uint32_t off, std::uint16_t v) {
+  std::uint8_t b[2];
+  cx_le_pon_u16(b, v);
+  return escribe(mcbase, off, b, sizeof b);
+}
+bool pon_u32(std::uint8_t* mcbase, std::uint32_t off, std::uint32_t v) {
+  std::uint8_t b[4];
+  cx_le_pon_u32(b, v);
+  return escribe(mcbase, off, b, sizeof b);
+}
+
+// The board's header (0x16 bytes) as read.
+struct Cabecera {
+  std::uint8_t b[cx_mcbase_OFF_SIGUIENTE_SLOT + 4];
+};
+
+bool lee_cabecera(const std::uint8_t* mcbase, Cabecera* c) { return lee(mcbase, 0, c->b, sizeof c->b); }
+
+bool valida(const Cabecera& c) {
+  return cx_le_u16(c.b + cx_mcbase_OFF_TAM) == cx_mcbase_TAM &&
+         cx_le_u16(c.b + cx_mcbase_OFF_VERSION) == cx_mcbase_VERSION &&
+         cx_le_u32(c.b + cx_mcbase_OFF_HWND_DUENO) != 0 &&
+         cx_le_u32(c.b + cx_mcbase_OFF_MSG_DUENO) != 0;
 }
 
 // Compares a fixed-size name field (which a peer may have left without its
@@ -60,14 +97,38 @@ void copia_nombre(std::uint8_t* campo, std::size_t tam, const char* nombre) {
 constexpr unsigned kEsperaTablero = 250;  // ms
 
 bool bloquea_tablero(int sitio) {
-  return cx_mutex_bloquea_espera(s_mutex_mcbase, sitio, kEsperaTablero);
+  return !s_cortado && cx_mutex_bloquea_espera(s_mutex_mcbase, sitio, kEsperaTablero);
 }
 
-bool valida_sin_bloqueo(const std::uint8_t* mcbase) {
-  return cx_le_u16(mcbase + cx_mcbase_OFF_TAM) == cx_mcbase_TAM &&
-         cx_le_u16(mcbase + cx_mcbase_OFF_VERSION) == cx_mcbase_VERSION &&
-         cx_le_u32(mcbase + cx_mcbase_OFF_HWND_DUENO) != 0 &&
-         cx_le_u32(mcbase + cx_mcbase_OFF_MSG_DUENO) != 0;
+// The program entry to use for `nombre_programa` with window `hwnd` in the
+// local copy of the program table, or cx_mcbase_NUM_MAX_PROGRAMAS; `*nueva`
+// tells that a free entry was taken (and filled in the copy).
+int elige_programa(std::uint8_t* programas, const char* nombre_programa, std::uint32_t hwnd,
+                   bool* nueva) {
+  *nueva = false;
+  int libre = -1;
+  for (int i = 0; i < cx_mcbase_NUM_MAX_PROGRAMAS; ++i) {
+    std::uint8_t* p = programas + cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(i);
+    if (p[cx_prog_OFF_NOMBRE] == 0) {
+      if (libre < 0) libre = i;
+      continue;
+    }
+    if (!mismo_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa)) continue;
+    std::uint32_t h = cx_le_u32(p + cx_prog_OFF_HWND);
+    if (h == hwnd) return i;
+    if (!plat::is_window(h)) {  // left by a program that ended: taken over
+      cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
+      return i;
+    }
+  }
+  if (libre < 0) return cx_mcbase_NUM_MAX_PROGRAMAS;
+  std::uint8_t* p = programas + cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(libre);
+  copia_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa);
+  cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
+  cx_le_pon_u32(p + cx_prog_OFF_REGISTRADO, 0);
+  cx_le_pon_u16(p + cx_prog_OFF_RESERVA2, 0);
+  *nueva = true;
+  return libre;
 }
 
 }  // namespace
@@ -86,9 +147,10 @@ bool cx_mcbase_es_valida() {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
   if (!bloquea_tablero(cx_sitio_MCBASE_VALIDA)) return false;
-  bool valida = valida_sin_bloqueo(mcbase);
+  Cabecera c;
+  bool es = lee_cabecera(mcbase, &c) && valida(c);
   cx_mutex_desbloquea(s_mutex_mcbase);
-  return valida;
+  return es;
 }
 
 int cx_mcbase_registra_programa(const char* nombre_programa, std::uint32_t hwnd) {
@@ -99,46 +161,28 @@ int cx_mcbase_registra_programa(const char* nombre_programa, std::uint32_t hwnd)
   }
   std::uint8_t* mcbase = cx_mcbase_datos();
   int id_programa = cx_mcbase_NUM_MAX_PROGRAMAS;
-  if (!mcbase) {
+  if (!mcbase || !bloquea_tablero(cx_sitio_REGISTRO_PROGRAMA)) {
     cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS);
     return id_programa;
   }
-  if (!bloquea_tablero(cx_sitio_REGISTRO_PROGRAMA)) {
-    cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS);
-    return id_programa;
-  }
-  if (primer_acceso)
-    cx_le_pon_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS,
-                  static_cast<std::uint16_t>(cx_le_u16(mcbase + cx_mcbase_OFF_NUM_ACCESOS) + 1));
-  int libre = -1;
-  for (int i = 0; i < cx_mcbase_NUM_MAX_PROGRAMAS; ++i) {
-    std::uint8_t* p = programa(mcbase, i);
-    if (p[cx_prog_OFF_NOMBRE] == 0) {
-      if (libre < 0) libre = i;
-      continue;
-    }
-    if (!mismo_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa)) continue;
-    std::uint32_t h = cx_le_u32(p + cx_prog_OFF_HWND);
-    if (h == hwnd) {
-      id_programa = i;
-      break;
-    }
-    if (!plat::is_window(h)) {  // left by a program that ended: taken over
-      cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
-      id_programa = i;
-      break;
+  std::uint8_t accesos[2];
+  if (primer_acceso && lee(mcbase, cx_mcbase_OFF_NUM_ACCESOS, accesos, sizeof accesos))
+    pon_u16(mcbase, cx_mcbase_OFF_NUM_ACCESOS, static_cast<std::uint16_t>(cx_le_u16(accesos) + 1));
+  static std::uint8_t programas[cx_mcbase_NUM_MAX_PROGRAMAS * cx_mcbase_TAM_PROGRAMA];  // under the board mutex
+  if (lee(mcbase, cx_mcbase_OFF_PROGRAMAS, programas, sizeof programas)) {
+    bool nueva = false;
+    id_programa = elige_programa(programas, nombre_programa, hwnd, &nueva);
+    if (cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS)) {
+      const std::uint32_t off = cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(id_programa);
+      cx_le_pon_u16(programas + off + cx_prog_OFF_REGISTRADO, 1);
+      if (nueva) {
+        escribe(mcbase, cx_mcbase_OFF_PROGRAMAS + off, programas + off, cx_mcbase_TAM_PROGRAMA);
+      } else {
+        escribe(mcbase, cx_mcbase_OFF_PROGRAMAS + off + cx_prog_OFF_HWND, programas + off + cx_prog_OFF_HWND, 4);
+        pon_u16(mcbase, cx_mcbase_OFF_PROGRAMAS + off + cx_prog_OFF_REGISTRADO, 1);
+      }
     }
   }
-  if (id_programa == cx_mcbase_NUM_MAX_PROGRAMAS && libre >= 0) {
-    std::uint8_t* p = programa(mcbase, libre);
-    copia_nombre(p + cx_prog_OFF_NOMBRE, cx_prog_TAM_NOMBRE, nombre_programa);
-    cx_le_pon_u32(p + cx_prog_OFF_HWND, hwnd);
-    cx_le_pon_u32(p + cx_prog_OFF_REGISTRADO, 0);
-    cx_le_pon_u16(p + cx_prog_OFF_RESERVA2, 0);
-    id_programa = libre;
-  }
-  if (cx_assert(id_programa < cx_mcbase_NUM_MAX_PROGRAMAS))
-    cx_le_pon_u16(programa(mcbase, id_programa) + cx_prog_OFF_REGISTRADO, 1);
   cx_mutex_desbloquea(s_mutex_mcbase);
   return id_programa;
 }
@@ -147,9 +191,12 @@ int cx_mcbase_busca_servicio(std::uint8_t* mcbase, const char* nombre_servicio, 
                              int id_programa) {
   int ind_datServ = cx_mcbase_NUM_MAX_SERVICIOS;
   if (!mcbase || !nombre_servicio) return ind_datServ;
+  // Only the names are needed to find the entry: one guarded copy of them.
+  static std::uint8_t servicios[cx_mcbase_NUM_MAX_SERVICIOS * cx_mcbase_TAM_SERVICIO];  // under the board mutex
+  if (!lee(mcbase, cx_mcbase_OFF_SERVICIOS, servicios, sizeof servicios)) return ind_datServ;
   int libre = -1;
   for (int i = 0; i < cx_mcbase_NUM_MAX_SERVICIOS; ++i) {
-    std::uint8_t* s = servicio(mcbase, i);
+    const std::uint8_t* s = servicios + cx_mcbase_TAM_SERVICIO * static_cast<std::uint32_t>(i);
     if (s[cx_serv_OFF_NOMBRE] == 0) {
       if (libre < 0) libre = i;
       continue;
@@ -159,18 +206,21 @@ int cx_mcbase_busca_servicio(std::uint8_t* mcbase, const char* nombre_servicio, 
       break;
     }
   }
+  auto entrada = [](int i) { return cx_mcbase_OFF_SERVICIOS + cx_mcbase_TAM_SERVICIO * static_cast<std::uint32_t>(i); };
   if (ind_datServ == cx_mcbase_NUM_MAX_SERVICIOS && crear) {
     if (libre >= 0) {
-      copia_nombre(servicio(mcbase, libre) + cx_serv_OFF_NOMBRE, cx_serv_TAM_NOMBRE,
-                   nombre_servicio);
-      ind_datServ = libre;
+      std::uint8_t nombre[cx_serv_TAM_NOMBRE];
+      copia_nombre(nombre, sizeof nombre, nombre_servicio);
+      if (escribe(mcbase, entrada(libre) + cx_serv_OFF_NOMBRE, nombre, sizeof nombre)) ind_datServ = libre;
     }
     cx_assert(ind_datServ < cx_mcbase_NUM_MAX_SERVICIOS);
   }
   if (ind_datServ < cx_mcbase_NUM_MAX_SERVICIOS && id_programa >= 0) {
-    std::uint8_t* s = servicio(mcbase, ind_datServ);
-    cx_le_pon_u16(s + cx_serv_OFF_PROGRAMA, static_cast<std::uint16_t>(id_programa));
-    for (int k = 0; k < 3; ++k) cx_le_pon_u32(s + cx_serv_OFF_PALABRAS + 4 * k, 0);
+    std::uint8_t palabras[2 + 2 + 12] = {};  // program index, the unused u16, three words
+    cx_le_pon_u16(palabras, static_cast<std::uint16_t>(id_programa));
+    const std::uint32_t e = entrada(ind_datServ);
+    escribe(mcbase, e + cx_serv_OFF_PROGRAMA, palabras, 2);
+    escribe(mcbase, e + cx_serv_OFF_PALABRAS, palabras + 4, 12);
   }
   return ind_datServ;
 }
@@ -189,8 +239,11 @@ void cx_mcbase_incrementa_vivo(int id_programa) {
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return;
   if (!bloquea_tablero(cx_sitio_VIVO)) return;
-  std::uint8_t* p = programa(mcbase, id_programa) + cx_prog_OFF_VIVO;
-  cx_le_pon_u32(p, cx_le_u32(p) + 1);
+  const std::uint32_t off = cx_mcbase_OFF_PROGRAMAS +
+                            cx_mcbase_TAM_PROGRAMA * static_cast<std::uint32_t>(id_programa) +
+                            cx_prog_OFF_VIVO;
+  std::uint8_t vivo[4];
+  if (lee(mcbase, off, vivo, sizeof vivo)) pon_u32(mcbase, off, cx_le_u32(vivo) + 1);
   cx_mutex_desbloquea(s_mutex_mcbase);
 }
 
@@ -199,32 +252,34 @@ bool cx_mcbase_notifica(std::uint32_t tipo, std::uint32_t flag, const char* nomb
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
   if (!bloquea_tablero(cx_sitio_NOTIFICACION)) return false;
-  bool valida = cx_mcbase_es_valida();
+  Cabecera c;
+  const bool leida = lee_cabecera(mcbase, &c);
+  const bool es_valida = leida && valida(c);
   int ind = cx_mcbase_NUM_MAX_SERVICIOS;
-  if (tipo == cx_notif_SERVICIO_ACTIVADO && flag == 0)
+  if (leida && tipo == cx_notif_SERVICIO_ACTIVADO && flag == 0)
     ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, true, -1);
-  else if (valida)
+  else if (es_valida)
     ind = cx_mcbase_busca_servicio(mcbase, nombre_servicio, false, -1);
   bool lleno = false;
   std::uint32_t s = 0;
-  if (valida && ind < cx_mcbase_NUM_MAX_SERVICIOS) {
-    s = cx_le_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT);
+  if (es_valida && ind < cx_mcbase_NUM_MAX_SERVICIOS) {
+    s = cx_le_u32(c.b + cx_mcbase_OFF_SIGUIENTE_SLOT);
     // Slot 0 would overlap the board's header: a word the owner left out of
     // range starts the ring again at 1.
     if (s < 1 || s >= cx_mcbase_NUM_SLOTS) s = 1;
     std::uint32_t siguiente = s + 1 == cx_mcbase_NUM_SLOTS ? 1 : s + 1;
-    cx_le_pon_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT, siguiente);
-    std::uint8_t* slot = mcbase + cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * s;
+    std::uint8_t slot[cx_mcbase_TAM_SLOT];
     cx_le_pon_u32(slot + cx_slot_OFF_SERVICIO, static_cast<std::uint32_t>(ind));
     cx_le_pon_u32(slot + cx_slot_OFF_A, a);
     cx_le_pon_u32(slot + cx_slot_OFF_B, b);
     cx_le_pon_u32(slot + cx_slot_OFF_FLAG, flag);
     cx_le_pon_u32(slot + cx_slot_OFF_TIPO, tipo);
     cx_le_pon_u16(slot + cx_slot_OFF_LLENO, 1);
-    lleno = true;
+    lleno = pon_u32(mcbase, cx_mcbase_OFF_SIGUIENTE_SLOT, siguiente) &&
+            escribe(mcbase, cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * s, slot, sizeof slot);
   }
-  std::uint32_t dueno = cx_le_u32(mcbase + cx_mcbase_OFF_HWND_DUENO);
-  std::uint32_t msg = cx_le_u32(mcbase + cx_mcbase_OFF_MSG_DUENO);
+  std::uint32_t dueno = leida ? cx_le_u32(c.b + cx_mcbase_OFF_HWND_DUENO) : 0;
+  std::uint32_t msg = leida ? cx_le_u32(c.b + cx_mcbase_OFF_MSG_DUENO) : 0;
   cx_mutex_desbloquea(s_mutex_mcbase);
   if (lleno && dueno != 0) plat::post_message(dueno, msg, 0, static_cast<plat::LParam>(s));
   return lleno;
@@ -234,13 +289,13 @@ bool cx_mcbase_inicializa_dueno(std::uint32_t hwnd_dueno, std::uint32_t msg_duen
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
   if (!bloquea_tablero(cx_sitio_MCBASE_VALIDA)) return false;
-  cx_le_pon_u16(mcbase + cx_mcbase_OFF_TAM, cx_mcbase_TAM);
-  cx_le_pon_u16(mcbase + cx_mcbase_OFF_VERSION, cx_mcbase_VERSION);
-  cx_le_pon_u32(mcbase + cx_mcbase_OFF_HWND_DUENO, hwnd_dueno);
-  cx_le_pon_u32(mcbase + cx_mcbase_OFF_MSG_DUENO, msg_dueno);
-  cx_le_pon_u32(mcbase + cx_mcbase_OFF_SIGUIENTE_SLOT, 1);
+  const bool hecho = pon_u16(mcbase, cx_mcbase_OFF_TAM, cx_mcbase_TAM) &&
+                     pon_u16(mcbase, cx_mcbase_OFF_VERSION, cx_mcbase_VERSION) &&
+                     pon_u32(mcbase, cx_mcbase_OFF_HWND_DUENO, hwnd_dueno) &&
+                     pon_u32(mcbase, cx_mcbase_OFF_MSG_DUENO, msg_dueno) &&
+                     pon_u32(mcbase, cx_mcbase_OFF_SIGUIENTE_SLOT, 1);
   cx_mutex_desbloquea(s_mutex_mcbase);
-  return true;
+  return hecho;
 }
 
 bool cx_mcbase_lee_notificacion(std::uint32_t slot, bool vaciar, cx_mcbase_notificacion_t* notif) {
@@ -248,14 +303,18 @@ bool cx_mcbase_lee_notificacion(std::uint32_t slot, bool vaciar, cx_mcbase_notif
   std::uint8_t* mcbase = cx_mcbase_datos();
   if (!mcbase) return false;
   if (!bloquea_tablero(cx_sitio_NOTIFICACION)) return false;
-  std::uint8_t* p = mcbase + cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * slot;
-  notif->ind_servicio = cx_le_u32(p + cx_slot_OFF_SERVICIO);
-  notif->a = cx_le_u32(p + cx_slot_OFF_A);
-  notif->b = cx_le_u32(p + cx_slot_OFF_B);
-  notif->flag = cx_le_u32(p + cx_slot_OFF_FLAG);
-  notif->tipo = cx_le_u32(p + cx_slot_OFF_TIPO);
-  notif->lleno = cx_le_u16(p + cx_slot_OFF_LLENO);
-  if (vaciar) cx_le_pon_u16(p + cx_slot_OFF_LLENO, 0);
+  const std::uint32_t off = cx_mcbase_OFF_SLOTS + cx_mcbase_TAM_SLOT * slot;
+  std::uint8_t p[cx_mcbase_TAM_SLOT];
+  const bool leida = lee(mcbase, off, p, sizeof p);
+  if (leida) {
+    notif->ind_servicio = cx_le_u32(p + cx_slot_OFF_SERVICIO);
+    notif->a = cx_le_u32(p + cx_slot_OFF_A);
+    notif->b = cx_le_u32(p + cx_slot_OFF_B);
+    notif->flag = cx_le_u32(p + cx_slot_OFF_FLAG);
+    notif->tipo = cx_le_u32(p + cx_slot_OFF_TIPO);
+    notif->lleno = cx_le_u16(p + cx_slot_OFF_LLENO);
+    if (vaciar) pon_u16(mcbase, off + cx_slot_OFF_LLENO, 0);
+  }
   cx_mutex_desbloquea(s_mutex_mcbase);
-  return true;
+  return leida;
 }

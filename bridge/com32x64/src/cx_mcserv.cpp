@@ -1,12 +1,14 @@
 // Service blocks and the names of every per-service object.
 #include "com32x64/cx_mcserv.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
 
 #include "com32x64/cx_bytes.h"
 #include "com32x64/cx_mcbase.h"
 #include "com32x64/cx_mem.h"
+#include "com32x64/cx_vista.h"
 
 namespace {
 
@@ -45,11 +47,32 @@ char* cx_mcserv_nombre_comdat(const char* nombre_servicio, std::uint32_t id_bloq
   return nombre_de({"Com32x64_MCB", "_Serv_", nombre_servicio, "_Com_", "_comdat", numero.c_str()});
 }
 
-void cx_mcserv_vacia_textos(std::uint8_t* mcserv) {
-  if (!mcserv) return;
-  cx_le_pon_u16(mcserv + cx_mcserv_OFF_TEXTO1, 0);
-  cx_le_pon_u16(mcserv + cx_mcserv_OFF_TEXTO2, 0);
-  cx_le_pon_u16(mcserv + cx_mcserv_OFF_TEXTO3, 0);
+namespace {
+
+bool completa(bool ok) {
+  static std::atomic<bool> informado{false};
+  if (!ok && !informado.exchange(true)) cx_informa_assert(__FILE__, __LINE__, "vista_mcserv_completa");
+  return ok;
+}
+
+}  // namespace
+
+bool cx_mcserv_lee_u32(const std::uint8_t* mcserv, std::uint32_t off, std::uint32_t* v) {
+  return mcserv && completa(cx_vista_u32(mcserv + off, v));
+}
+
+bool cx_mcserv_pon_u32(std::uint8_t* mcserv, std::uint32_t off, std::uint32_t v) {
+  return mcserv && completa(cx_vista_pon_u32(mcserv + off, v));
+}
+
+bool cx_mcserv_pon_u16(std::uint8_t* mcserv, std::uint32_t off, std::uint16_t v) {
+  return mcserv && completa(cx_vista_pon_u16(mcserv + off, v));
+}
+
+bool cx_mcserv_vacia_textos(std::uint8_t* mcserv) {
+  return cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_TEXTO1, 0) &&
+         cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_TEXTO2, 0) &&
+         cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_TEXTO3, 0);
 }
 
 cx_shared_t* cx_mcserv_inicializa(const char* nombre_servicio, cx_mutex_t* mutex) {
@@ -61,16 +84,17 @@ cx_shared_t* cx_mcserv_inicializa(const char* nombre_servicio, cx_mutex_t* mutex
   if (shared && !cx_assert(cx_shared_tam_datos(shared) >= cx_mcserv_TAM))
     cx_shared_destruye(&shared);
   if (std::uint8_t* mcserv = cx_shared_datos(shared)) {
-    cx_le_pon_u16(mcserv + cx_mcserv_OFF_TAM, cx_mcserv_TAM);
-    cx_le_pon_u16(mcserv + cx_mcserv_OFF_VERSION, cx_mcserv_VERSION);
-    cx_le_pon_u32(mcserv + cx_mcserv_OFF_PALABRA1, 0);
-    cx_le_pon_u32(mcserv + cx_mcserv_OFF_PALABRA2, 0);
-    cx_le_pon_u32(mcserv + cx_mcserv_OFF_DISPONIBLE, 0);
-    cx_le_pon_u32(mcserv + cx_mcserv_OFF_BLOQUE_SALIDA, 0);
-    if (ya_estaba_creado != CIERTO ||
-        cx_le_u32(mcserv + cx_mcserv_OFF_SIGUIENTE_BLOQUE) < cx_mcserv_PRIMER_BLOQUE)
-      cx_le_pon_u32(mcserv + cx_mcserv_OFF_SIGUIENTE_BLOQUE, cx_mcserv_PRIMER_BLOQUE);
-    cx_mcserv_vacia_textos(mcserv);
+    std::uint32_t siguiente = 0;
+    bool hecho = cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_TAM, cx_mcserv_TAM) &&
+                 cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_VERSION, cx_mcserv_VERSION) &&
+                 cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_PALABRA1, 0) &&
+                 cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_PALABRA2, 0) &&
+                 cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_DISPONIBLE, 0) &&
+                 cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_BLOQUE_SALIDA, 0) &&
+                 cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_SIGUIENTE_BLOQUE, &siguiente);
+    if (hecho && (ya_estaba_creado != CIERTO || siguiente < cx_mcserv_PRIMER_BLOQUE))
+      hecho = cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_SIGUIENTE_BLOQUE, cx_mcserv_PRIMER_BLOQUE);
+    if (!hecho || !cx_mcserv_vacia_textos(mcserv)) cx_shared_destruye(&shared);
   }
   cx_mutex_desbloquea(mutex);
   if (nombre) i_free(&nombre);
@@ -81,25 +105,24 @@ void cx_mcserv_activa(std::uint8_t* mcserv, cx_mutex_t* mutex, std::uint32_t hwn
                       std::uint32_t msg) {
   if (!mcserv) return;
   cx_mutex_bloquea(mutex, cx_sitio_ACTIVA_MCSERV);
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_HWND_SERVIDOR, hwnd_servidor);
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_MSG, msg);
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_DISPONIBLE, 1);
-  cx_le_pon_u16(mcserv + cx_mcserv_OFF_PARADA, 0);
+  (void)(cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_HWND_SERVIDOR, hwnd_servidor) &&
+         cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_MSG, msg) &&
+         cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_DISPONIBLE, 1) &&
+         cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_PARADA, 0));
   cx_mutex_desbloquea(mutex);
 }
 
 std::uint32_t cx_mcserv_toma_numero_bloque(std::uint8_t* mcserv) {
-  std::uint32_t n = cx_le_u32(mcserv + cx_mcserv_OFF_SIGUIENTE_BLOQUE);
+  std::uint32_t n = 0;
+  if (!cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_SIGUIENTE_BLOQUE, &n)) return 0;
   if (n < cx_mcserv_PRIMER_BLOQUE) n = cx_mcserv_PRIMER_BLOQUE;  // numbers never go below 100
   std::uint32_t siguiente = n + 1 < cx_mcserv_PRIMER_BLOQUE ? cx_mcserv_PRIMER_BLOQUE : n + 1;
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_SIGUIENTE_BLOQUE, siguiente);
-  return n;
+  return cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_SIGUIENTE_BLOQUE, siguiente) ? n : 0;
 }
 
-void cx_mcserv_pon_peticion(std::uint8_t* mcserv, std::uint32_t id_comando,
+bool cx_mcserv_pon_peticion(std::uint8_t* mcserv, std::uint32_t id_comando,
                             std::uint32_t id_bloque_entrada) {
-  if (!mcserv) return;
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_COMANDO, id_comando);
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_BLOQUE_ENTRADA, id_bloque_entrada);
-  cx_le_pon_u32(mcserv + cx_mcserv_OFF_ESTADO_PETICION, cx_mcserv_PETICION_EN_CURSO);
+  return cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_COMANDO, id_comando) &&
+         cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_BLOQUE_ENTRADA, id_bloque_entrada) &&
+         cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_ESTADO_PETICION, cx_mcserv_PETICION_EN_CURSO);
 }

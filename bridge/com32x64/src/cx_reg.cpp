@@ -99,13 +99,13 @@ void hilo_vivo(void* arg) {
 // other control commands do nothing. All answer 1.
 std::int32_t comando_control(servicio* serv, std::uint32_t id_comando) {
   if (id_comando == 1) {
-    if (std::uint8_t* mcserv = datos_mcserv(serv)) {
-      if (cx_le_u32(mcserv + cx_mcserv_OFF_DISPONIBLE) != 0) {
-        cx_le_pon_u32(mcserv + cx_mcserv_OFF_DISPONIBLE, 0);
-        cx_mutex_bloquea(serv->mutex, cx_sitio_PARADA);
-        cx_le_pon_u16(mcserv + cx_mcserv_OFF_PARADA, 1);
-        cx_mutex_desbloquea(serv->mutex);
-      }
+    std::uint8_t* mcserv = datos_mcserv(serv);
+    std::uint32_t disponible = 0;
+    if (cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_DISPONIBLE, &disponible) && disponible != 0 &&
+        cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_DISPONIBLE, 0)) {
+      cx_mutex_bloquea(serv->mutex, cx_sitio_PARADA);
+      cx_mcserv_pon_u16(mcserv, cx_mcserv_OFF_PARADA, 1);
+      cx_mutex_desbloquea(serv->mutex);
     }
     plat::post_quit_message(1);
   }
@@ -116,8 +116,9 @@ std::int32_t comando_control(servicio* serv, std::uint32_t id_comando) {
 // is none or it cannot be read.
 cx_comdat_t* lee_entrada(servicio* serv, std::uint8_t* mcserv, std::uint32_t id_bloque_MCCom_entrada) {
   std::uint32_t id_bloque = id_bloque_MCCom_entrada;
+  std::uint32_t en_bloque = 0;
+  if (!cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_BLOQUE_ENTRADA, &en_bloque)) mcserv = nullptr;
   if (mcserv) {
-    std::uint32_t en_bloque = cx_le_u32(mcserv + cx_mcserv_OFF_BLOQUE_ENTRADA);
     if (en_bloque != id_bloque_MCCom_entrada)
       cx_informa_assert(__FILE__, __LINE__,
                         "mcserv->id_bloque_MCCom_entrada == id_bloque_MCCom_entrada");
@@ -134,7 +135,7 @@ cx_comdat_t* lee_entrada(servicio* serv, std::uint8_t* mcserv, std::uint32_t id_
   std::uint8_t* copia = cx_shared_copia_datos(shared_MCCom, &tam);
   cx_comdat_t* entrada = cx_comdat_crea_para_leer(serv->nombre, id_bloque, &shared_MCCom, copia, tam);
   if (shared_MCCom) cx_shared_destruye(&shared_MCCom);
-  if (mcserv) cx_le_pon_u32(mcserv + cx_mcserv_OFF_BLOQUE_ENTRADA, 0);
+  if (mcserv) cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_BLOQUE_ENTRADA, 0);
   return entrada;
 }
 
@@ -170,10 +171,10 @@ std::int32_t ejecuta_comando(servicio* serv, std::uint32_t id_comando,
   if (serv->cx_comdat_salida_postergada) cx_comdat_destruye(&serv->cx_comdat_salida_postergada);
   std::uint8_t* mcserv = datos_mcserv(serv);
   comdat_EntSal entsal{};
-  if (mcserv) {
-    entsal.dato_usuario = cx_le_u32(mcserv + cx_mcserv_OFF_DATO_USUARIO);
-    entsal.hwnd_servidor = cx_le_u32(mcserv + cx_mcserv_OFF_HWND_SERVIDOR);
-  }
+  // A block a peer cut short is left alone: the command runs without it.
+  if (mcserv && (!cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_DATO_USUARIO, &entsal.dato_usuario) ||
+                 !cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_HWND_SERVIDOR, &entsal.hwnd_servidor)))
+    mcserv = nullptr;
   if (id_bloque_entrada != 0) entsal.comdat_entrada = lee_entrada(serv, mcserv, id_bloque_entrada);
   cx_mutex_desbloquea(serv->mutex);
 
@@ -325,11 +326,12 @@ std::uint32_t cx_reg_publica_salida(cx_comdat_t* comdat) {
                 cx_assert(cx_shared_tam_datos(shared_mcserv) >= cx_mcserv_TAM);
   if (usable) {
     std::uint8_t* mcserv = cx_shared_datos(shared_mcserv);
-    id_comando = cx_le_u32(mcserv + cx_mcserv_OFF_COMANDO);
+    if (!cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_COMANDO, &id_comando)) usable = false;
     // A number whose block still exists (left by an earlier server that a
     // client keeps open) is passed over: numbers are never reused.
-    for (int intento = 0; intento < 64 && id_bloque == 0; ++intento) {
+    for (int intento = 0; usable && intento < 64 && id_bloque == 0; ++intento) {
       std::uint32_t n = cx_mcserv_toma_numero_bloque(mcserv);
+      if (n == 0) break;  // the block cannot be read
       char* nombre = cx_mcserv_nombre_comdat(svc, n);
       int ya_estaba_creado = FALSO;
       cx_shared_t* shared_MCCom = cx_shared_crea(nombre, "bloqueMC", cx_comdat_ocupado(comdat),
@@ -360,13 +362,13 @@ bool cx_reg_set_salida_comando(const char* nombre_servicio, std::uint32_t id_com
                                std::uint32_t id_bloque_salida) {
   servicio* serv = busca_por_nombre(nombre_servicio);
   std::uint8_t* mcserv = serv ? datos_mcserv(serv) : nullptr;
-  bool aceptado = mcserv && cx_le_u32(mcserv + cx_mcserv_OFF_DISPONIBLE) != 0 &&
-                  cx_le_u32(mcserv + cx_mcserv_OFF_COMANDO) == id_comando &&
-                  cx_le_u32(mcserv + cx_mcserv_OFF_ESTADO_PETICION) == cx_mcserv_PETICION_EN_CURSO;
-  if (aceptado) {
-    cx_le_pon_u32(mcserv + cx_mcserv_OFF_BLOQUE_SALIDA, id_bloque_salida);
-    cx_mcserv_vacia_textos(mcserv);
-  }
+  std::uint32_t disponible = 0, comando = 0, estado = 0;
+  bool aceptado = cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_DISPONIBLE, &disponible) && disponible != 0 &&
+                  cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_COMANDO, &comando) && comando == id_comando &&
+                  cx_mcserv_lee_u32(mcserv, cx_mcserv_OFF_ESTADO_PETICION, &estado) &&
+                  estado == cx_mcserv_PETICION_EN_CURSO;
+  aceptado = aceptado && cx_mcserv_pon_u32(mcserv, cx_mcserv_OFF_BLOQUE_SALIDA, id_bloque_salida) &&
+             cx_mcserv_vacia_textos(mcserv);
   if (cx_traza_activa()) {
     traza_cabeza();
     cx_traza(" SET_DATOS_ENTRADA_COMANDO ");

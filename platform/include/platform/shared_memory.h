@@ -51,4 +51,12 @@ std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset,
 // process. False for a null handle.
 bool close_file_mapping(FileMappingHandle mapping);
 
+// Copies between a view and this process's memory, safe against a view that
+// a peer cut short: on POSIX a view of a file another process shrank faults
+// past the new end, and these answer false instead (the bytes are then not
+// known). No system call: the fault is caught where it happens. Used for the
+// blocks that peers share with this process and may damage.
+bool read_view(const void* from, void* to, std::size_t size);
+bool write_view(void* to, const void* from, std::size_t size);
+
 }  // namespace plat

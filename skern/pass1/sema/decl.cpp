@@ -11,6 +11,7 @@ namespace skern1 {
 namespace {
 
 constexpr int kAnsiDeclaratorLevels = 12;
+constexpr int kAnsiExternalIdentifiers = 511;
 constexpr int kMaxDeclaratorDepth = 50;
 
 bool is_type_keyword(Kw k) {
@@ -71,6 +72,7 @@ bool Parser::starts_declaration() {
                                             (n.kw == Kw::None && is_typedef_name(n.name())));
   }
   if (t.kw != Kw::None) return is_specifier_keyword(t.kw) || t.kw == Kw::StaticAssert;
+  if (modifier_here()) return true;
   if (!is_typedef_name(t.name())) return false;
   return !peek().is(TokKind::Colon);  // a label that has a typedef's name
 }
@@ -136,10 +138,17 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
   int base = 0, signs = 0, unsigneds = 0, shorts = 0, longs = 0;
   std::int32_t named = 0;
   std::uint32_t qual = 0;
+  bool memory_model = false, early_reported = false;
   auto set_base = [&](int k) {
     if (base || named) messages_.issue(Msg::ConflictingTypes);
     base = k;
     ds.type_given = true;
+  };
+  // A type after near, far or huge needs +fem.
+  auto type_follows = [&] {
+    if (!memory_model || early_reported || settings_.on(Flag::fem)) return;
+    messages_.issue(Msg::TypeAppearsAfterModifierUseFem);
+    early_reported = true;
   };
   for (;;) {
     const ParseToken& t = cur();
@@ -159,12 +168,20 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
     if (t.kind != TokKind::Identifier) break;
     Kw kw = t.kw;
     if (kw == Kw::None) {
+      if (std::uint32_t m = modifier_here()) {
+        std::uint32_t bits = read_modifier(m);
+        memory_model |= (bits & kQualMemoryModel) != 0;
+        qual |= bits;
+        ds.any = true;
+        continue;
+      }
       // A typedef name, unless a type has been given: then it is the
       // declarator's name.
       if (ds.type_given || base || named || signs || unsigneds || shorts || longs) break;
       Symbol* td = typedef_symbol(t.name());
       if (!td) break;
       if (cpp_ && constructor_ahead()) break;  // C(...): a constructor's name
+      type_follows();
       named = td->value ? td->value : td->type;
       if (cpp_) type_symbol_used(*td, t.line);
       else if (!(td->member_flags & kMemberTypedefNoRecord)) record_event(kRecTypedefUsed, *td, t.line);
@@ -175,6 +192,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
     if (!is_specifier_keyword(kw)) break;
     if (is_soft_keyword(kw) && (ds.type_given || base || named)) break;
     ds.any = true;
+    if (is_type_keyword(kw)) type_follows();
     if (is_storage_keyword(kw)) {
       if (ds.storage != Kw::None) messages_.issue(Msg::TooManyStorageClassSpecifiers);
       else if (ds.type_given && kw != Kw::Typedef) messages_.issue(Msg::StorageClassSpecifiedAfterType);
@@ -274,6 +292,9 @@ void Parser::pointer_part(DeclOp* ops, int& nops) {
       } else if (k == Kw::Attribute) {
         skip_attributes();
         continue;
+      } else if (std::uint32_t m = modifier_here()) {
+        q |= read_modifier(m);
+        continue;
       } else {
         break;
       }
@@ -291,7 +312,11 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
   DeclOp ptrs[kMaxDeclOps];
   int nptrs = 0;
   skip_attributes(&d);
+  // `(far *fp)`: a modifier before the first '*' is that pointer's.
+  std::uint32_t lead = 0;
+  while (std::uint32_t m = modifier_here()) lead |= read_modifier(m);
   pointer_part(ptrs, nptrs);
+  if (nptrs > 0) ptrs[0].qual |= lead;
   skip_attributes(&d);
   bool name_here = false;
   if (at(TokKind::LParen)) {
@@ -590,6 +615,13 @@ void Parser::default_value() {
   initializer(nullptr, 0);
 }
 
+// The declarations with `extern` or `static` of a module: C90 promises
+// 511 of them.
+void Parser::count_external_identifier() {
+  if (++external_identifiers_ == kAnsiExternalIdentifiers && !cpp_)
+    messages_.issue(Msg::AnsiLimitExceeded, {"511", "", "external identifiers"});
+}
+
 SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclContext ctx,
                                 Symbol& sym) {
   bool fn = types_.skind(type) == TypeKind::Function;
@@ -619,9 +651,11 @@ SymbolKind Parser::storage_kind(const DeclSpec& ds, std::int32_t type, DeclConte
         if (fn) messages_.issue(Msg::StaticClassFunctionNonStandard, {sym.name});
         else sym.decl_flags |= kDeclLocalStatic;
       }
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     case Kw::Extern:
       if (param) messages_.issue(Msg::InappropriateStorageClass116);
+      count_external_identifier();
       return fn ? SymbolKind::Function : SymbolKind::StaticData;
     default:
       if (fn) return SymbolKind::Function;
@@ -634,25 +668,33 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (cpp_ && (d.qualifier || d.global_qualified)) return declare_qualified(ds, d, definition);
   Scope* scope = symbols_.current_ordinary;
   symbols_.declare_at(d.line, d.file);
+  declaring_line_ = d.line;
+  declaring_file_ = d.file;
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
   if (!sym) return nullptr;
+  if (cpp_) sym = overload_of(scope, *sym, d.type);
+  if (!sym) return nullptr;
   bool fresh = sym->kind == SymbolKind::None;
   SymbolKind kind = storage_kind(ds, d.type, ctx, *sym);
-  bool fn = kind == SymbolKind::Function;
   if (fresh) {
     sym->kind = kind;
     sym->type = d.type;
   } else {
-    set_kind(*sym, kind);
+    set_kind(*sym, kind, true);
+    kind = sym->kind;  // a typedef name and an object do not turn into each other
     merge_type(*sym, d.type, definition);
   }
+  bool fn = kind == SymbolKind::Function;
   if (ds.storage == Kw::Extern && has_initializer) messages_.issue(Msg::ExternUsedDefinition509);
   if (!fresh && fn) inline_agreement(*sym, *sym, ds.is_inline);
   if (ds.is_inline) sym->member_flags |= kMemberInline;
   if (cpp_ && linkage_c_) sym->member_flags |= kMemberCLinkage;
   if (ds.storage == Kw::Extern && !fn && kind != SymbolKind::Type) extern_of_incomplete_check(d.type);
   if (d.noreturn || ds.noreturn) sym->decl_flags |= kDeclNoreturn;
+  if (kind == SymbolKind::Auto && ctx == DeclContext::Block &&
+      (types_.qualifiers(d.type) & kQualMemoryModel))
+    messages_.issue(Msg::AutoSymbolHasUnusualTypeModifier, {sym->name});
   // A file-level object without extern is a (tentative) definition.
   bool tentative = ctx == DeclContext::File && kind == SymbolKind::StaticData && ds.storage != Kw::Extern;
   // An automatic variable's 0x40 says register: its definition sets the
@@ -676,7 +718,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     bool nested = fn && (definition || ds.storage == Kw::Auto);
     external = !internal && !nested && (fn || ds.storage == Kw::Extern);
   }
-  if (external) register_external(*sym, kind == SymbolKind::Type);
+  // A further overload keeps to its module: the linker scope holds the
+  // first function of each name.
+  if (external && !(sym->decl_flags & kDeclOverload)) register_external(*sym, kind == SymbolKind::Type);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
   return sym;
 }
@@ -811,6 +855,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
+  if (e) convert(e, type, kConvInitialization, target);
   // A reference is bound to its initializer's object.
   bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
   if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);

@@ -35,15 +35,25 @@ std::string Parser::location_of(const Symbol& sym) const {
   return location_at(sym.decl_file, sym.decl_line);
 }
 
-void Parser::set_kind(Symbol& sym, SymbolKind kind) {
+// With `typedef_semantics` (a declaration in the ordinary scope), a change
+// to or from a typedef name is 623 and the symbol keeps its kind.
+void Parser::set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics) {
   if (sym.kind == kind) {
     if (kind == SymbolKind::Auto && symbols_.block_depth() > 0)
       messages_.issue(Msg::Redeclared18, {sym.name, "auto vs. auto", location_of(sym)});
     return;
   }
-  if (sym.kind != SymbolKind::None)
-    messages_.issue(Msg::RedefiningStorageClassSymbol36,
-                    {sym.name, location_of(sym), symbol_kinds_text(kind, sym.kind)});
+  if (sym.kind == SymbolKind::None) {
+    sym.kind = kind;
+    return;
+  }
+  bool typedef_change = typedef_semantics && (kind == SymbolKind::Type || sym.kind == SymbolKind::Type);
+  std::string where = location_of(sym), kinds = symbol_kinds_text(kind, sym.kind);
+  if (typedef_change) {
+    messages_.issue(Msg::RedefiningStorageClassSymbol623, {sym.name, where, kinds});
+    return;
+  }
+  messages_.issue(Msg::RedefiningStorageClassSymbol36, {sym.name, where, kinds});
   sym.kind = kind;
 }
 
@@ -103,8 +113,9 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
   // The declaration's linkage: every name of C, and in C++ those in extern "C".
   bool c_here = !cpp_ || linkage_c_;
   Symbol* x = symbols_.find(lk, name, LookupMode::LookupOnly);
-  if (x && cpp_ && !(local.decl_flags & (kDeclLibrary | kDeclImplicit)))
-    linkage_agreement(*x, c_here, typedef_name, local.name);
+  // Library headers are the compiler's business: their linkage is not checked.
+  if (x && cpp_ && !((local.decl_flags | x->decl_flags) & (kDeclLibrary | kDeclImplicit)))
+    linkage_agreement(*x, local, c_here, typedef_name);
   if (!x) {
     symbols_.handed_number = local.number;
     x = symbols_.find(lk, name, LookupMode::FindOrCreate);

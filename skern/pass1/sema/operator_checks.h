@@ -68,6 +68,8 @@ class OperatorChecks {
   void shift(const ExprNode* n);
   void shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted);
   void folded(ExprNode* n);
+  static bool unsigned_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);
+  static bool signed_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);
   void address_of(const ExprNode* operand);
   void increment(const ExprNode* operand);
   void pointer_cast(std::int32_t to, std::int32_t from);

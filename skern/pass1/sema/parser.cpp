@@ -260,6 +260,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   struct_depth_ = 0;
   stack_base_ = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
   anonymous_tags_ = 0;
+  external_identifiers_ = 0;
   class_stack_.clear();
   access_stack_.clear();
   member_class_ = nullptr;

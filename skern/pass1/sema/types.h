@@ -72,6 +72,7 @@ enum : std::uint32_t {
   kQualStdcall = 0x4000,
   kQualGroup = 0x3,           // const, volatile
   kQualMemoryGroup = 0x73FC,  // memory model and calling convention
+  kQualMemoryModel = 0xE0,    // near, far, huge
 };
 
 // Completion bits of a struct, union or enum (extra).

@@ -238,9 +238,14 @@ Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, b
     return r;
   }
   cx_mutex_bloquea(mutex_servicio_, 0);
-  cx_mcserv_pon_peticion(mcserv_, cmd, id_entrada);
-  if (limpia_salida) cx_le_pon_u32(mcserv_ + cx_mcserv_OFF_BLOQUE_SALIDA, 0);
+  const bool puesta = cx_mcserv_pon_peticion(mcserv_, cmd, id_entrada) &&
+                      (!limpia_salida || cx_mcserv_pon_u32(mcserv_, cx_mcserv_OFF_BLOQUE_SALIDA, 0));
   cx_mutex_desbloquea(mutex_servicio_);
+  if (!puesta) {
+    r.resultado = -1;
+    r.error = "the service block cannot be written (cut short)";
+    return r;
+  }
   plat::LResult respuesta = 0;
   const bool contestado = plat::send_message_timeout(
       hwnd_servidor_, msg_servicio_, cmd,
@@ -265,7 +270,10 @@ Respuesta Cliente::comando_bloque(std::uint32_t cmd, std::uint32_t id_entrada, b
 Respuesta Cliente::lee_respuesta(std::int32_t resultado) {
   Respuesta r;
   r.resultado = resultado;
-  r.bloque_salida = cx_le_u32(mcserv_ + cx_mcserv_OFF_BLOQUE_SALIDA);
+  if (!cx_mcserv_lee_u32(mcserv_, cx_mcserv_OFF_BLOQUE_SALIDA, &r.bloque_salida)) {
+    r.error = "the service block cannot be read (cut short)";
+    return r;
+  }
   if (resultado != 1 || r.bloque_salida == 0) return r;
   const std::string nombre = texto_de(cx_mcserv_nombre_comdat(servicio_.c_str(), r.bloque_salida));
   auto* m = plat::open_file_mapping(nombre);

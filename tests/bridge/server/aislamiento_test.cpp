@@ -178,6 +178,27 @@ TEST_F(Aislamiento, ANonReadingPeerDoesNotWedgeTheServer) {
 }
 #endif
 
+#ifndef _WIN32
+// A peer that cuts the service block and the command board short under a
+// running server (POSIX lets it shrink their files under the views): the
+// server reports it, refuses the command and stays up until its client goes.
+TEST_F(Aislamiento, BlocksCutShortUnderTheServerAreReportedNotFatal) {
+  ASSERT_NO_FATAL_FAILURE(arranca(servicio()));
+  EXPECT_EQ(lineas(cliente_.comando(204, {})), kRespuesta204);
+  const fs::path ns = EntornoNamespace::raiz() / "ns";
+  fs::resize_file(ns / ("Com32x64_MCB_Serv_" + servicio()), 0);
+  fs::resize_file(ns / "Com32x64_MCB", 16);
+  const bdcc::Respuesta r = cliente_.comando(204, {});
+  EXPECT_NE(r.resultado, OK);
+  EXPECT_TRUE(cliente_.servidor_vivo());
+  EXPECT_TRUE(hubo_assert("vista_mcserv_completa")) << ::testing::PrintToString(cajas());
+  cliente_.destruye_ventana();
+  int codigo = -1;
+  EXPECT_TRUE(cliente_.espera_fin(12000, &codigo));
+  EXPECT_EQ(codigo, 0);
+}
+#endif
+
 // A second server on a service name in use is refused with a message and
 // ends; the first goes on answering. A client is told before it starts one.
 TEST_F(Aislamiento, ASecondServerOnANameInUseIsRefused) {

@@ -12,17 +12,33 @@ namespace {
 // the look-alike declarations around them.
 TEST_F(ParseTest, CDeclarationChecks) {
   struct Case {
-    const char* source;
+    std::string source;
     std::vector<std::string> options;
     std::string messages;
   };
   const Case cases[] = {
+      // 793: the 511th extern or static declaration of a C module.
+      {repeated("extern int e;\nstatic int s;\n", 256), {"+e793"},
+       "793@511 ANSI limit of 511 'external identifiers' exceeded -- processing is unaffected\n"},
+      {repeated("extern int e;\n", 510), {"+e793"}, ""},
       // 38: an enumeration constant defined again with another value.
       {"enum a { X = 1, Y };\nenum b { X = 2 };\nenum c { Y = 2 };\n", {},
        "38@2 Redefinition of symbol X\n"},
       {"int X;\nenum b { X };\n", {"+e36"},
        "36@2 redefining the storage class of symbol X (line 1, file " + dir +
            "m.c), enumeration constant vs. static data\n"},
+      // 623: a typedef name and an object of one name in one scope.
+      {"int x;\ntypedef int x;\ntypedef long T;\nlong T;\n", {"+e623", "+e36"},
+       "623@2 redefining the storage class of symbol x (line 1, file " + dir +
+           "m.c), type vs. static data\n623@4 redefining the storage class of symbol T (line 3, file " +
+           dir + "m.c), static data vs. type\n"},
+      // 140 and 625: the memory-model words of the emulated compilers.
+      {"far int a;\nint far b;\nunsigned near short c;\nhuge far long d;\n", {"+e140"},
+       "140@1 Type appears after modifier, use '+fem'\n140@3 Type appears after modifier, use '+fem'\n"
+       "140@4 Type appears after modifier, use '+fem'\n"},
+      {"far int a;\n", {"+e140", "+fem"}, ""},
+      {"void f(void) {\nint far loc;\nstatic int far kept;\nchar far *p;\n}\nint far g;\n", {"+e625"},
+       "625@2 auto symbol loc has unusual type modifier\n"},
       // 938: a parameter of an old-style definition that is not declared.
       {"int f(a, b, c)\nint a;\nregister c;\n{ return a + b + c; }\n", {"+e938"},
        "938@4 parameter (b) not explicitly declared\n"},
@@ -38,6 +54,8 @@ TEST_F(ParseTest, CDeclarationChecks) {
        {"+e43"},
        "43@2 Vacuous type for variable x\n43@3 Vacuous type for variable v\n"
        "43@3 Vacuous type for variable self\n"},
+      {"struct t;\nstruct s { struct t x; int f(); };\n", {"+fcp", "+e1501", "+e43"},
+       "1501@2 data member 'x' has zero size\n"},
       // 149 and 1513: C++ constructs in a C struct.
       {"struct b { int x; };\nstruct d : b { int y; };\nstruct s { static int a;\nextern int e; int f; };\n",
        {"+e149", "+e1513"},
@@ -63,24 +81,37 @@ TEST_F(ParseTest, CDeclarationChecks) {
 
 // What the checks leave behind: the layout of a struct with a C base
 // clause, a member after a dropped default, the value of the enumerator
-// that redefined another, the int type of an undeclared parameter.
+// that redefined another, the int type of an undeclared parameter; the
+// modifiers in the types they qualify, and the same words as plain names
+// where a name stands.
 TEST_F(ParseTest, CDeclarationChecksKeepReading) {
   struct Case {
     const char* source;
     const char* name;
     const char* text;
+    const char* messages;
   };
   const Case cases[] = {
       {"struct b { int x; };\nstruct d : b { int y; char z; };\nenum { N = sizeof(struct d) };\n", "N",
-       "N#5"},
-      {"struct s { int a = 1; char b; };\nenum { N = __builtin_offsetof(struct s, b) };\n", "N", "N#4"},
-      {"enum a { X = 1 };\nenum b { X = 2 };\nenum { N = X };\n", "N", "N#2"},
-      {"int f(a, b) char *a; { return b; }\n", "b", "b#int"},
+       "N#5", ""},
+      {"struct s { int a = 1; char b; };\nenum { N = __builtin_offsetof(struct s, b) };\n", "N", "N#4",
+       "20@1 Illegal use of =\n"},
+      {"enum a { X = 1 };\nenum b { X = 2 };\nenum { N = X };\n", "N", "N#2",
+       "38@2 Redefinition of symbol X\n"},
+      {"int f(a, b) char *a; { return b; }\n", "b", "b#int", ""},
+      {"int * far q;\n", "q", "q#int *far", ""},
+      {"void (far *fp)(void);\n", "fp", "fp#void (*far)(void)", ""},
+      {"char far *p;\n", "p", "p#char far *", ""},
+      {"int pascal cdecl h(void);\n", "h", "h#int pascal cdecl#void", ""},
+      {"int near, far;\nint interrupt(int x) { return x + near; }\nint v = interrupt(far) * near;\n"
+       "void g(void) { int pascal = near * far; pascal *= 2; }\n",
+       "v", "v#int", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     std::vector<Record> rs = run_text(c.source);
     EXPECT_EQ(text_of(rs, c.name), c.text);
+    EXPECT_EQ(messages, c.messages);
   }
 }
 
@@ -121,15 +152,17 @@ TEST_F(ParseTest, GnuDeclarationsInBlocks) {
 }
 
 // -ods: the run's struct, union and enum definitions before the
-// declarations; an unnamed one named by a typedef is written with that
-// name and gives record 50 (tag number, typedef name); one named only by
-// its objects is written with them.
+// declarations, those of library headers left out; an unnamed one named by
+// a typedef is written with that name and gives record 50 (tag number,
+// typedef name); one named only by its objects is written with them.
 TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
   write("t.h", "struct point { int x; int y; };\ntypedef struct { char tag; long n; } item;\n"
                "typedef enum { RED, GREEN = 4, BLUE } colour;\nstruct { int q; } loose;\n");
   write("a.c", "#include \"t.h\"\nstruct point origin;\n");
-  write("b.c", "#include \"t.h\"\nitem first;\ncolour c;\n");
-  std::vector<Record> rs = run({"a.c", "b.c"}, {"-ods(" + dir + "out.od)"});
+  write("b.c", "#include <lib.h>\n#include \"t.h\"\nitem first;\ncolour c;\n");
+  ASSERT_TRUE(plat::make_directory(dir + "inc"));
+  write("inc/lib.h", "struct from_library { int a; };\ntypedef struct { int b; } library_t;\n");
+  std::vector<Record> rs = run({"a.c", "b.c"}, {"-i" + dir + "inc", "-ods(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od"),
             "struct point {int x;int y;};\n"
             "typedef struct {char tag;long n;} item;\n"
@@ -150,9 +183,12 @@ TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
     EXPECT_EQ(defined_on, r.text == "item" ? 2 : 3) << r.text;
   }
   EXPECT_EQ(named, (std::vector<std::string>{"item", "colour"}));
-  rs = run({"a.c", "b.c"}, {"-od(" + dir + "out.od)"});
+  rs = run({"a.c", "b.c"}, {"-i" + dir + "inc", "-od(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od").find("typedef"), std::string::npos);
   for (const Record& r : rs) EXPECT_NE(r.kind, 50);
+  // A line is broken past the width, never right before its end.
+  run({"a.c"}, {"-od10(" + dir + "out.od)"});
+  EXPECT_EQ(read_text(dir + "out.od"), "extern struct \n {int q;} loose;\nextern struct \n point origin;\n");
 }
 
 }  // namespace

@@ -60,14 +60,22 @@ cx_shared_t* cx_mcserv_inicializa(const char* nombre_servicio, cx_mutex_t* mutex
 void cx_mcserv_activa(std::uint8_t* mcserv, cx_mutex_t* mutex, std::uint32_t hwnd_servidor,
                       std::uint32_t msg);
 
-// Empties the three text areas.
-void cx_mcserv_vacia_textos(std::uint8_t* mcserv);
+// Empties the three text areas; false when the block cannot be written.
+bool cx_mcserv_vacia_textos(std::uint8_t* mcserv);
 
 // Takes the next command data block number (stored plus 1); must be called
-// under the service mutex.
+// under the service mutex. 0 when the block cannot be read.
 std::uint32_t cx_mcserv_toma_numero_bloque(std::uint8_t* mcserv);
 
 // The client's side of a request: writes the command number, the input block
 // number and the request state 2. Must be called under the service mutex.
-void cx_mcserv_pon_peticion(std::uint8_t* mcserv, std::uint32_t id_comando,
+bool cx_mcserv_pon_peticion(std::uint8_t* mcserv, std::uint32_t id_comando,
                             std::uint32_t id_bloque_entrada);
+
+// A word of a service block, read or written through a guarded copy: false
+// when a peer cut the block short under this process, which is reported
+// once per process ("vista_mcserv_completa"); the caller then treats the
+// block as unavailable.
+bool cx_mcserv_lee_u32(const std::uint8_t* mcserv, std::uint32_t off, std::uint32_t* v);
+bool cx_mcserv_pon_u32(std::uint8_t* mcserv, std::uint32_t off, std::uint32_t v);
+bool cx_mcserv_pon_u16(std::uint8_t* mcserv, std::uint32_t off, std::uint16_t v);
