@@ -10,6 +10,7 @@
 
 #include "platform/dynlib.h"
 #include "platform/paths.h"
+#include "wide.h"
 
 namespace plat {
 
@@ -23,13 +24,6 @@ std::map<std::string, HMODULE>& loaded() {
   static std::map<std::string, HMODULE> m;
   return m;
 }
-
-std::wstring widen(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, w.data(), n);
-  return w;
-}
 }  // namespace
 
 std::string delay_load_path(const std::string& base) {
@@ -40,7 +34,7 @@ void* bind_on_first_use(const std::string& base, const char* function) {
   Guard guard;
   HMODULE& lib = loaded()[base];
   if (!lib) {
-    lib = LoadLibraryExW(widen(delay_load_path(base)).c_str(), nullptr,
+    lib = LoadLibraryExW(win32::widen(delay_load_path(base)).c_str(), nullptr,
                          LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib) {
       std::fprintf(stderr, "delay-load failure: cannot load library '%s' from '%s': error %lu\n",

@@ -6,16 +6,11 @@
 
 #include <string>
 
+#include "wide.h"
+
 namespace plat {
 
-namespace {
-std::string narrow(const wchar_t* w) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
-}  // namespace
+using win32::narrow;
 
 int startup_show_mode(int fallback) {
   STARTUPINFOW si{};

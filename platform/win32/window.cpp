@@ -21,6 +21,8 @@
 #include <string>
 #include <utility>
 
+#include "wide.h"
+
 namespace plat {
 
 namespace {
@@ -127,15 +129,6 @@ MSG to_msg(const Message& msg) {
   return m;
 }
 
-// A text in the ANSI code page as UTF-16, for the Unicode calls.
-std::wstring widen(const std::string& s) {
-  if (s.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
-  return out;
-}
-
 bool owned_by_this_thread(HWND hwnd) {
   return IsWindow(hwnd) && GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
 }
@@ -153,7 +146,8 @@ bool register_window_class(const std::string& class_name, WindowProc proc) {
   }
   // A Unicode class, so that SetWindowLongPtrW hands back the procedure
   // itself rather than a handle for a conversion.
-  std::wstring name = widen(class_name);
+  // Names are in the ANSI code page, as the A calls take them.
+  std::wstring name = win32::widen(class_name, CP_ACP);
   WNDCLASSW wc{};
   wc.lpfnWndProc = class_wndproc;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -166,7 +160,7 @@ bool register_window_class(const std::string& class_name, WindowProc proc) {
 }
 
 WindowHandle create_window(const std::string& class_name, const std::string& title) {
-  HWND h = CreateWindowExW(0, widen(class_name).c_str(), widen(title).c_str(),
+  HWND h = CreateWindowExW(0, win32::widen(class_name, CP_ACP).c_str(), win32::widen(title, CP_ACP).c_str(),
                            WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                            CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   return to_handle(h);

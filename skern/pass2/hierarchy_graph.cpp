@@ -18,7 +18,6 @@ using skern::get_le32;
 using skern::put_le16;
 using skern::put_le32;
 
-constexpr std::uint32_t kBlockAddressUnit = 65536;  // encoded address: block * 65536 + offset
 constexpr std::uint16_t kNoFile = 0xFFFF;           // i16 -1
 
 void HieGraph::reset(std::uint32_t slots, std::uint32_t bucket_size) {
@@ -33,9 +32,9 @@ void HieGraph::reset(std::uint32_t slots, std::uint32_t bucket_size) {
 }
 
 unsigned char* HieGraph::at(std::uint32_t address) const {
-  skern::BlockPool::BlockView v = skern::data_pool().block(address / kBlockAddressUnit);
-  if (!v.base || (address % kBlockAddressUnit) >= v.size) skern::issue(skern::Msg::D12);
-  return const_cast<unsigned char*>(v.base) + (address % kBlockAddressUnit);
+  skern::BlockPool::BlockView v = skern::data_pool().block(address / kHieAddressUnit);
+  if (!v.base || (address % kHieAddressUnit) >= v.size) skern::issue(skern::Msg::D12);
+  return const_cast<unsigned char*>(v.base) + (address % kHieAddressUnit);
 }
 
 std::uint32_t HieGraph::allocate(std::size_t size, unsigned char** where) {
@@ -43,7 +42,7 @@ std::uint32_t HieGraph::allocate(std::size_t size, unsigned char** where) {
   std::size_t block = 0, offset = 0;
   if (!skern::data_pool().locate(p, block, offset)) skern::issue(skern::Msg::D12);
   *where = p;
-  return static_cast<std::uint32_t>(block * kBlockAddressUnit + offset);
+  return static_cast<std::uint32_t>(block * kHieAddressUnit + offset);
 }
 
 unsigned char* HieGraph::pair(std::uint32_t block, std::uint32_t i) const {

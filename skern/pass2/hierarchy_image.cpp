@@ -13,9 +13,8 @@ using namespace hie;
 
 namespace {
 
-constexpr char kHieSignature[] = "\xFF\xB7";
-constexpr std::uint32_t kSlotListEnd = 0xFFFFFFFFu;
-constexpr std::uint32_t kBlockAddressUnit = 65536;
+// The pool blocks go into the file as they stand, their headers included.
+static_assert(skern::kBlockHeaderSize == kHieBlockHeaderSize);
 
 // The file's bytes, built in memory and written at once.
 struct Image {
@@ -45,7 +44,7 @@ bool HierarchyBuild::write_hie(const std::string& name) {
     skern::abnormal_end();
   }
   Image out;
-  out.bytes += kHieSignature;
+  out.bytes.append(reinterpret_cast<const char*>(kHieSignature), sizeof kHieSignature);
   out.u16(run_.settings.global.type_data ? 1 : 0);
   out.u16(static_cast<std::uint32_t>(run_.files.size()));
   for (std::size_t i = 0; i < run_.files.size(); ++i) {
@@ -74,7 +73,7 @@ bool HierarchyBuild::write_hie(const std::string& name) {
       out.u32(first);
       last_address = first;
     }
-  out.u32(kSlotListEnd);
+  out.u32(kHieSlotListEnd);
   out.u32(last_address);
   for (std::size_t i = 0; i < blocks; ++i) {
     skern::BlockPool::BlockView v = pool.block(i);
@@ -84,7 +83,7 @@ bool HierarchyBuild::write_hie(const std::string& name) {
     out.u32(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(v.next_block)));
     out.u32(v.size);
     out.u32(v.free);
-    out.u32(static_cast<std::uint32_t>(i * kBlockAddressUnit + (v.next_free - v.base)));
+    out.u32(static_cast<std::uint32_t>(i * kHieAddressUnit + (v.next_free - v.base)));
     out.bytes.append(reinterpret_cast<const char*>(v.base) + skern::kBlockHeaderSize,
                      used - skern::kBlockHeaderSize);
   }

@@ -12,13 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "skern/hie_format.h"
 #include "skern/settings.h"
 
 namespace skern2 {
 
-// Field separator and qualifier mark inside a symbol text.
-constexpr char kFieldSep = 0x03;
-constexpr char kQualSep = 0x02;
+// Field separator and qualifier mark inside a symbol text (the .hie file's
+// nodes hold the texts as they stand).
+using skern::hie::kFieldSep;
+using skern::hie::kQualSep;
 
 // Symbol record flags.
 enum : std::uint8_t {

@@ -12,36 +12,15 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "skern/hie_format.h"
 #include "skern/le_bytes.h"
 
 namespace arbro {
 namespace {
 
-constexpr unsigned char kSignature0 = 0xFF;
-constexpr unsigned char kSignature1 = 0xB7;
-constexpr std::uint32_t kSlotListEnd = 0xFFFFFFFFu;
-constexpr std::uint32_t kBlockHeaderSize = 16;
-constexpr std::uint32_t kBlockSizeLimit = 65536;  // offsets have 16 bits
-constexpr std::uint32_t kBlockSizeField = 4;
+using namespace skern::hie;
 
-// Record layouts (offsets inside each record).
-constexpr std::uint32_t kBucketNext = 0;
-constexpr std::uint32_t kBucketPairs = 4;
-constexpr std::uint32_t kPairSize = 8;
-constexpr std::uint32_t kNodeRefBy = 0;
-constexpr std::uint32_t kNodeRefs = 4;
-constexpr std::uint32_t kNodeClass = 8;
-constexpr std::uint32_t kNodeLine = 20;
-constexpr std::uint32_t kNodeFile = 24;
-constexpr std::uint32_t kNodeFlags = 30;
-constexpr std::uint32_t kNodeFlags2 = 31;
-constexpr std::uint32_t kNodeText = 33;
-constexpr std::uint32_t kEdgeNext = 0;
-constexpr std::uint32_t kEdgeSymbol = 4;
-constexpr std::uint32_t kEdgeFlag = 8;
-constexpr std::uint32_t kEdgeSize = 9;
-constexpr std::uint32_t kClassSize = 16;
-constexpr int kClassLists = 4;
+constexpr std::uint32_t kBlockSizeLimit = kHieAddressUnit;  // offsets have 16 bits
 
 std::string hex(std::uint32_t v) {
   char buf[16];
@@ -96,8 +75,8 @@ class Reader {
   }
 
   bool heading() {
-    if (b_.size() < 2 || static_cast<unsigned char>(b_[0]) != kSignature0 ||
-        static_cast<unsigned char>(b_[1]) != kSignature1)
+    if (b_.size() < 2 || static_cast<unsigned char>(b_[0]) != kHieSignature[0] ||
+        static_cast<unsigned char>(b_[1]) != kHieSignature[1])
       return fail("not a .hie file (it does not begin with the bytes FF B7)");
     pos_ = 2;
     std::uint32_t type_data = 0, files = 0;
@@ -123,7 +102,7 @@ class Reader {
         !next(4, bucket_size_, "the pool description"))
       return false;
     last_used_ = last;
-    if (block_count_ && (last_used_ < kBlockHeaderSize))
+    if (block_count_ && (last_used_ < kHieBlockHeaderSize))
       return fail("the last pool block's used size " + std::to_string(last_used_) + " is smaller than its header");
     if (slot_count_ == 0) return fail("the hash table has no slots");
     if (bucket_size_ == 0 || kBucketPairs + std::uint64_t{kPairSize} * bucket_size_ > kBlockSizeLimit)
@@ -135,7 +114,7 @@ class Reader {
     for (;;) {
       std::uint32_t slot = 0, address = 0;
       if (!next(4, slot, "the slot table") || !next(4, address, "the slot table")) return false;
-      if (slot == kSlotListEnd) return true;
+      if (slot == kHieSlotListEnd) return true;
       if (slot >= slot_count_)
         return fail("slot " + std::to_string(slot) + " lies beyond the " + std::to_string(slot_count_) +
                     " slots of the hash table");
@@ -146,10 +125,10 @@ class Reader {
   bool blocks() {
     std::size_t at = pos_;
     for (std::uint32_t i = 0; i < block_count_; ++i) {
-      if (b_.size() - at < kBlockHeaderSize)
+      if (b_.size() - at < kHieBlockHeaderSize)
         return fail("file ends inside the header of pool block " + std::to_string(i));
-      std::uint32_t size = u(at + kBlockSizeField, 4);
-      if (size < kBlockHeaderSize || size > kBlockSizeLimit)
+      std::uint32_t size = u(at + kHieBlockSizeField, 4);
+      if (size < kHieBlockHeaderSize || size > kBlockSizeLimit)
         return fail("pool block " + std::to_string(i) + " claims the impossible size " + std::to_string(size));
       bool final_block = i + 1 == block_count_;
       std::uint32_t used = final_block ? last_used_ : size;
@@ -167,13 +146,13 @@ class Reader {
   // --- Encoded addresses ---------------------------------------------------------------
   // The file offset of a record of `size` bytes at `address`, or npos.
   std::size_t resolve(std::uint32_t address, std::uint32_t size, const char* what) {
-    std::uint32_t block = address >> 16, offset = address & 0xFFFF;
+    std::uint32_t block = address / kHieAddressUnit, offset = address % kHieAddressUnit;
     if (block >= blocks_.size()) {
       fail(std::string(what) + " at " + hex(address) + " names pool block " + std::to_string(block) +
            ", but the file holds " + std::to_string(blocks_.size()));
       return npos;
     }
-    if (offset < kBlockHeaderSize || std::uint64_t{offset} + size > blocks_[block].used) {
+    if (offset < kHieBlockHeaderSize || std::uint64_t{offset} + size > blocks_[block].used) {
       fail(std::string(what) + " at " + hex(address) + " lies outside the used part of pool block " +
            std::to_string(block) + " (" + std::to_string(blocks_[block].used) + " bytes)");
       return npos;
@@ -222,7 +201,8 @@ class Reader {
     // The fixed part first, then the text up to its NUL inside the block.
     std::size_t at = resolve(address, kNodeText + 1, "a tree node");
     if (at == npos) return false;
-    std::size_t block_end = blocks_[address >> 16].start + blocks_[address >> 16].used;
+    const Block& home = blocks_[address / kHieAddressUnit];
+    std::size_t block_end = home.start + home.used;
     std::size_t nul = b_.find('\0', at + kNodeText);
     if (nul == std::string_view::npos || nul >= block_end)
       return fail("the text of the tree node at " + hex(address) + " runs past the end of its pool block");
@@ -241,7 +221,7 @@ class Reader {
       if (cat == npos) return false;
       raw.has_class = true;
       for (int l = 0; l < kClassLists; ++l)
-        if (!edge_list(u(cat + 4 * l, 4), raw.lists[l])) return false;
+        if (!edge_list(u(cat + kClassMembers + 4 * l, 4), raw.lists[l])) return false;
     }
     describe_symbol(s, raw.has_class);
     h_.by_number.emplace(number, static_cast<int>(h_.symbols.size()));
@@ -257,7 +237,7 @@ class Reader {
         if (at == npos) return false;
         for (std::uint32_t i = 0; i < bucket_size_; ++i) {
           std::size_t pair = at + kBucketPairs + kPairSize * i;
-          std::uint32_t number = u(pair, 4), address = u(pair + 4, 4);
+          std::uint32_t number = u(pair + kPairNumber, 4), address = u(pair + kPairNode, 4);
           // A free pair, or a number seen before, adds nothing.
           if (number == 0 || h_.by_number.count(number)) continue;
           if (!node(number, address)) return false;

@@ -82,7 +82,7 @@ void describe_symbol(Symbol& s, bool has_class) {
     expanded = expanded.substr(0, second) + "(" + params + ")" + after;
   }
   s.type = expanded;
-  if (s.number == kNoFuncNumber) s.kind = Kind::Outside;
+  if (s.number == kNoFunc) s.kind = Kind::Outside;
   else if (s.flags & kNodeMacro) s.kind = Kind::Macro;
   else if (s.flags & kNodeMacroOrEnum) s.kind = Kind::EnumMember;
   else if (s.is_function_type || (s.flags & kNodeDefined)) s.kind = Kind::Function;

@@ -9,22 +9,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "skern/hie_format.h"
+
 namespace arbro {
 
-// The number skern2 gives the pseudo-symbol for code outside any function.
-constexpr std::uint32_t kNoFuncNumber = 0xFFFFFFFDu;
-
-// Tree node flags of the .hie file.
-constexpr std::uint8_t kNodeUnresolved = 0x01;
-constexpr std::uint8_t kNodeDefined = 0x08;
-constexpr std::uint8_t kNodeMacroOrEnum = 0x40;
-constexpr std::uint8_t kNodeMacro = 0x80;
-constexpr std::uint8_t kNode2Library = 0x01;
-constexpr std::uint8_t kNode2Static = 0x02;
-
-// Separators inside a symbol text: name, 0x02 qualifier, 0x03 type text.
-constexpr char kQualSep = 0x02;
-constexpr char kFieldSep = 0x03;
+// The .hie file's node flags, symbol-text separators and the number of the
+// pseudo-symbol for code outside any function (skern/hie_format.h).
+using skern::hie::kFieldSep;
+using skern::hie::kNode2Library;
+using skern::hie::kNode2Static;
+using skern::hie::kNodeDefined;
+using skern::hie::kNodeMacro;
+using skern::hie::kNodeMacroOrEnum;
+using skern::hie::kNodeUnresolved;
+using skern::hie::kNoFunc;
+using skern::hie::kQualSep;
 
 enum class Kind { Function, Variable, Macro, EnumMember, Class, Struct, Union, Enum, Typedef, Label, Outside };
 

@@ -330,9 +330,13 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
                   (cpp_ && (n.is_op(Op::And) || n.is_op(Op::AndAnd) || n.is(TokKind::ColonColon) ||
                             (n.kind == TokKind::Identifier && peek_at(2).is(TokKind::ColonColon))));
     if (nested) {
+      int outer_ops = d.nops;
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
+      // "(name)(params)": the parentheses hold the name alone, so the
+      // parameters are still those of a definition.
+      name_here = d.nops == outer_ops && d.name_len > 0 && !d.has_params;
     }
   } else if (cpp_ && cxx_declarator_name(d)) {
     name_here = true;
@@ -668,8 +672,12 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (cpp_ && (d.qualifier || d.global_qualified)) return declare_qualified(ds, d, definition);
   Scope* scope = symbols_.current_ordinary;
   symbols_.declare_at(d.line, d.file);
+  declaring_line_ = d.line;
+  declaring_file_ = d.file;
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
+  if (!sym) return nullptr;
+  if (cpp_) sym = overload_of(scope, *sym, d.type);
   if (!sym) return nullptr;
   bool fresh = sym->kind == SymbolKind::None;
   SymbolKind kind = storage_kind(ds, d.type, ctx, *sym);
@@ -714,7 +722,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     bool nested = fn && (definition || ds.storage == Kw::Auto);
     external = !internal && !nested && (fn || ds.storage == Kw::Extern);
   }
-  if (external) register_external(*sym, kind == SymbolKind::Type);
+  // A further overload keeps to its module: the linker scope holds the
+  // first function of each name.
+  if (external && !(sym->decl_flags & kDeclOverload)) register_external(*sym, kind == SymbolKind::Type);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
   return sym;
 }
@@ -849,6 +859,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
+  if (e) convert(e, type, kConvInitialization, target);
   // A reference is bound to its initializer's object.
   bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
   if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);

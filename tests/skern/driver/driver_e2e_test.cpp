@@ -20,107 +20,60 @@
 #include "platform/error.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "skern_e2e.h"
 
 namespace fs = std::filesystem;
+using skern_e2e::EnvChanges;
+using skern_e2e::read_text;
+using skern_e2e::RunResult;
+using skern_e2e::write_file;
 
 namespace {
 
-// A text file as a text-mode reader sees it: the platform's line ends (CR LF
-// on Windows) read as '\n'.
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string bin_dir() {
-  auto v = plat::get_env("TT_BIN_DIR");
-  return v ? *v : "";
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class DriverRun : public ::testing::Test {
+class DriverRun : public skern_e2e::ChainTest {
  protected:
+  DriverRun() : ChainTest("skern_driver_") {}
+
   void SetUp() override {
-    ASSERT_FALSE(bin_dir().empty()) << "TT_BIN_DIR is not set";
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("skern_driver_" + std::string(info->name()) + "_" +
-             std::to_string(plat::process_id()));
-    fs::remove_all(root_);
-    for (const char* d : {"work", "tmp", "bin", "log"}) fs::create_directories(root_ / d);
+    ChainTest::SetUp();
+    for (const char* d : {"bin", "log"}) fs::create_directories(root_ / d);
     copy_program("skern", "skern");
     install_pass("skern1");
     install_pass("skern2");
-    spit(work() / "talmond.how", "tab = 4\n");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
+    write_file(work() / "talmond.how", "tab = 4\n");
   }
 
-  fs::path work() const { return root_ / "work"; }
-  fs::path tmp() const { return root_ / "tmp"; }
   fs::path bin() const { return root_ / "bin"; }
   fs::path log() const { return root_ / "log"; }
   std::string tmp_file(const char* name) const { return (tmp() / name).string(); }
 
   void copy_program(const std::string& from, const std::string& as) {
-    fs::copy_file(fs::path(bin_dir()) / plat::program_file_name(from),
-                  bin() / plat::program_file_name(as), fs::copy_options::overwrite_existing);
+    fs::copy_file(program(from), bin() / plat::program_file_name(as), fs::copy_options::overwrite_existing);
   }
   void install_pass(const std::string& name) { copy_program("tt_fake_pass", name); }
   void remove_pass(const std::string& name) { fs::remove(bin() / plat::program_file_name(name)); }
 
-  // Runs skern with `args`; `env` adds or (with nullopt) removes variables.
-  RunResult run(const std::vector<std::string>& args,
-                const std::map<std::string, std::optional<std::string>>& env = {},
+  // Runs the copy of skern in bin/ (its only PATH entry) with `args`; `env`
+  // adds or (with nullopt) removes variables.
+  RunResult run(const std::vector<std::string>& args, const EnvChanges& env = {},
                 const std::string& input = "") {
-    std::map<std::string, std::optional<std::string>> vars = {
-        {"TMP", tmp().string()},      {"TEMP", std::nullopt},
-        {"SKERN", std::nullopt},      {"TALMOND", std::nullopt},
-        {"SWITCHAR", std::nullopt},   {"PATH", bin().string()},
-        {"TT_FAKE_PASS_DIR", log().string()}, {"TT_FAKE_PASS_STATUS", std::nullopt}};
+    EnvChanges vars = {{"PATH", bin().string()},
+                       {"TT_FAKE_PASS_DIR", log().string()},
+                       {"TT_FAKE_PASS_STATUS", std::nullopt}};
     for (const auto& [k, v] : env) vars[k] = v;
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const auto& [k, v] : vars) {
-      saved[k] = plat::get_env(k);
-      plat::set_env(k, v);
-    }
-    spit(root_ / "stdin", input);
     for (const auto& e : fs::directory_iterator(log())) fs::remove(e.path());
-    std::vector<std::string> argv = {
-        "tt_run_in", work().string(), (root_ / "stdin").string(), (root_ / "stdout").string(),
-        (root_ / "stderr").string(), (bin() / plat::program_file_name("skern")).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    plat::SpawnResult r = plat::spawn_program(
-        (fs::path(bin_dir()) / plat::program_file_name("tt_run_in")).string(), argv);
-    for (const auto& [k, v] : saved) plat::set_env(k, v);
-    RunResult out;
-    out.status = r.started ? r.exit_status : -1;
-    out.out = slurp(root_ / "stdout");
-    out.err = slurp(root_ / "stderr");
-    return out;
+    return run_program(bin() / plat::program_file_name("skern"), args, vars, input);
   }
 
   bool pass_started() const { return fs::exists(log() / "argv"); }
   std::vector<std::string> pass_argv() const {
     std::vector<std::string> lines;
-    std::istringstream in(slurp(log() / "argv"));
+    std::istringstream in(read_text(log() / "argv"));
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
   // The copy of an option file the pass was given.
-  std::string given(const char* name) const { return slurp(log() / name); }
+  std::string given(const char* name) const { return read_text(log() / name); }
   std::vector<std::string> temp_files() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(tmp())) names.push_back(e.path().filename().string());
@@ -130,7 +83,6 @@ class DriverRun : public ::testing::Test {
   std::string pass1_program() const { return (bin() / plat::program_file_name("skern1")).string(); }
   std::string pass2_program() const { return (bin() / plat::program_file_name("skern2")).string(); }
 
-  fs::path root_;
 };
 
 const char* kUsageStart = "Usage: skern program[.c] project[.lnt] -option -option ...";
@@ -185,7 +137,7 @@ TEST_F(DriverRun, DefaultSettingsWithoutEnvironBlock) {
 }
 
 TEST_F(DriverRun, EnvironBlocksAndSettingsShapeThePass1File) {
-  spit(work() / "talmond.how",
+  write_file(work() / "talmond.how",
        "cpp_ext = cc\n"
        "cpp_ext = hh\n"
        "skern_options = -w3\n"
@@ -228,7 +180,7 @@ TEST_F(DriverRun, EnvironBlocksAndSettingsShapeThePass1File) {
 }
 
 TEST_F(DriverRun, FileListLinesReachTheLateItems) {
-  spit(work() / "list.txt",
+  write_file(work() / "list.txt",
        "one.c  first module\r\n"
        "\n"
        "(two words.c) " + std::string(60, 'd') + "\n"
@@ -278,7 +230,7 @@ TEST_F(DriverRun, OptionErrorsAreAllReportedThenTheRunEnds) {
   r = run({"-.1", "-q", "a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(temp_files(), (std::vector<std::string>{"SKERN000.TMP", "SKERN002.TMP"}));
-  EXPECT_EQ(slurp(tmp() / "SKERN000.TMP"), "\"a.c\"\n");
+  EXPECT_EQ(read_text(tmp() / "SKERN000.TMP"), "\"a.c\"\n");
 
   // So does saving the cross-reference data.
   fs::remove(tmp() / "SKERN000.TMP");
@@ -304,7 +256,7 @@ TEST_F(DriverRun, ScreenChoiceAndVerboseFollowTheSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
-    spit(work() / "talmond.how", c.how);
+    write_file(work() / "talmond.how", c.how);
     RunResult r = run(c.args);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(given("SKERN001.TMP"), tmp_file("SKERN002.TMP") + "\n" + c.p2_tail);
@@ -352,7 +304,7 @@ TEST_F(DriverRun, SkipFirstPassAndSaveRules) {
 }
 
 TEST_F(DriverRun, SavedCrossReferenceNamesTheRecordFile) {
-  spit(work() / "talmond.how", "xref_save = yes\n");
+  write_file(work() / "talmond.how", "xref_save = yes\n");
   RunResult r = run({"src/hello.c", "util.c"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(pass_argv()[1], "-qview(src/hello.xie," + tmp_file("SKERN001.TMP") + ")");
@@ -418,14 +370,14 @@ TEST_F(DriverRun, MissingPassProgram) {
 
 TEST_F(DriverRun, PlantedLinkAtATemporaryNameIsRefused) {
   const fs::path victim = root_ / "victim";
-  spit(victim, "precious\n");
+  write_file(victim, "precious\n");
   std::error_code ec;
   fs::create_symlink(victim, tmp() / "SKERN001.TMP", ec);
   if (ec) GTEST_SKIP() << "this system's run-time cannot make symbolic links: " << ec.message();
   RunResult r = run({"a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "U23: Can't open temporary file: Too many levels of symbolic links\n");
-  EXPECT_EQ(slurp(victim), "precious\n");
+  EXPECT_EQ(read_text(victim), "precious\n");
   EXPECT_FALSE(pass_started());
   // The link is not ours to delete; the late file created before it is gone.
   EXPECT_TRUE(fs::is_symlink(tmp() / "SKERN001.TMP"));
@@ -448,7 +400,7 @@ TEST_F(DriverRun, TemporaryDirectoryChoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected_p1);
-    spit(work() / "talmond.how", c.how);
+    write_file(work() / "talmond.how", c.how);
     RunResult r = run({"a.c"}, {{"TMP", c.tmp}, {"TEMP", c.temp}});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_TRUE(pass_started());
@@ -457,7 +409,7 @@ TEST_F(DriverRun, TemporaryDirectoryChoice) {
 }
 
 TEST_F(DriverRun, SettingsErrorsAreReportedThenTheRunEnds) {
-  spit(work() / "talmond.how", "tab = 4\nwidth = 80\nbogus = 1\n");
+  write_file(work() / "talmond.how", "tab = 4\nwidth = 80\nbogus = 1\n");
   RunResult r = run({"a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("talmond.how at 2: A18: identifier in wrong section of talmond.how\n"
@@ -471,7 +423,7 @@ TEST_F(DriverRun, SettingsErrorsAreReportedThenTheRunEnds) {
   EXPECT_TRUE(temp_files().empty());
 
   // -h names another settings file, with .how added.
-  spit(work() / "other.how", "tab = 99\n");
+  write_file(work() / "other.how", "tab = 99\n");
   r = run({"-hother", "a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("other.how at 1: A7:illegal value for TAB=nn"), std::string::npos) << r.out;
@@ -490,11 +442,11 @@ namespace {
 // The real first pass, when this tree builds it, accepts the way the driver
 // starts it (it refuses any start that does not come from the driver).
 TEST_F(DriverRun, RealFirstPassAcceptsTheDriversStart) {
-  if (!fs::exists(fs::path(bin_dir()) / plat::program_file_name("skern1")))
+  if (!fs::exists(program("skern1")))
     GTEST_SKIP() << "skern1 is not built in this tree";
   copy_program("skern1", "skern1");
   remove_pass("skern2");
-  spit(work() / "a.c", "int n;\n");
+  write_file(work() / "a.c", "int n;\n");
   for (const char* mask : {"-.0", "-.4"}) {
     SCOPED_TRACE(mask);
     RunResult r = run({mask, "a.c"});

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "fatal_stop.h"
 #include "file_table.h"
+#include "fuzz_support.h"
 #include "lexer.h"
 
 namespace {
@@ -56,9 +56,7 @@ struct FuzzHooks : skern1::LexerHooks {
 static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::MessageLayer messages;
   std::string out;
-  messages.out = skern1::Channel{nullptr, &out};
-  messages.err = skern1::Channel{nullptr, &out};
-  stop_by_throwing(messages);
+  fuzz_support::quiet_messages(messages, out);
   skern1::Pass1Settings settings;
   skern1::FileTable files;
   unsigned mode = size ? data[0] : 0;
@@ -83,16 +81,11 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   while (hooks.tokens_left > 0) {
     --hooks.tokens_left;
     if (lx.next_token().kind == skern1::TokKind::End) break;
-    if (out.size() > (1u << 20)) out.clear();
+    fuzz_support::bound(out);
   }
   return 0;
 }
 
-// A fatal message ends the run: here it ends the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return fuzz_one(data, size);
-  } catch (const FatalStop&) {
-    return 0;
-  }
+  return fuzz_support::run_until_fatal([&] { return fuzz_one(data, size); });
 }

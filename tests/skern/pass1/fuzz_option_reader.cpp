@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fatal_stop.h"
+#include "fuzz_support.h"
 #include "option_reader.h"
 
 namespace {
@@ -39,10 +39,7 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   }
   skern1::MessageLayer messages;
   std::string out;
-  messages.out = skern1::Channel{nullptr, &out};
-  messages.err = skern1::Channel{nullptr, &out};
-  messages.log = skern1::Channel{nullptr, &out};
-  stop_by_throwing(messages);
+  fuzz_support::quiet_messages(messages, out);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
   options.open_output_file = [](const std::string&, bool) { return std::tmpfile(); };
@@ -77,7 +74,7 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   std::string word;
   for (std::size_t words = 0; words < 4 * size + 100 && reader.next_word(word); ++words) {
     reader.handle_word(word);
-    if (out.size() > (1u << 20)) out.clear();
+    fuzz_support::bound(out);
   }
   return 0;
 }
@@ -86,9 +83,5 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
 
 // A fatal message (307, 314) ends the run: here it ends the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return fuzz_one(data, size);
-  } catch (const FatalStop&) {
-    return 0;
-  }
+  return fuzz_support::run_until_fatal([&] { return fuzz_one(data, size); });
 }

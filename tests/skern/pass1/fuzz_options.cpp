@@ -6,16 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "fatal_stop.h"
+#include "fuzz_support.h"
 #include "option_reader.h"
 
 static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::MessageLayer messages;
   std::string out;
-  messages.out = skern1::Channel{nullptr, &out};
-  messages.err = skern1::Channel{nullptr, &out};
-  messages.log = skern1::Channel{nullptr, &out};
-  stop_by_throwing(messages);
+  fuzz_support::quiet_messages(messages, out);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
   // Output options open an anonymous scratch file, never a name from the input.
@@ -32,17 +29,12 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
     options.scan_line_suppressions(word);
     options.begin_comment();
     options.process_from_comment(word);
-    if (out.size() > (1u << 20)) out.clear();
+    fuzz_support::bound(out);
   }
   options.abandon_split();
   return 0;
 }
 
-// A fatal message ends the run: here it ends the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return fuzz_one(data, size);
-  } catch (const FatalStop&) {
-    return 0;
-  }
+  return fuzz_support::run_until_fatal([&] { return fuzz_one(data, size); });
 }

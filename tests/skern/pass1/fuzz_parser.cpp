@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "fatal_stop.h"
 #include "file_table.h"
+#include "fuzz_support.h"
 #include "lexer.h"
 #include "messages.h"
 #include "options.h"
@@ -52,14 +52,11 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Pass1Settings settings;
   skern1::MessageLayer messages;
   std::string sink;
-  messages.out = skern1::Channel{nullptr, &sink};
-  messages.err = skern1::Channel{nullptr, &sink};
-  stop_by_throwing(messages);
-  static const int kCompilers[] = {0, 2, 3, 4, 5, 17, 21, 23};
-  settings.compiler = kCompilers[mode & 7];
+  fuzz_support::quiet_messages(messages, sink);
+  settings.compiler = fuzz_support::compiler_of(mode);
   settings.flags[static_cast<int>(skern1::Flag::fbo)] = (mode >> 4) & 1;
-  settings.max_macro_size = 1 << 16;
-  bool cpp = (mode >> 3) & 1;
+  settings.max_macro_size = fuzz_support::kMacroSize;
+  bool cpp = fuzz_support::cpp_of(mode);
 
   skern1::FileTable files;
   skern1::SymbolTable symbols(messages);
@@ -82,6 +79,7 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Preprocessor pp(settings, messages, files, &records);
   pp.include_depth_limit = 0;
   pp.attach(lexer);
+  parser.reserved_words = &pp.words();
   pp.new_symbol_number = [&symbols] { return symbols.numbers.take(); };
   symbols.cpp = cpp;
   symbols.begin_module(cpp);
@@ -99,11 +97,6 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-// A fatal message ends the run: here it ends the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return fuzz_one(data, size);
-  } catch (const FatalStop&) {
-    return 0;
-  }
+  return fuzz_support::run_until_fatal([&] { return fuzz_one(data, size); });
 }

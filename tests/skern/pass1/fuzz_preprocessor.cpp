@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fatal_stop.h"
 #include "file_table.h"
+#include "fuzz_support.h"
 #include "lexer.h"
 #include "messages.h"
 #include "options.h"
@@ -21,17 +21,14 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Pass1Settings settings;
   skern1::MessageLayer messages;
   std::string sink;
-  messages.out = skern1::Channel{nullptr, &sink};
-  messages.err = skern1::Channel{nullptr, &sink};
-  stop_by_throwing(messages);
-  static const int kCompilers[] = {skern1::kCompilerNone, skern1::kCompilerMsc, skern1::kCompilerLattice, skern1::kCompilerTurbo, skern1::kCompilerAztec, skern1::kCompilerLattice6, skern1::kCompilerIcb, skern1::kCompilerWh};
-  settings.compiler = kCompilers[mode & 7];
+  fuzz_support::quiet_messages(messages, sink);
+  settings.compiler = fuzz_support::compiler_of(mode);
   settings.flags[static_cast<int>(skern1::Flag::fps)] = (mode >> 4) & 1;
   settings.flags[static_cast<int>(skern1::Flag::fln)] = (mode >> 5) & 1 ? 2 : 1;
   settings.reserved_words = {{true, "_to_semi"}, {true, "_gobble"}, {true, "_to_brackets"}};
   settings.ppw = {{true, "import"}, {true, "asm"}};
-  settings.max_macro_size = 1 << 16;
-  bool cpp = (mode >> 3) & 1;
+  settings.max_macro_size = fuzz_support::kMacroSize;
+  bool cpp = fuzz_support::cpp_of(mode);
 
   skern1::FileTable files;
   skern1::FileEntry& module = files.enter("fuzz.c");
@@ -39,6 +36,9 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Lexer lexer(settings, messages, files);
   skern1::Preprocessor pp(settings, messages, files);
   pp.include_depth_limit = 0;
+  // A few hundred bytes of doubling macros reach any budget: a smaller
+  // one keeps each input quick under the sanitizers.
+  pp.set_expansion_budget(1L << 15);
   pp.attach(lexer);
   lexer.start_module_text(module, text);
   pp.start_module(cpp);
@@ -49,11 +49,6 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
-// A fatal message ends the run: here it ends the input.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  try {
-    return fuzz_one(data, size);
-  } catch (const FatalStop&) {
-    return 0;
-  }
+  return fuzz_support::run_until_fatal([&] { return fuzz_one(data, size); });
 }

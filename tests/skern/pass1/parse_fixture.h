@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,23 +16,13 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "record_file.h"
+#include "skern_e2e.h"
 
 namespace parse_fixture {
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A text file as a text-mode reader sees it (CR LF read as '\n' on Windows).
-inline std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using skern_e2e::read_file;
+using skern_e2e::read_text;
+using skern_e2e::repeated;
 
 class ParseTest : public ::testing::Test {
  protected:
@@ -41,10 +30,7 @@ class ParseTest : public ::testing::Test {
     const char* bin = std::getenv("TT_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     program = std::string(bin) + "/" + plat::program_file_name("skern1");
-    dir = ::testing::TempDir() + "skern1_parse_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-          std::to_string(plat::process_id()) + plat::path_separator();
-    ASSERT_TRUE(plat::make_directory(dir));
+    dir = skern_e2e::fresh_test_dir("skern1_parse_").string() + plat::path_separator();
   }
   void TearDown() override {
     std::error_code ec;
@@ -52,7 +38,7 @@ class ParseTest : public ::testing::Test {
   }
 
   void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir + name, std::ios::binary) << text;
+    skern_e2e::write_file(dir + name, text);
   }
 
   // Runs skern1 on the modules (files already written) with the options;
@@ -106,12 +92,5 @@ class ParseTest : public ::testing::Test {
   std::string program, dir, messages;
   int status = 0;
 };
-
-inline std::string repeated(const std::string& piece, int n) {
-  std::string out;
-  out.reserve(piece.size() * static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) out.append(piece);
-  return out;
-}
 
 }  // namespace parse_fixture

@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "record_file.h"
+#include "skern_e2e.h"
 
 namespace {
 
@@ -27,21 +28,8 @@ std::vector<std::string> module_texts(const std::string& bytes) {
   return names;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A text file as a text-mode reader sees it: the platform's line ends (CR LF
-// on Windows) read as '\n'. Record files are read whole by read_file.
-std::string read_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using skern_e2e::read_file;
+using skern_e2e::read_text;
 
 class Skern1Test : public ::testing::Test {
  protected:
@@ -49,10 +37,7 @@ class Skern1Test : public ::testing::Test {
     const char* bin = std::getenv("TT_BIN_DIR");
     ASSERT_NE(bin, nullptr);
     program = std::string(bin) + "/" + plat::program_file_name("skern1");
-    dir = ::testing::TempDir() + "skern1_e2e_" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-          std::to_string(plat::process_id()) + plat::path_separator();
-    ASSERT_TRUE(plat::make_directory(dir));
+    dir = skern_e2e::fresh_test_dir("skern1_e2e_").string() + plat::path_separator();
   }
   void TearDown() override {
     std::error_code ec;

@@ -10,27 +10,23 @@
 #include <memory>
 #include <string>
 
+#include "fuzz_pass2.h"
 #include "pass2.h"
 #include "skern/diagnostics.h"
 #include "skern/pools.h"
 #include "skern/settings.h"
 
 namespace {
-struct Escaped {};
-[[noreturn]] void escape(int) { throw Escaped{}; }
+using fuzz_pass2::Escaped;
 
 // Two PRINTER blocks, so that -s has something to find and miss.
 constexpr char kSettings[] = "xref = yes\nprinter page\n linepp = 40\nprinter ps\n postscript = yes\n";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
   static const std::string file =
       (std::filesystem::temp_directory_path() / "fuzz_skern2_options.tmp").string();
-  skern::set_message_streams(sink, sink);
-  skern::set_exit_hook(escape);
-  skern::set_second_pass(true);
-  skern::clear_error_flag();
+  fuzz_pass2::quiet_second_pass();
   std::FILE* out = std::fopen(file.c_str(), "wb");
   if (!out) return 0;
   std::fwrite(data, 1, size, out);

@@ -13,17 +13,16 @@
 #include <string>
 
 #include "hierarchy.h"
+#include "fuzz_pass2.h"
 #include "pass2.h"
 #include "skern/diagnostics.h"
 #include "skern/pools.h"
 
 namespace {
-struct Escaped {};
-[[noreturn]] void escape(int) { throw Escaped{}; }
+using fuzz_pass2::Escaped;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::FILE* sink = std::fopen("/dev/null", "w");
   static const std::string tmp = std::filesystem::temp_directory_path().string();
   static bool quiet = [] {
     // The build's progress goes to standard output, and an ambiguous root
@@ -31,10 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return std::freopen("/dev/null", "w", stdout) && std::freopen("/dev/null", "r", stdin);
   }();
   (void)quiet;
-  skern::set_message_streams(sink, sink);
-  skern::set_exit_hook(escape);
-  skern::set_second_pass(true);
-  skern::clear_error_flag();
+  fuzz_pass2::quiet_second_pass();
   std::FILE* in = std::tmpfile();
   if (!in) return 0;
   std::fwrite(data, 1, size, in);

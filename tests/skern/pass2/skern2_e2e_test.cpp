@@ -20,43 +20,20 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "record_writer.h"
+#include "skern_e2e.h"
 
 namespace fs = std::filesystem;
+using skern_e2e::EnvChanges;
+using skern_e2e::read_text;
+using skern_e2e::repeated;
+using skern_e2e::RunResult;
+using skern_e2e::write_file;
 using skern2_test::kLocal;
 using skern2_test::kStatic;
 using skern2_test::RecordWriter;
 using namespace skern2_test::kinds;
 
 namespace {
-
-// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string env_or_empty(const char* name) {
-  auto v = plat::get_env(name);
-  return v ? *v : "";
-}
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
 
 // A program with one module: macros, functions, globals, a local, a
 // struct with a member reached through an object, and many uses.
@@ -122,56 +99,28 @@ RecordWriter two_modules() {
   return w;
 }
 
-class Skern2Run : public ::testing::Test {
+class Skern2Run : public skern_e2e::ChainTest {
  protected:
-  void SetUp() override {
-    bin_ = env_or_empty("TT_BIN_DIR");
-    ASSERT_FALSE(bin_.empty()) << "TT_BIN_DIR is not set";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("skern2_e2e_" + std::string(info->name()) + "_" + std::to_string(plat::process_id()));
-    fs::remove_all(root_);
-    fs::create_directories(work());
-    fs::create_directories(tmp());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
+  Skern2Run() : ChainTest("skern2_e2e_") {}
+
+  RunResult run(const std::string& name, const std::vector<std::string>& args, const EnvChanges& env = {}) {
+    return run_program(program(name), args, env);
   }
 
-  fs::path work() const { return root_ / "work"; }
-  fs::path tmp() const { return root_ / "tmp"; }
-
-  RunResult run(const std::string& program, const std::vector<std::string>& args,
-                const std::map<std::string, std::optional<std::string>>& env = {}) {
-    std::map<std::string, std::optional<std::string>> vars = {
-        {"TMP", tmp().string()},      {"TEMP", std::nullopt},
-        {"SKERN", std::nullopt},      {"TALMOND", std::nullopt},
-        {"SWITCHAR", std::nullopt},   {"PATH", bin_},
-        {"TT_FIXED_TIME", std::string("1996-12-25 21:05")}};
-    for (const auto& [k, v] : env) vars[k] = v;
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const auto& [k, v] : vars) {
-      saved[k] = plat::get_env(k);
-      plat::set_env(k, v);
-    }
-    spit(root_ / "stdin", "");
-    std::vector<std::string> argv = {"tt_run_in", work().string(), (root_ / "stdin").string(),
-                                     (root_ / "stdout").string(), (root_ / "stderr").string(),
-                                     (fs::path(bin_) / plat::program_file_name(program)).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    plat::SpawnResult r = plat::spawn_program(
-        (fs::path(bin_) / plat::program_file_name("tt_run_in")).string(), argv);
-    for (const auto& [k, v] : saved) plat::set_env(k, v);
-    RunResult out;
-    out.status = r.started ? r.exit_status : -1;
-    out.out = slurp(root_ / "stdout");
-    out.err = slurp(root_ / "stderr");
-    return out;
+  // The stand-in viewer tt_arbro as arbro, in a folder of its own; the
+  // environment that puts it first on PATH and names its output file
+  // (arbro.out in the test's root).
+  EnvChanges stand_in_viewer() {
+    fs::create_directories(root_ / "tools");
+    fs::copy_file(program("tt_arbro"), root_ / "tools" / plat::program_file_name("arbro"),
+                  fs::copy_options::overwrite_existing);
+    return {{"PATH", (root_ / "tools").string() + plat::list_separator() + bin_},
+            {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
   }
 
   // skern -xx<file> on the records of `w`, saved as work/prog.xie.
   RunResult run_xx(const RecordWriter& w, std::vector<std::string> options = {},
-                   const std::map<std::string, std::optional<std::string>>& env = {}) {
+                   const EnvChanges& env = {}) {
     EXPECT_TRUE(w.save((work() / "prog.xie").string()));
     options.push_back("-xxprog");
     return run("skern", options, env);
@@ -184,17 +133,8 @@ class Skern2Run : public ::testing::Test {
   }
 
   void expect_golden(const std::string& actual, const std::string& name) {
-    fs::path golden = fs::path(SKERN2_GOLDEN_DIR) / name;
-    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
-      spit(golden, actual);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << golden;
-    EXPECT_EQ(actual, slurp(golden)) << "listing differs from " << golden;
+    skern_e2e::expect_golden(actual, fs::path(SKERN2_GOLDEN_DIR) / name);
   }
-
-  std::string bin_;
-  fs::path root_;
 };
 
 TEST_F(Skern2Run, OneModuleListing) {
@@ -204,24 +144,24 @@ TEST_F(Skern2Run, OneModuleListing) {
                        "Printing cross-reference.\nSKERN complete.   Symbol space: 14 symbols used.\n"),
             std::string::npos)
       << r.out;
-  expect_golden(slurp(work() / "prog.lst"), "one_module.lst");
+  expect_golden(read_text(work() / "prog.lst"), "one_module.lst");
   // The record file named with -xx is kept; the option files are gone.
   EXPECT_TRUE(fs::exists(work() / "prog.xie"));
   EXPECT_EQ(tmp_files(), std::vector<std::string>{});
 }
 
 TEST_F(Skern2Run, TwoModulesWithLibraryHeaderErrorsAndPages) {
-  spit(work() / "talmond.how",
+  write_file(work() / "talmond.how",
        "tab = 4\nhierarchy = no\nprinter page\n linepp = 34\n top_margin = 2\n left_margin = 2\n"
        " width = 72\n footer = '%cfooter text'\n");
   RunResult r = run_xx(two_modules());
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  expect_golden(slurp(work() / "main.lst"), "two_modules.lst");
+  expect_golden(read_text(work() / "main.lst"), "two_modules.lst");
 
   // With every restriction off, nothing is suppressed and the library
   // header's printf is listed too.
   r = run_xx(two_modules(), {"-xrnone", "-oall.lst"});
-  std::string all = slurp(work() / "all.lst");
+  std::string all = read_text(work() / "all.lst");
   EXPECT_EQ(all.find("suppressed"), std::string::npos) << all;
   EXPECT_NE(all.find("printf(char const *, ...), returns int"), std::string::npos) << all;
 }
@@ -252,10 +192,10 @@ TEST_F(Skern2Run, NameStylesAndRestrictions) {
        {}},
   };
   for (const Case& c : cases) {
-    spit(work() / "talmond.how", c.settings);
+    write_file(work() / "talmond.how", c.settings);
     RunResult r = run_xx(two_modules(), c.options);
     ASSERT_EQ(r.status, 1) << r.out;
-    std::string lst = slurp(work() / "main.lst");
+    std::string lst = read_text(work() / "main.lst");
     for (const auto& p : c.present) EXPECT_NE(lst.find(p), std::string::npos) << c.settings << p << "\n" << lst;
     for (const auto& a : c.absent) EXPECT_EQ(lst.find(a), std::string::npos) << c.settings << a << "\n" << lst;
   }
@@ -267,10 +207,10 @@ TEST_F(Skern2Run, HeadingFileNamesEtAlAndRestriction) {
     w.module(i, "module_with_a_rather_long_name_" + std::to_string(i) + ".c")
         .rec(i ? 80 : 32, 2, 1, i ? std::nullopt : std::optional<std::string>("shared#int"));
   }
-  spit(work() / "talmond.how", "hierarchy = no\nprinter p\n linepp = 10\n");
+  write_file(work() / "talmond.how", "hierarchy = no\nprinter p\n linepp = 10\n");
   RunResult r = run_xx(w);
   ASSERT_EQ(r.status, 1) << r.out;
-  std::string lst = slurp(work() / "module_with_a_rather_long_name_0.lst");
+  std::string lst = read_text(work() / "module_with_a_rather_long_name_0.lst");
   // Ten lines a page: the names stop after half of them with ", et al.".
   EXPECT_NE(lst.find("Page 1      Cross Reference Table                             12-25-96 09:05PM\n"
                      "module_with_a_rather_long_name_0.c, module_with_a_rather_long_name_1.c,\n"
@@ -280,7 +220,7 @@ TEST_F(Skern2Run, HeadingFileNamesEtAlAndRestriction) {
             std::string::npos)
       << lst;
   r = run_xx(w, {"-lr2"});
-  lst = slurp(work() / "module_with_a_rather_long_name_0.lst");
+  lst = read_text(work() / "module_with_a_rather_long_name_0.lst");
   EXPECT_NE(lst.find("Page 2 "), std::string::npos) << lst;
   EXPECT_NE(lst.find("12-25-96 09:05PM\nmodule_with_a_rather_long_name_0.c, et al.\n\n"),
             std::string::npos)
@@ -296,10 +236,10 @@ TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
            "configure_the_output_device#int#struct device_settings *settings, unsigned long "
            "flags, char const *name}")
       .rec(kRecCall, 9, 1)
-      .rec(kRecObjectDef, 4, 2, "table#char const *const[12][40]" + repeat("[7]", 20));
+      .rec(kRecObjectDef, 4, 2, "table#char const *const[12][40]" + repeated("[7]", 20));
   RunResult r = run_xx(w);
   ASSERT_EQ(r.status, 1) << r.out;
-  std::string lst = slurp(work() / "wide.lst");
+  std::string lst = read_text(work() / "wide.lst");
   // Broken at the last blank that fits (the blank is dropped); the uses
   // keep their grid (the first one at column 41, one blank after the text).
   EXPECT_NE(lst.find("\nconfigure_the_output_device(struct device_settings *settings, unsigned long\n"
@@ -308,7 +248,7 @@ TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
       << lst;
   // The uses go to a line of their own when the text leaves less than 14
   // columns.
-  EXPECT_NE(lst.find("\ntable, char const\n  *const[12][40]" + repeat("[7]", 20) + "\n" +
+  EXPECT_NE(lst.find("\ntable, char const\n  *const[12][40]" + repeated("[7]", 20) + "\n" +
                      std::string(19, ' ') + "4#\n"),
             std::string::npos)
       << lst;
@@ -316,10 +256,10 @@ TEST_F(Skern2Run, LongDisplayTextsBreakAtBlanksAndCommas) {
 
 TEST_F(Skern2Run, SettingsErrorKeepsTheSavedRecordFile) {
   // skern2 started directly (the driver would stop at the same settings).
-  spit(work() / "talmond.how", "tab = 4\nwidht = 80\n");
+  write_file(work() / "talmond.how", "tab = 4\nwidht = 80\n");
   ASSERT_TRUE(one_module().save((work() / "prog.xie").string()));
-  spit(tmp() / "SKERN002.TMP", "x\n");
-  spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-xxprog\n");
+  write_file(tmp() / "SKERN002.TMP", "x\n");
+  write_file(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-xxprog\n");
   RunResult r = run("skern2", {"$", (work() / "prog.xie").string(), (tmp() / "SKERN001.TMP").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("A5:unknown or unexpected identifier"), std::string::npos) << r.out;
@@ -330,8 +270,8 @@ TEST_F(Skern2Run, SettingsErrorKeepsTheSavedRecordFile) {
 
 TEST_F(Skern2Run, OptionNoticesAndKeptRecordFile) {
   ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
-  spit(tmp() / "SKERN002.TMP", "x\n");
-  spit(tmp() / "SKERN001.TMP",
+  write_file(tmp() / "SKERN002.TMP", "x\n");
+  write_file(tmp() / "SKERN001.TMP",
        (tmp() / "SKERN002.TMP").string() + "\n-v\n-xs\n-onotice.lst\n-lt8\n-.0x08\n");
   RunResult r =
       run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
@@ -366,21 +306,21 @@ TEST_F(Skern2Run, DatabaseDump) {
   RunResult r = run_xx(two_modules(), {"-lodb"});
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(fs::exists(work() / "main.lst"));
-  EXPECT_EQ(slurp(work() / "db.xz0"), "\"12-25-96\", \"09:05PM\"");
-  EXPECT_EQ(slurp(work() / "db.xz1"),
+  EXPECT_EQ(read_text(work() / "db.xz0"), "\"12-25-96\", \"09:05PM\"");
+  EXPECT_EQ(read_text(work() / "db.xz1"),
             "0, \"main.c\", 0\n1, \"common.h\", 0\n2, \"stdio.h\", 1\n3, \"util.c\", 0\n");
-  EXPECT_EQ(slurp(work() / "db.xz2"),
+  EXPECT_EQ(read_text(work() / "db.xz2"),
             "0, \"Function defined\"\n1, \"Function invoked\"\n2, \"Symbol declared\"\n"
             "3, \"Symbol's address taken\"\n4, \"Symbol used\"\n5, \"Symbol assigned\"\n"
             "6, \"Macro defined\"\n7, \"Macro used\"\n8, \"Macro undefined\"\n"
             "9, \"Function defined by usage\"\n");
-  EXPECT_EQ(slurp(work() / "db.xz3"),
+  EXPECT_EQ(read_text(work() / "db.xz3"),
             "2, \"bump(void), returns void\", 0, 0\n"
             "1, \"counter, int\", 0, 0\n"
             "6, \"local_helper(int a, int b), returns static int\", 0, 0\n"
             "5, \"main(void), returns int\", 0, 0\n"
             "4, \"puts(char const *), returns int\", 0, 1\n");
-  EXPECT_EQ(slurp(work() / "db.xz4"),
+  EXPECT_EQ(read_text(work() / "db.xz4"),
             "2, 1, 3, 2, 0\n2, 0, 6, 1, 5\n2, 3, 5, 0, 2\n"
             "1, 1, 2, 2, 0\n1, 0, 8, 4, 5\n1, 3, 3, 2, 0\n1, 3, 6, 5, 2\n"
             "6, 3, 9, 0, 6\n"
@@ -391,7 +331,7 @@ TEST_F(Skern2Run, DatabaseDump) {
 TEST_F(Skern2Run, PostScriptListingRenders) {
   RunResult r = run_xx(two_modules(), {"-sps"});
   ASSERT_EQ(r.status, 1) << r.out;
-  std::string ps = slurp(work() / "main.lst");
+  std::string ps = read_text(work() / "main.lst");
   EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u) << ps.substr(0, 200);
   // A4 by default: its size in the header and the setup, and the text
   // moved in so that a line of 78 columns (561.6 pt) stays on the paper.
@@ -406,9 +346,9 @@ TEST_F(Skern2Run, PostScriptListingRenders) {
   ASSERT_GT(ps.size(), tail.size());
   EXPECT_EQ(ps.substr(ps.size() - tail.size()), tail);
   // Letter, chosen in the block, keeps the settings' margin.
-  spit(work() / "talmond.how", "printer ps\n postscript = yes\n paper = letter\n");
+  write_file(work() / "talmond.how", "printer ps\n postscript = yes\n paper = letter\n");
   ASSERT_EQ(run_xx(two_modules(), {"-sps"}).status, 1);
-  std::string letter = slurp(work() / "main.lst");
+  std::string letter = read_text(work() / "main.lst");
   EXPECT_NE(letter.find("%%BoundingBox: 0 0 612 792\n"), std::string::npos);
   EXPECT_NE(letter.find("/x 36 def\n"), std::string::npos);
   fs::remove(work() / "talmond.how");
@@ -431,10 +371,10 @@ TEST_F(Skern2Run, PostScriptListingRenders) {
 }
 
 TEST_F(Skern2Run, AppendAndStatistics) {
-  spit(work() / "old.lst", "earlier listing\n");
+  write_file(work() / "old.lst", "earlier listing\n");
   RunResult r = run_xx(one_module(), {"-oold.lst", "-l!", "-.0x80"});
   EXPECT_EQ(r.status, 1);
-  std::string lst = slurp(work() / "old.lst");
+  std::string lst = read_text(work() / "old.lst");
   EXPECT_EQ(lst.rfind("earlier listing\nPage 1 ", 0), 0u) << lst.substr(0, 100);
   EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 14 symbols used.\n"
                        "     Hash table has 4409 slots, of which 14 were used.\n"
@@ -486,11 +426,11 @@ TEST_F(Skern2Run, EntryRunningOverAPageRepeatsItsName) {
   w.rec(kRecObjectDef, 6, 3, "third#char");
   // The body of page 2 (after its two heading lines and their empty line).
   auto page2_body = [&](int lines) {
-    spit(work() / "talmond.how",
+    write_file(work() / "talmond.how",
          "hierarchy = no\nprinter page\n linepp = " + std::to_string(lines) + "\n width = 72\n");
     RunResult r = run_xx(w, {"-oout.lst"});
     EXPECT_EQ(r.status, 1) << r.out;
-    std::string lst = slurp(work() / "out.lst");
+    std::string lst = read_text(work() / "out.lst");
     std::size_t at = lst.find("Page 2");
     for (int i = 0; i < 3 && at != std::string::npos; ++i) at = lst.find('\n', at) + 1;
     return at == std::string::npos ? lst : lst.substr(at);
@@ -545,13 +485,9 @@ RecordWriter call_graph() {
 }
 
 TEST_F(Skern2Run, HierarchyFileAndViewer) {
-  fs::create_directories(root_ / "tools");
-  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
-                root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
-  std::map<std::string, std::optional<std::string>> env = {
-      {"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}, {"TT_ARBRO_STATUS", "7"}};
-  spit(work() / "talmond.how", "hierarchy = yes\n");
+  EnvChanges env = stand_in_viewer();
+  env["TT_ARBRO_STATUS"] = "7";
+  write_file(work() / "talmond.how", "hierarchy = yes\n");
   RunResult r = run_xx(call_graph(), {"-lb", "-lr2"}, env);
   // The viewer's status is the run's.
   EXPECT_EQ(r.status, 7) << r.out;
@@ -561,7 +497,7 @@ TEST_F(Skern2Run, HierarchyFileAndViewer) {
       << r.out;
   EXPECT_TRUE(fs::exists(work() / "main.lst"));
   EXPECT_EQ(tmp_files(), std::vector<std::string>{});  // talmond1.tmp is gone
-  EXPECT_EQ(slurp(root_ / "arbro.out"),
+  EXPECT_EQ(read_text(root_ / "arbro.out"),
             "arg \"main.hie\"\n"
             "arg -l$+\n"
             "arg \"-omain.lst\"\n"
@@ -644,20 +580,18 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
        "The symbol 'draw' is ambiguous. The choices are:\n1: draw() in class Widget, returns void\n", "root 4"},
       {"hierarchy file name", single, {"-tsout.dat"}, "out.hie has been built", "out.hie"},
   };
-  fs::create_directories(root_ / "tools");
-  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
-                root_ / "tools" / plat::program_file_name("arbro"));
-  std::string path = (root_ / "tools").string() + plat::list_separator() + bin_;
-  spit(work() / "talmond.how", "hierarchy = yes\nxref = no\nname_style = xref = 12\n");
+  EnvChanges viewer = stand_in_viewer();
+  std::string path = *viewer["PATH"];
+  write_file(work() / "talmond.how", "hierarchy = yes\nxref = no\nname_style = xref = 12\n");
   for (const Case& c : cases) {
     std::vector<std::string> options = c.options;
     options.push_back("-ty");
-    RunResult r = run_xx(c.w, options, {{"PATH", path}, {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}});
+    RunResult r = run_xx(c.w, options, viewer);
     EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out;
     EXPECT_NE(r.out.find(c.output), std::string::npos) << c.what << "\n" << r.out;
     if (c.root.rfind("root", 0) == 0)
-      EXPECT_NE(slurp(root_ / "arbro.out").find("\n" + c.root + "\n"), std::string::npos)
-          << c.what << "\n" << slurp(root_ / "arbro.out");
+      EXPECT_NE(read_text(root_ / "arbro.out").find("\n" + c.root + "\n"), std::string::npos)
+          << c.what << "\n" << read_text(root_ / "arbro.out");
     else
       EXPECT_TRUE(fs::exists(work() / c.root)) << c.what;
   }
@@ -682,21 +616,16 @@ TEST_F(Skern2Run, HierarchyRootChoice) {
 }
 
 TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
-  fs::create_directories(root_ / "tools");
-  fs::copy_file(fs::path(bin_) / plat::program_file_name("tt_arbro"),
-                root_ / "tools" / plat::program_file_name("arbro"));
-  std::map<std::string, std::optional<std::string>> env = {
-      {"PATH", (root_ / "tools").string() + plat::list_separator() + bin_},
-      {"TT_ARBRO_OUT", (root_ / "arbro.out").string()}};
+  EnvChanges env = stand_in_viewer();
   auto nodes = [&]() {
-    std::string out, all = slurp(root_ / "arbro.out");
+    std::string out, all = read_text(root_ / "arbro.out");
     std::istringstream in(all);
     for (std::string l; std::getline(in, l);)
       if (l.rfind("node ", 0) == 0) out += l.substr(0, l.find(" flags")) + l.substr(l.find(" by")) + "\n";
     return out;
   };
   // Macros left out of the graph.
-  spit(work() / "talmond.how", "hierarchy = yes\nhie_trim = no_macros\n");
+  write_file(work() / "talmond.how", "hierarchy = yes\nhie_trim = no_macros\n");
   RunResult r = run_xx(call_graph(), {"-to"}, env);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(nodes().find("TWICE"), std::string::npos) << nodes();
@@ -713,7 +642,7 @@ TEST_F(Skern2Run, HierarchyTrimAndRepeatedBodies) {
       .rec(kRecFunctionDef, 1, 1)
       .rec(kRecCall, 2, 3, "b#void#void}")
       .rec(kRecFunctionEnd, 3, 1);
-  spit(work() / "talmond.how", "hierarchy = yes\n");
+  write_file(work() / "talmond.how", "hierarchy = yes\n");
   r = run_xx(w, {"-to", "-lx"}, env);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(nodes(), "node 1 f|void|void} by [] refs [2]\nnode 2 a|void|void} by [1] refs []\n"
@@ -757,8 +686,8 @@ TEST_F(Skern2Run, DirectStartAndOptionErrors) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
-    spit(tmp() / "SKERN002.TMP", "x\n");
-    spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n" + c.option + "\n");
+    write_file(tmp() / "SKERN002.TMP", "x\n");
+    write_file(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n" + c.option + "\n");
     r = run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
@@ -766,8 +695,8 @@ TEST_F(Skern2Run, DirectStartAndOptionErrors) {
     EXPECT_EQ(tmp_files(), std::vector<std::string>{}) << c.option;
   }
   ASSERT_TRUE(one_module().save((tmp() / "SKERN000.TMP").string()));
-  spit(tmp() / "SKERN002.TMP", "x\n");
-  spit(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-.1\n-xn\n");
+  write_file(tmp() / "SKERN002.TMP", "x\n");
+  write_file(tmp() / "SKERN001.TMP", (tmp() / "SKERN002.TMP").string() + "\n-.1\n-xn\n");
   r = run("skern2", {"$", (tmp() / "SKERN000.TMP").string(), (tmp() / "SKERN001.TMP").string()});
   EXPECT_NE(r.out.find("U6:no output options selected\n"), std::string::npos) << r.out;
   EXPECT_EQ(tmp_files().size(), 3u);

@@ -6,64 +6,25 @@
 // rewrites the golden files instead, for review by hand).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/paths.h"
-#include "platform/process.h"
+#include "skern_e2e.h"
 
 namespace fs = std::filesystem;
+using skern_e2e::names_in;
+using skern_e2e::read_file;
+using skern_e2e::read_text;
+using skern_e2e::RunResult;
+using skern_e2e::write_file;
 
 namespace {
 
-// Read in text mode: the platform's line ends (CR LF on Windows) as '\n'.
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-std::string env_or_empty(const char* name) {
-  auto v = plat::get_env(name);
-  return v ? *v : "";
-}
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class Pipeline : public ::testing::Test {
+class Pipeline : public skern_e2e::ChainTest {
  protected:
-  void SetUp() override {
-    bin_ = env_or_empty("TT_BIN_DIR");
-    ASSERT_FALSE(bin_.empty()) << "TT_BIN_DIR is not set";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("skern_pipeline_" + std::string(info->name()) + "_" + std::to_string(plat::process_id()));
-    fs::remove_all(root_);
-    fs::create_directories(work());
-    fs::create_directories(tmp());
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-
-  fs::path work() const { return root_ / "work"; }
-  fs::path tmp() const { return root_ / "tmp"; }
+  Pipeline() : ChainTest("skern_pipeline_") {}
 
   // The example project's sources, without its settings file: the default
   // talmond.how beside the programs applies.
@@ -72,64 +33,11 @@ class Pipeline : public ::testing::Test {
       fs::copy_file(fs::path(PIPELINE_EXAMPLE_DIR) / f, work() / f);
   }
 
-  RunResult skern(const std::vector<std::string>& args) {
-    std::map<std::string, std::optional<std::string>> vars = {
-        {"TMP", tmp().string()},    {"TEMP", std::nullopt},    {"SKERN", std::nullopt},
-        {"TALMOND", std::nullopt},  {"SWITCHAR", std::nullopt}, {"INCLUDE", std::nullopt},
-        {"PATH", bin_},             {"TT_FIXED_TIME", std::string("1996-12-25 21:05")}};
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const auto& [k, v] : vars) {
-      saved[k] = plat::get_env(k);
-      plat::set_env(k, v);
-    }
-    spit(root_ / "stdin", "");
-    std::vector<std::string> argv = {"tt_run_in", work().string(), (root_ / "stdin").string(),
-                                     (root_ / "stdout").string(), (root_ / "stderr").string(),
-                                     (fs::path(bin_) / plat::program_file_name("skern")).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    plat::SpawnResult r = plat::spawn_program(
-        (fs::path(bin_) / plat::program_file_name("tt_run_in")).string(), argv);
-    for (const auto& [k, v] : saved) plat::set_env(k, v);
-    RunResult out;
-    out.status = r.started ? r.exit_status : -1;
-    out.out = slurp(root_ / "stdout");
-    out.err = slurp(root_ / "stderr");
-    return out;
-  }
+  RunResult skern(const std::vector<std::string>& args) { return run_program(program("skern"), args); }
 
-  static std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+  void expect_golden(const std::string& actual, const std::string& name, bool bytes = false) {
+    skern_e2e::expect_golden(actual, fs::path(PIPELINE_GOLDEN_DIR) / name, bytes);
   }
-
-  // The same for a binary output, read and written byte for byte.
-  void expect_golden_bytes(const std::string& actual, const std::string& name) {
-    fs::path golden = fs::path(PIPELINE_GOLDEN_DIR) / name;
-    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
-      spit(golden, actual);
-      return;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    ASSERT_TRUE(in) << golden;
-    std::ostringstream s;
-    s << in.rdbuf();
-    EXPECT_EQ(actual, s.str()) << "bytes differ from " << golden;
-  }
-
-  void expect_golden(const std::string& actual, const std::string& name) {
-    fs::path golden = fs::path(PIPELINE_GOLDEN_DIR) / name;
-    if (!env_or_empty("TT_UPDATE_GOLDEN").empty()) {
-      spit(golden, actual);
-      return;
-    }
-    ASSERT_TRUE(fs::exists(golden)) << golden;
-    EXPECT_EQ(actual, slurp(golden)) << "listing differs from " << golden;
-  }
-
-  std::string bin_;
-  fs::path root_;
 };
 
 using Names = std::vector<std::string>;
@@ -145,7 +53,7 @@ TEST_F(Pipeline, ExampleProjectGivesTheListingAndLeavesNothingBehind) {
   EXPECT_NE(r.out.find("Module:  util.c\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
   ASSERT_TRUE(fs::exists(work() / "hello.lst")) << r.out << r.err;
-  expect_golden(slurp(work() / "hello.lst"), "hello.lst");
+  expect_golden(read_text(work() / "hello.lst"), "hello.lst");
   EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "hello.lst", "util.c"}));
   EXPECT_EQ(names_in(tmp()), Names{});
 }
@@ -162,7 +70,7 @@ TEST_F(Pipeline, PreprocessedTextOfTheExample) {
   EXPECT_EQ(names_in(tmp()), Names{});
   r = skern({"hello.c", "-p", "-opp.txt"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  std::string text = slurp(work() / "pp.txt");
+  std::string text = read_text(work() / "pp.txt");
   EXPECT_EQ(text.rfind("/*lint -e725*/\n", 0), 0u) << text;
   EXPECT_EQ(names_in(work()), (Names{"hello.c", "hello.h", "pp.txt", "util.c"}));
   EXPECT_EQ(names_in(tmp()), Names{});
@@ -177,7 +85,7 @@ TEST_F(Pipeline, ExampleProjectUnderTheGccProfileHasNoErrorSection) {
   RunResult r = skern({profile.string(), "hello.c", "util.c"});
   EXPECT_EQ(r.out.find("U38/"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("SKERN complete."), std::string::npos) << r.out;
-  std::string listing = slurp(work() / "hello.lst");
+  std::string listing = read_text(work() / "hello.lst");
   EXPECT_NE(listing.find("/stdio.h"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("errors were encountered"), std::string::npos) << listing;
   EXPECT_NE(listing.find("HELLO_H, macro"), std::string::npos) << listing;
@@ -238,8 +146,8 @@ TEST_F(Pipeline, ConsoleListingAndDatabaseDump) {
 // Macros defined, used and undefined in a module and in an include file
 // show up with their lines and usage marks, under each file.
 TEST_F(Pipeline, MacroUsesAcrossModuleAndHeaderAreListed) {
-  spit(work() / "defs.h", "#define LIMIT 10\n#define TWICE(x) ((x) * 2)\n");
-  spit(work() / "prog.c",
+  write_file(work() / "defs.h", "#define LIMIT 10\n#define TWICE(x) ((x) * 2)\n");
+  write_file(work() / "prog.c",
        "#include \"defs.h\"\n"
        "int a = LIMIT;\n"
        "int b = TWICE(LIMIT);\n"
@@ -247,7 +155,7 @@ TEST_F(Pipeline, MacroUsesAcrossModuleAndHeaderAreListed) {
   RunResult r = skern({"prog.c"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   ASSERT_TRUE(fs::exists(work() / "prog.lst")) << r.out << r.err;
-  expect_golden(slurp(work() / "prog.lst"), "macros.lst");
+  expect_golden(read_text(work() / "prog.lst"), "macros.lst");
 }
 
 // A small project of two modules and a shared header: each function with
@@ -255,7 +163,7 @@ TEST_F(Pipeline, MacroUsesAcrossModuleAndHeaderAreListed) {
 // struct, typedef and enumeration once, statics of each module apart; and
 // the call hierarchy of the run.
 TEST_F(Pipeline, MultiModuleProjectGivesTheListingAndTheHierarchy) {
-  spit(work() / "shapes.h",
+  write_file(work() / "shapes.h",
        "#ifndef SHAPES_H\n"
        "#define SHAPES_H\n"
        "enum kind { SQUARE, CIRCLE = 4, TRIANGLE };\n"
@@ -265,7 +173,7 @@ TEST_F(Pipeline, MultiModuleProjectGivesTheListingAndTheHierarchy) {
        "int total(const shape *list, measure m);\n"
        "extern int shapes_made;\n"
        "#endif\n");
-  spit(work() / "area.c",
+  write_file(work() / "area.c",
        "#include \"shapes.h\"\n"
        "static int scale = 3;\n"
        "int shapes_made;\n"
@@ -279,7 +187,7 @@ TEST_F(Pipeline, MultiModuleProjectGivesTheListingAndTheHierarchy) {
        "  for (; list; list = list->next) sum += m(list);\n"
        "  return sum;\n"
        "}\n");
-  spit(work() / "main.c",
+  write_file(work() / "main.c",
        "#include \"shapes.h\"\n"
        "static int scale;\n"
        "int main(void) {\n"
@@ -292,12 +200,9 @@ TEST_F(Pipeline, MultiModuleProjectGivesTheListingAndTheHierarchy) {
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_EQ(r.out.find("U38/"), std::string::npos) << r.out;
   ASSERT_TRUE(fs::exists(work() / "area.lst")) << r.out << r.err;
-  expect_golden(slurp(work() / "area.lst"), "shapes.lst");
+  expect_golden(read_text(work() / "area.lst"), "shapes.lst");
   ASSERT_TRUE(fs::exists(work() / "area.hie")) << r.out << r.err;
-  std::ifstream hie(work() / "area.hie", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << hie.rdbuf();
-  expect_golden_bytes(bytes.str(), "shapes.hie");
+  expect_golden(read_file(work() / "area.hie"), "shapes.hie", true);
 }
 
 // A fatal message in the first pass (a module that does not open) ends the
@@ -314,7 +219,7 @@ TEST_F(Pipeline, FatalFirstPassMessageEndsTheChain) {
 // Without any module the second pass still runs, on a record file that
 // holds the head alone.
 TEST_F(Pipeline, NoModuleStillRunsTheSecondPass) {
-  spit(work() / "opts.lnt", "-e123\n");
+  write_file(work() / "opts.lnt", "-e123\n");
   RunResult r = skern({"opts.lnt"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   EXPECT_NE(r.out.find("SKERN complete.   Symbol space: 0 symbols used."), std::string::npos) << r.out;
@@ -334,7 +239,7 @@ TEST_F(Pipeline, PostScriptListingRenders) {
   copy_hello();
   RunResult r = skern({"-sps", "hello.c", "util.c"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
-  std::string lst = slurp(work() / "hello.lst");
+  std::string lst = read_text(work() / "hello.lst");
   ASSERT_EQ(lst.rfind("%!", 0), 0u) << lst.substr(0, 200);
   EXPECT_NE(lst.find("HELLO_H"), std::string::npos);
   fs::path png = work() / "page.png";
@@ -352,7 +257,7 @@ TEST_F(Pipeline, PostScriptListingRenders) {
 TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
   copy_hello();
   fs::path fake = work() / plat::program_file_name("skern2");
-  spit(fake, "#!/bin/sh\necho ran > \"" + (work() / "fake-ran").string() + "\"\n");
+  write_file(fake, "#!/bin/sh\necho ran > \"" + (work() / "fake-ran").string() + "\"\n");
   fs::permissions(fake, fs::perms::owner_all);
   RunResult r = skern({"hello.c"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -367,7 +272,7 @@ TEST_F(Pipeline, SecondPassIsNotTakenFromTheCurrentDirectory) {
 // functions defined in and out of their class; the call hierarchy through
 // member calls, constructors and the allocation functions.
 TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
-  spit(work() / "shapes.h",
+  write_file(work() / "shapes.h",
        "#ifndef SHAPES_H\n"
        "#define SHAPES_H\n"
        "namespace geo {\n"
@@ -391,7 +296,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
        "int total(Shape** list, int n);\n"
        "}\n"
        "#endif\n");
-  spit(work() / "square.cpp",
+  write_file(work() / "square.cpp",
        "#include \"shapes.h\"\n"
        "namespace geo {\n"
        "int Square::made = 0;\n"
@@ -403,7 +308,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
        "  return sum;\n"
        "}\n"
        "}\n");
-  spit(work() / "main.cpp",
+  write_file(work() / "main.cpp",
        "#include \"shapes.h\"\n"
        "using namespace geo;\n"
        "int main() {\n"
@@ -416,10 +321,7 @@ TEST_F(Pipeline, CxxClassesGiveTheListingAndTheHierarchy) {
   RunResult r = skern({"-tb", "square.cpp", "main.cpp"});
   EXPECT_EQ(r.status, 1) << r.out << r.err;
   ASSERT_TRUE(fs::exists(work() / "square.lst")) << r.out << r.err;
-  expect_golden(slurp(work() / "square.lst"), "classes.lst");
+  expect_golden(read_text(work() / "square.lst"), "classes.lst");
   ASSERT_TRUE(fs::exists(work() / "square.hie")) << r.out << r.err;
-  std::ifstream hie(work() / "square.hie", std::ios::binary);
-  std::ostringstream bytes;
-  bytes << hie.rdbuf();
-  expect_golden_bytes(bytes.str(), "classes.hie");
+  expect_golden(read_file(work() / "square.hie"), "classes.hie", true);
 }

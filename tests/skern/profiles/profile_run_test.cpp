@@ -17,17 +17,13 @@
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "skern_e2e.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using skern_e2e::read_file;
 
 class ProfileRun : public ::testing::Test {
  protected:
@@ -35,10 +31,7 @@ class ProfileRun : public ::testing::Test {
     const char* b = std::getenv("TT_BIN_DIR");
     ASSERT_NE(b, nullptr);
     bin = b;
-    dir = fs::path(::testing::TempDir()) /
-          ("profile_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "_" + std::to_string(plat::process_id()));
-    fs::create_directories(dir);
+    dir = skern_e2e::fresh_test_dir("profile_run_");
   }
   void TearDown() override {
     std::error_code ec;

@@ -15,23 +15,16 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "record_writer.h"
+#include "skern_e2e.h"
 
 namespace fs = std::filesystem;
+using skern_e2e::EnvChanges;
+using skern_e2e::read_text;
+using skern_e2e::RunResult;
+using skern_e2e::write_file;
 using skern2_test::RecordWriter;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
 
 // main -> helper, g, TWICE; helper -> g, leaf, main; leaf -> helper;
 // orphan alone; class Widget with its member draw.
@@ -73,49 +66,22 @@ const char* const kMainTree =
     "|-- g  variable  main.c:3\n"
     "`-- TWICE  macro  main.c:4\n";
 
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class ArbroRun : public ::testing::Test {
+class ArbroRun : public skern_e2e::ChainTest {
  protected:
-  void SetUp() override {
-    auto bin = plat::get_env("TT_BIN_DIR");
-    ASSERT_TRUE(bin && !bin->empty()) << "TT_BIN_DIR is not set";
-    bin_ = *bin;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("arbro_e2e_" + std::string(info->name()) + "_" + std::to_string(plat::process_id()));
-    fs::remove_all(root_);
-    fs::create_directories(work());
-    fs::create_directories(root_ / "tmp");
-    spit(work() / "talmond.how", "hierarchy = yes\n");
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(root_);
-  }
-  fs::path work() const { return root_ / "work"; }
+  ArbroRun() : ChainTest("arbro_e2e_") {}
 
-  RunResult run(const std::string& program, const std::vector<std::string>& args,
+  void SetUp() override {
+    ChainTest::SetUp();
+    write_file(work() / "talmond.how", "hierarchy = yes\n");
+  }
+
+  // Runs a program of the build in work/; `path` replaces the PATH of the
+  // run (the built programs).
+  RunResult run(const std::string& name, const std::vector<std::string>& args,
                 std::optional<std::string> path = std::nullopt) {
-    std::map<std::string, std::optional<std::string>> vars = {
-        {"TMP", (root_ / "tmp").string()}, {"TEMP", std::nullopt},   {"SKERN", std::nullopt},
-        {"TALMOND", std::nullopt},         {"SWITCHAR", std::nullopt}, {"PATH", path ? *path : bin_},
-        {"NO_COLOR", std::nullopt},        {"TT_FIXED_TIME", std::string("1996-12-25 21:05")}};
-    std::map<std::string, std::optional<std::string>> saved;
-    for (const auto& [k, v] : vars) {
-      saved[k] = plat::get_env(k);
-      plat::set_env(k, v);
-    }
-    spit(root_ / "stdin", "");
-    std::vector<std::string> argv = {"tt_run_in", work().string(), (root_ / "stdin").string(),
-                                     (root_ / "stdout").string(), (root_ / "stderr").string(),
-                                     (fs::path(bin_) / plat::program_file_name(program)).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    plat::SpawnResult r = plat::spawn_program((fs::path(bin_) / plat::program_file_name("tt_run_in")).string(), argv);
-    for (const auto& [k, v] : saved) plat::set_env(k, v);
-    return {r.started ? r.exit_status : -1, slurp(root_ / "stdout"), slurp(root_ / "stderr")};
+    EnvChanges env = {{"NO_COLOR", std::nullopt}};
+    if (path) env["PATH"] = *path;
+    return run_program(program(name), args, env);
   }
 
   // skern2 writes main.hie from the records of call_graph().
@@ -126,8 +92,6 @@ class ArbroRun : public ::testing::Test {
     ASSERT_NE(r.out.find("main.hie has been built"), std::string::npos) << r.out;
   }
 
-  std::string bin_;
-  fs::path root_;
 };
 
 TEST_F(ArbroRun, SkernStartsTheViewerOnTheHierarchy) {
@@ -207,7 +171,7 @@ TEST_F(ArbroRun, SvgThroughGraphviz) {
   RunResult r = run("arbro", {"--svg", "calls.svg", "--root", "main", "main.hie"},
                     bin_ + plat::list_separator() + ARBRO_TEST_DOT_DIR);
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string svg = slurp(work() / "calls.svg");
+  std::string svg = read_text(work() / "calls.svg");
   EXPECT_NE(svg.find("<svg"), std::string::npos) << svg.substr(0, 200);
   EXPECT_NE(svg.find(">helper()</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">orphan()</text>"), std::string::npos);  // not below main
@@ -220,7 +184,7 @@ TEST_F(ArbroRun, HtmlPageIsSelfContained) {
   make_hie();
   RunResult r = run("arbro", {"--html", "calls.html", "main.hie"});
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string page = slurp(work() / "calls.html");
+  std::string page = read_text(work() / "calls.html");
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_NE(page.find("[\"helper()\",\"function\",0,10,\"int(void)\","), std::string::npos);
   EXPECT_EQ(page.find("http://"), std::string::npos);
@@ -230,7 +194,7 @@ TEST_F(ArbroRun, HtmlPageIsSelfContained) {
 
 TEST_F(ArbroRun, ErrorsAndExitStatus) {
   make_hie();
-  spit(work() / "bad.hie", std::string("\xFF\xB7\x01\x00", 4));
+  write_file(work() / "bad.hie", std::string("\xFF\xB7\x01\x00", 4));
   struct Case {
     std::vector<std::string> args;
     int status;
