@@ -489,8 +489,7 @@ void OperatorChecks::cast(const ExprNode* n) {
     if (from == TypeKind::Void) messages_.issue(Msg::VoidCastVoidExpression);
     return;
   }
-  if (is_floating_kind(static_cast<int>(to)) && (e->flags & kNodeInexactDivision))
-    messages_.issue(Msg::PossibleLossFraction);
+  fraction(e, n->type);
   bool from_pointer = operand_class(e) == Class::Pointer;
   if (from_pointer && is_integral_kind(static_cast<int>(to)) && to != TypeKind::Bool &&
       to != TypeKind::SignedBool) {
@@ -500,6 +499,13 @@ void OperatorChecks::cast(const ExprNode* n) {
   if (from_pointer && to == TypeKind::Pointer &&
       (on(Msg::UnusualPointerCastIncompatibleIndirectTypes) || on(Msg::UnusualPointerCastFunctionQualification)))
     pointer_cast(n->type, e->type);
+}
+
+// A constant integer division that left a remainder, taken to a floating
+// type: the fraction was lost before the conversion.
+void OperatorChecks::fraction(const ExprNode* source, std::int32_t target) {
+  if ((source->flags & kNodeInexactDivision) && is_floating_kind(static_cast<int>(types_.skind(target))))
+    messages_.issue(Msg::PossibleLossFraction);
 }
 
 // A pointer cast to a pointer: the pointed-to types.

@@ -41,6 +41,9 @@ class OperatorChecks {
   void conditional(const ExprNode* n);
   // The condition of if, while, do and for (the root of its expression).
   void controlling_condition(const ExprNode* e, ConditionOf statement);
+  // A value converted to `target` (a cast, an assignment, an
+  // initialization, a return, an argument): 653 for a lost fraction.
+  void fraction(const ExprNode* source, std::int32_t target);
   // The type sizeof or alignof is taken of.
   void size_operand(std::int32_t type);
 

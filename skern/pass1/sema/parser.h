@@ -422,6 +422,7 @@ class Parser {
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
   void enumerator_list(Symbol& tag, Scope* members, bool again);
+  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
