@@ -82,6 +82,7 @@ void Parser::convert(ExprNode* source, std::int32_t target, int context, const S
   TypeKind sk = types_.skind(source_type);
   bool checked;
   if (arithmetic(tk) || tk == TypeKind::BitField) {
+    checks_.fraction(source, target);
     checked = convert_arithmetic(source, source_type, target, context);
   } else if (tk == TypeKind::Void) {
     messages_.issue(Msg::AttemptAssignVoid);
@@ -309,6 +310,7 @@ void Parser::binary_conversions(ExprNode* n) {
   for (const ExprNode* x : {l, r}) {
     TypeKind pk = types_.skind(promoted(x->type));
     if (pk == common) continue;
+    checks_.fraction(x, types_.basic(common));
     messages_.issue(Msg::ImplicitBinaryConversionFrom, {kind_name(pk), kind_name(common)});
     if (!is_unsigned_kind(common) || !is_signed_kind(pk) || !significant_bits(x).negative) continue;
     if (divide) messages_.issue(Msg::SignedUnsignedMixDivide);

@@ -330,9 +330,13 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
                   (cpp_ && (n.is_op(Op::And) || n.is_op(Op::AndAnd) || n.is(TokKind::ColonColon) ||
                             (n.kind == TokKind::Identifier && peek_at(2).is(TokKind::ColonColon))));
     if (nested) {
+      int outer_ops = d.nops;
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
+      // "(name)(params)": the parentheses hold the name alone, so the
+      // parameters are still those of a definition.
+      name_here = d.nops == outer_ops && d.name_len > 0 && !d.has_params;
     }
   } else if (cpp_ && cxx_declarator_name(d)) {
     name_here = true;

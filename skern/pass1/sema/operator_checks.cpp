@@ -267,7 +267,7 @@ void OperatorChecks::pointer_comparison(const ExprNode* n) {
 void OperatorChecks::shift(const ExprNode* n) {
   const ExprNode* a = n->first;
   const ExprNode* b = a->next;
-  shift_count(n, b, n->type);
+  shift_count(b, n->type);
   if (unparenthesized_binary(a)) messages_.issue(Msg::UnusualShiftOperation, {"unusually formed left argument"});
   // A signed quantity shifted (a constant that is not negative is exempt).
   if (!signed_integral(n->type) || (a->constant() && a->value >= 0)) return;
@@ -283,8 +283,7 @@ void OperatorChecks::shift(const ExprNode* n) {
 }
 
 // The count of a shift (also of <<= and >>=) of a value of type `shifted`.
-void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted) {
-  (void)n;
+void OperatorChecks::shift_count(const ExprNode* count, std::int32_t shifted) {
   if (!count) return;
   if (count->constant()) {
     // The shifted value is promoted to int at least.
@@ -459,7 +458,7 @@ void OperatorChecks::assignment(const ExprNode* n) {
   if ((op == kOpDiv + kOpCompound || op == kOpMod + kOpCompound) && b->constant() && b->value == 0 &&
       operand_class(b) == Class::Integral)
     messages_.issue(Msg::DivisionByZero);
-  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(n, b, a->type);
+  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(b, a->type);
 }
 
 void OperatorChecks::comma(const ExprNode* n) {
@@ -480,8 +479,7 @@ void OperatorChecks::cast(const ExprNode* n) {
     if (from == TypeKind::Void) messages_.issue(Msg::VoidCastVoidExpression);
     return;
   }
-  if (is_floating_kind(static_cast<int>(to)) && (e->flags & kNodeInexactDivision))
-    messages_.issue(Msg::PossibleLossFraction);
+  fraction(e, n->type);
   bool from_pointer = operand_class(e) == Class::Pointer;
   if (from_pointer && is_integral_kind(static_cast<int>(to)) && to != TypeKind::Bool &&
       to != TypeKind::SignedBool) {
@@ -493,12 +491,24 @@ void OperatorChecks::cast(const ExprNode* n) {
     pointer_cast(n->type, e->type);
 }
 
+// A constant integer division that left a remainder, taken to a floating
+// type: the fraction was lost before the conversion.
+void OperatorChecks::fraction(const ExprNode* source, std::int32_t target) {
+  if ((source->flags & kNodeInexactDivision) && is_floating_kind(static_cast<int>(types_.skind(target))))
+    messages_.issue(Msg::PossibleLossFraction);
+}
+
 // A pointer cast to a pointer: the pointed-to types.
 void OperatorChecks::pointer_cast(std::int32_t to, std::int32_t from) {
   std::int32_t pt = pointee(to), pf = pointee(from);
   TypeKind kt = types_.skind(pt), kf = types_.skind(pf);
-  if (kt == TypeKind::Function && kf == TypeKind::Function &&
-      (types_.qualifiers(pt) & kQualMemoryGroup) != (types_.qualifiers(pf) & kQualMemoryGroup)) {
+  // A function's calling convention and model may stand on the pointer,
+  // on the function or, written among the specifiers, on its return type.
+  auto qualification = [&](std::int32_t pointer, std::int32_t fn) {
+    return (types_.qualifiers(pointer) | types_.qualifiers(fn) | types_.qualifiers(types_.target(fn))) &
+           kQualMemoryGroup;
+  };
+  if (kt == TypeKind::Function && kf == TypeKind::Function && qualification(to, pt) != qualification(from, pf)) {
     messages_.issue(Msg::UnusualPointerCastFunctionQualification);
     return;
   }

@@ -432,6 +432,8 @@ class Parser {
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
+  void enumerator_list(Symbol& tag, Scope* members, bool again);
+  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -443,6 +445,7 @@ class Parser {
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
   void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
+  std::string location_at(int file, long line) const;
   Symbol& record_symbol(Symbol& sym) const;
 
   // ------------------------------------------------------------ expr.cpp
@@ -573,7 +576,6 @@ class Parser {
   void return_statement();
   void body_return_mode(ReturnMode mode, bool at_end = false);
   void call_return_mode(const ExprNode* call, std::uint32_t f);
-  std::string location_at(int file, long line) const;
 
   // ------------------------------------------------------ indentation.cpp
   void check_indentation(bool equal_column_allowed);

@@ -187,7 +187,9 @@ TEST_F(OperatorChecksTest, ConstantFoldingAndDivision) {
       {"x = 0 * 5;", {778, 941}, "941 Result 0 due to operand(s) equaling 0 in operation '*'"},
       {"x = 1 / 2 + (y - y);", {778, 941}, ""},
       {"d = (double)(1 / 2);", {653}, "653 Possible loss of fraction"},
-      {"d = (double)(4 / 2);", {653}, ""},
+      {"d = 1 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = d + 5 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = (double)(4 / 2) + 5 / 2 * 2;", {653}, ""},
   });
 }
 
@@ -221,11 +223,26 @@ TEST_F(OperatorChecksTest, CastsAndSizeof) {
       {"l = (long)p;", {643}, ""},
       {"dp = (double *)p;", {740}, "740 Unusual pointer cast (incompatible indirect types)"},
       {"cp = (char *)p; vp = (void *)p; p = (int *)vp; p = (int *)(unsigned *)p;", {740}, ""},
+      {"typedef void (* __stdcall SP)(void); SP sp = (SP)&g; (void)sp;", {741},
+       "741 Unusual pointer cast (function qualification)"},
+      {"typedef void (*GP)(void); GP gp = (GP)&g; (void)gp;", {741}, ""},
       {"x = sizeof(g);", {139}, "139 Can't take sizeof function"},
       {"x = sizeof(struct Undefined);", {84}, "84 sizeof object is zero or object is undefined"},
       {"struct Empty {} e; x = sizeof e;", {84}, "84 sizeof object is zero or object is undefined"},
       {"x = sizeof(s) + sizeof p + sizeof(int[x]);", {84, 139}, ""},
   });
+}
+
+TEST_F(OperatorChecksTest, CppCastsToReferencesAndReferenceResultsAsLvalues) {
+  write("m.cpp",
+        "int x;\n"
+        "int& r() { return x; }\n"
+        "void h() {\n"
+        "  r() = 1; r()++; (x ? x : x) = 2;\n"
+        "  int y = (int&)x + (int)x;\n"
+        "}\n");
+  run({"m.cpp"}, {"+e1920", "+e63", "+e52"});
+  EXPECT_EQ(messages, "1920@5 Casting to a reference\n");
 }
 
 }  // namespace
