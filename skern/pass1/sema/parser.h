@@ -221,6 +221,9 @@ constexpr std::uint32_t kMemberVirtual = 0x20;
 constexpr std::uint16_t kAuxRecordAs = 2;
 // Auxiliary record tag: aux is the member Scope of a namespace.
 constexpr std::uint16_t kAuxNamespaceScope = 3;
+// Auxiliary record tag: aux holds the number of the first parameter with a
+// default argument (C++ functions).
+constexpr std::uint16_t kAuxDefaults = 4;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -246,6 +249,7 @@ struct Declarator {
   std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
   bool pure = false;              // = 0
   std::int32_t conversion_type = 0;  // the type a conversion function converts to
+  int first_default = -1;         // the first parameter with a default argument, -1 none
 
   std::string_view text() const { return {name, name_len}; }
 };
@@ -614,6 +618,12 @@ class Parser {
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
   Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
+  void note_default_arguments(Symbol& fn, const Declarator& d);
+  int required_arguments(const Symbol* fn, int parameters);
+  void choose_overload(ExprNode* call);
+  Scope* scope_holding(const Symbol& s) const;
+  bool derives_from(std::int32_t derived, std::int32_t base) const;
+  bool arguments_match(const ExprNode* call, const ParamList& params);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
