@@ -330,6 +330,26 @@ bool Parser::parameter_list_ahead() {
   return is_typedef_name(n.name());
 }
 
+// C++: the function of the overload set of `first` that a declaration of
+// `type` declares: the one with its parameter list, else a new overload
+// (a "C" function has no overloads). Anything else is `first` itself.
+Symbol* Parser::overload_of(Scope* scope, Symbol& first, std::int32_t type) {
+  const TypeRecord* want = types_.at(types_.strip(type));
+  if (first.kind != SymbolKind::Function || !want || want->kind != TypeKind::Function) return &first;
+  if (linkage_c_ || (first.member_flags & kMemberCLinkage)) return &first;
+  Symbol* o = &first;
+  for (int guard = 0; o && guard <= scope->symbols.highest(); ++guard) {
+    const TypeRecord* have = types_.at(types_.strip(o->type));
+    if (!have || have->kind != TypeKind::Function || have->extra == want->extra) return o;
+    // Old-style lists match anything: no overload.
+    if (!types_.params(have->extra).prototype || !types_.params(want->extra).prototype) return o;
+    o = o->next_overload ? scope->symbol(o->next_overload) : nullptr;
+  }
+  Symbol* added = symbols_.add_overload(scope, first);
+  if (added) added->decl_flags |= kDeclOverload;
+  return added;
+}
+
 // T x(a, b) or T x{a, b}: the initializers are read and walked.
 void Parser::direct_initializer(std::int32_t type) {
   if (at(TokKind::LBrace)) {
@@ -560,13 +580,19 @@ void Parser::template_declaration() {
   resync_declaration();
 }
 
-// "C" linkage of a declaration against the earlier one of the same
+// "C" linkage of a declaration `local` against the earlier one of the same
 // external name: 1065 (not "C" here, "C" before) and 1066 (the reverse);
 // 1708 and 1709 for typedefs.
-void Parser::linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
-                               std::string_view name) {
+void Parser::linkage_agreement(const Symbol& earlier, const Symbol& local, bool c_here,
+                               bool typedef_name) {
   bool c_before = earlier.member_flags & kMemberCLinkage;
   if (c_here == c_before) return;
+  // The same declaration read again in another context (a header included
+  // inside and outside extern "C") is no inconsistency of the source.
+  if (earlier.decl_line == static_cast<std::int32_t>(declaring_line_) && declaring_file_ &&
+      earlier.decl_file == declaring_file_->number)
+    return;
+  std::string_view name = local.name;
   std::string where = "conflicts with " + location_of(earlier);
   if (typedef_name && c_before) messages_.issue(Msg::TypedefNotDeclaredC, {name, where});
   else if (typedef_name) messages_.issue(Msg::TypedefDeclaredC, {name, where});

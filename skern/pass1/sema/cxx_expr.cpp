@@ -287,7 +287,9 @@ void Parser::predeclare_allocation() {
     Symbol* s = symbols_.find(symbols_.file_ordinary, name, LookupMode::FindOrCreate);
     if (!s) return s;
     s->kind = SymbolKind::Function;
-    s->type = types_.function_of(ret, types_.param_list(&param, 1, false, true));
+    // The type of the first module's declaration: size_t may have changed.
+    Symbol* x = symbols_.linker ? symbols_.find(symbols_.linker, name, LookupMode::LookupOnly) : nullptr;
+    s->type = x ? x->type : types_.function_of(ret, types_.param_list(&param, 1, false, true));
     s->decl_flags |= kDeclLibrary;
     register_external(*s, false);
     return s;

@@ -668,8 +668,12 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   if (cpp_ && (d.qualifier || d.global_qualified)) return declare_qualified(ds, d, definition);
   Scope* scope = symbols_.current_ordinary;
   symbols_.declare_at(d.line, d.file);
+  declaring_line_ = d.line;
+  declaring_file_ = d.file;
   Symbol* sym = symbols_.find(scope, d.text(), LookupMode::FindOrCreate);
   sync_position();
+  if (!sym) return nullptr;
+  if (cpp_) sym = overload_of(scope, *sym, d.type);
   if (!sym) return nullptr;
   bool fresh = sym->kind == SymbolKind::None;
   SymbolKind kind = storage_kind(ds, d.type, ctx, *sym);
@@ -714,7 +718,9 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
     bool nested = fn && (definition || ds.storage == Kw::Auto);
     external = !internal && !nested && (fn || ds.storage == Kw::Extern);
   }
-  if (external) register_external(*sym, kind == SymbolKind::Type);
+  // A further overload keeps to its module: the linker scope holds the
+  // first function of each name.
+  if (external && !(sym->decl_flags & kDeclOverload)) register_external(*sym, kind == SymbolKind::Type);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
   return sym;
 }
@@ -849,6 +855,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
   NodePool::Mark m = nodes_.mark();
   ++counts.expressions;
   e = assignment_expression();
+  if (e) convert(e, type, kConvInitialization, target);
   // A reference is bound to its initializer's object.
   bool bind = cpp_ && types_.skind(type) == TypeKind::Reference;
   if (e && sizeof_depth_ == 0) walk(e, bind ? kAccAddress : kAccRead);

@@ -44,11 +44,6 @@ constexpr BuiltinEntry kBuiltins[] = {
 #undef SK_BUILTIN
 };
 
-bool builtin_prefix(std::string_view name) {
-  return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
-         name.substr(0, 9) == "__atomic_";
-}
-
 // The names a function body has predeclared: static const char arrays
 // holding the function's name (gcc's spellings included; glibc's assert
 // uses __PRETTY_FUNCTION__).
@@ -62,6 +57,15 @@ bool is_comparison(std::uint16_t op) {
 }
 
 }  // namespace
+
+// The value of a builtin function's symbol whose result is the type its
+// first argument points to.
+constexpr std::int32_t kBuiltinPointeeResult = 'g';
+
+bool is_builtin_name(std::string_view name) {
+  return name.substr(0, 10) == "__builtin_" || name.substr(0, 7) == "__sync_" ||
+         name.substr(0, 9) == "__atomic_";
+}
 
 const char* operator_name(std::uint16_t op) {
   switch (op) {
@@ -156,7 +160,9 @@ void Parser::fold(ExprNode* n) const {
   ExprNode* b = a ? a->next : nullptr;
   if (!a || !a->constant() || (n->op >= 0x200 && n->op != kOpCond && (!b || !b->constant()))) return;
   std::int64_t x = a->value, y = b ? b->value : 0, r = 0;
-  bool uns = kind_attributes(static_cast<int>(types_.skind(n->type))) & kAttrUnsigned;
+  // A comparison compares in its operands' common type, not in its int result.
+  std::int32_t compared = is_comparison(n->op) && b ? arithmetic_type(a->type, b->type) : n->type;
+  bool uns = kind_attributes(static_cast<int>(types_.skind(compared))) & kAttrUnsigned;
   auto ux = static_cast<std::uint64_t>(x), uy = static_cast<std::uint64_t>(y);
   switch (n->op) {
     case kOpNegate: r = static_cast<std::int64_t>(0 - ux); break;
@@ -221,6 +227,7 @@ ExprNode* Parser::expression() {
       c->value = r->value;
       c->flags |= kNodeConstant;
     }
+    track_bits(c);
     e = c;
   }
   return e;
@@ -243,6 +250,8 @@ ExprNode* Parser::assignment_expression() {
   ExprNode* n = node(code, lhs ? lhs->type : 0, lhs, rhs);
   n->flags |= kNodeSideEffects;
   checks_.assignment(n);
+  if (code == kOpAssign && lhs)
+    convert(rhs, lhs->type, kConvAssignment, lhs->op == kOpName ? lhs->symbol : nullptr);
   order_.assignment(n);
   return n;
 }
@@ -267,6 +276,7 @@ ExprNode* Parser::conditional_expression() {
   if (b) n->flags |= b->flags & kNodeSideEffects;
   if (!a) first_arm->flags &= ~kNodeConstant;
   fold(n);
+  track_bits(n);
   checks_.conditional(n);
   return n;
 }
@@ -308,6 +318,8 @@ ExprNode* Parser::binary(std::uint16_t op, ExprNode* l, ExprNode* r) {
   }
   ExprNode* n = node(op, t, l, r);
   fold(n);
+  binary_conversions(n);
+  track_bits(n);
   checks_.binary(n, common);
   return n;
 }
@@ -326,6 +338,7 @@ ExprNode* Parser::unary(std::uint16_t op, ExprNode* e) {
     n->flags |= kNodeSideEffects;
   if (op == kOpDeref) n->flags |= kNodeLvalue;
   fold(n);
+  track_bits(n);
   checks_.unary(n);
   return n;
 }
@@ -377,6 +390,7 @@ ExprNode* Parser::cast_expression() {
         c->value = e->value;
         if (e->value == 0) c->flags |= kNodeNullPointer;
       }
+      track_bits(c);
       checks_.cast(c);
       return c;
     }
@@ -494,9 +508,10 @@ ExprNode* Parser::call(ExprNode* fn) {
   std::int32_t ft = fn ? types_.strip(fn->type) : 0;
   if (types_.kind(ft) == TypeKind::Pointer) ft = types_.strip(types_.target(ft));
   std::int32_t rt = types_.kind(ft) == TypeKind::Function ? types_.target(ft) : types_.basic(TypeKind::Int);
+  bool lvalue = cpp_ && types_.skind(rt) == TypeKind::Reference;  // f() returning T&
   if (cpp_) rt = unreferenced(rt);
   ExprNode* n = node(kOpCall, rt, fn);
-  n->flags |= kNodeSideEffects;
+  n->flags |= kNodeSideEffects | (lvalue ? kNodeLvalue : 0u);
   ExprNode* last = fn;
   while (!at(TokKind::RParen) && !at(TokKind::End) && !at(TokKind::Semicolon)) {
     ExprNode* a = assignment_expression();
@@ -507,6 +522,12 @@ ExprNode* Parser::call(ExprNode* fn) {
     if (!accept(TokKind::Comma)) break;
   }
   expect(TokKind::RParen, "')'");
+  // An atomic builtin yields a value of the type its first argument points to.
+  if (fn && fn->op == kOpName && fn->symbol && fn->symbol->value == kBuiltinPointeeResult &&
+      (fn->symbol->decl_flags & kDeclLibrary) && fn->next &&
+      types_.skind(value_type(fn->next->type)) == TypeKind::Pointer)
+    n->type = types_.target(types_.strip(value_type(fn->next->type)));
+  check_call(n);
   order_.call(n);
   return n;
 }
@@ -595,7 +616,11 @@ ExprNode* Parser::primary_expression() {
       return n;
     }
     case TokKind::Char: case TokKind::WideChar: {
-      ExprNode* n = constant(static_cast<std::int64_t>(t.int_value), types_.basic(TypeKind::Int));
+      auto v = static_cast<std::int64_t>(t.int_value);
+      // A one-character constant has the value of a plain char.
+      if (t.kind == TokKind::Char && v >= 0x80 && v <= 0xff && types_.plain_char_kind() == TypeKind::Char)
+        v -= 0x100;
+      ExprNode* n = constant(v, types_.basic(TypeKind::Int));
       advance();
       return n;
     }
@@ -659,7 +684,7 @@ ExprNode* Parser::name_expression() {
     return node(kOpConstant, types_.array_of(elem, static_cast<std::uint32_t>(length + 1)));
   }
   if (!s) {
-    if (builtin_prefix(name)) s = builtin_function(name);
+    if (is_builtin_name(name)) s = builtin_function(name);
     if (!s) s = call_follows ? implicit_function(name, line) : undeclared_identifier(name, line);
   }
   advance();
@@ -681,7 +706,9 @@ Symbol* Parser::builtin_function(std::string_view name) {
     switch (b.result) {
       case 'v': k = TypeKind::Void; break;
       case 'u': k = TypeKind::UnsignedInt; break;
-      case 'l': k = TypeKind::Long; break;
+      case 'h': k = TypeKind::UnsignedShort; break;
+      case 'q': k = TypeKind::UnsignedInt64; break;
+      case 'l': case 'g': k = TypeKind::Long; break;
       case 'd': k = TypeKind::Double; break;
       case 'f': k = TypeKind::Float; break;
       case 'e': k = TypeKind::LongDouble; break;
@@ -696,6 +723,7 @@ Symbol* Parser::builtin_function(std::string_view name) {
     s->kind = SymbolKind::Function;
     s->type = types_.function_of(rt, types_.param_list(nullptr, 0, false, false));
     s->decl_flags |= kDeclLibrary;
+    s->value = b.result == 'g' ? kBuiltinPointeeResult : 0;
     register_external(*s, false);
     return s;
   }
@@ -706,7 +734,7 @@ Symbol* Parser::builtin_function(std::string_view name) {
 // function returning int, with 718 (1055 in C++) and the implicit
 // declaration record.
 Symbol* Parser::implicit_function(std::string_view name, long line) {
-  bool builtin = builtin_prefix(name);
+  bool builtin = is_builtin_name(name);
   if (!builtin || reported_builtins_.insert(std::string(name)).second) {
     if (cpp_) messages_.issue(Msg::UndeclaredAssumedReturnInt1055, {name});
     else messages_.issue(Msg::UndeclaredAssumedReturnInt718, {name});
@@ -808,10 +836,11 @@ ExprNode* Parser::statement_expression() {
   return n;
 }
 
-ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma) {
+ExprNode* Parser::full_expression(std::uint32_t root_flags, bool comma, const ConversionTarget* target) {
   ++counts.expressions;
   NodePool::Mark m = nodes_.mark();
   ExprNode* e = comma ? expression() : assignment_expression();
+  if (e && target) convert(e, target->type, target->context, target->symbol);
   if (e && sizeof_depth_ == 0) walk(e, root_flags);
   last_value_ = e ? *e : ExprNode{};
   last_call_ = e && e->op == kOpCall && e->first && e->first->op == kOpName ? e->first->symbol : nullptr;

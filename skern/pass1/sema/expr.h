@@ -55,6 +55,7 @@ enum : std::uint32_t {
   kAccEscapeConstParam = 0x800,
   kAccConditional = 0x1000,
   kAccThroughDeref = 0x8000,
+  kAccArgNotNull = 0x10000,         // an argument the callee's semantics say must not be null
   kAccSideEffectLeft = 0x20000,
   kAccPassedOn = 0x80000,
   kAccReturned = 0x200000,
@@ -83,6 +84,11 @@ struct ExprNode {
   std::int32_t line;
   std::int64_t value;         // the value of a constant
   std::uint32_t flags;
+  // Significant bits of an integral value: how many magnitude bits it can
+  // use and whether it may be negative (sign 1 never, 2 maybe). Sign 0: not
+  // tracked, the value may use every bit of its type (a constant: of its value).
+  std::uint8_t bits;
+  std::uint8_t sign;
 
   ExprNode* second() const { return first ? first->next : nullptr; }
   bool constant() const { return flags & kNodeConstant; }

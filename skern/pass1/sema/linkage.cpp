@@ -108,8 +108,9 @@ void Parser::register_external(Symbol& local, bool typedef_name) {
   // The declaration's linkage: every name of C, and in C++ those in extern "C".
   bool c_here = !cpp_ || linkage_c_;
   Symbol* x = symbols_.find(lk, name, LookupMode::LookupOnly);
-  if (x && cpp_ && !(local.decl_flags & (kDeclLibrary | kDeclImplicit)))
-    linkage_agreement(*x, c_here, typedef_name, local.name);
+  // Library headers are the compiler's business: their linkage is not checked.
+  if (x && cpp_ && !((local.decl_flags | x->decl_flags) & (kDeclLibrary | kDeclImplicit)))
+    linkage_agreement(*x, local, c_here, typedef_name);
   if (!x) {
     symbols_.handed_number = local.number;
     x = symbols_.find(lk, name, LookupMode::FindOrCreate);

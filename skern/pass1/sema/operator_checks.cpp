@@ -5,6 +5,8 @@
 // checked elsewhere; here it is the operators themselves.
 #include "operator_checks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace skern1 {
@@ -30,10 +32,15 @@ bool unparenthesized_binary(const ExprNode* e) {
 
 bool is_assignment(const ExprNode* e) { return e && e->op == kOpAssign; }
 
-// The mathematical value of a constant node of a type of `size` bytes.
-__int128 constant_value(const ExprNode* e, bool uns, std::uint32_t size) {
-  if (uns && size >= 8) return static_cast<__int128>(static_cast<std::uint64_t>(e->value));
-  return e->value;
+// The limits of an integral type of `bits` bits (1 to 64).
+std::int64_t signed_min(std::uint32_t bits) {
+  return bits >= 64 ? INT64_MIN : -(static_cast<std::int64_t>(1) << (bits - 1));
+}
+std::int64_t signed_max(std::uint32_t bits) {
+  return bits >= 64 ? INT64_MAX : (static_cast<std::int64_t>(1) << (bits - 1)) - 1;
+}
+std::uint64_t unsigned_max(std::uint32_t bits) {
+  return bits >= 64 ? UINT64_MAX : (static_cast<std::uint64_t>(1) << bits) - 1;
 }
 
 }  // namespace
@@ -223,22 +230,25 @@ void OperatorChecks::constant_range(const ExprNode* n, std::int32_t common) {
   const ExprNode* k = a->constant() ? a : b;
   const ExprNode* v = a->constant() ? b : a;
   if (operand_class(v) != Class::Integral || operand_class(k) != Class::Integral) return;
-  std::uint32_t bits = width(v->type);
+  TypeKind vk = types_.skind(v->type);
+  std::uint32_t bits = vk == TypeKind::Bool || vk == TypeKind::SignedBool ? 1 : width(v->type);
   std::uint32_t common_bits = width(common);
   if (bits == 0 || bits > 64 || common_bits == 0 || common_bits > 64) return;
   bool v_unsigned = unsigned_type(v->type);
   bool c_unsigned = unsigned_type(common);
   if (c_unsigned && !v_unsigned) return;  // the quantity's negative values wrap
-  __int128 kv = constant_value(k, unsigned_type(k->type), types_.size_of(k->type));
+  // The constant as a value of the common type; constants keep the value
+  // of their own type (an unsigned 64-bit one its bit pattern).
+  bool out;
   if (c_unsigned) {
-    // The constant converted to the common unsigned type.
-    unsigned __int128 m = common_bits >= 64 ? ~static_cast<std::uint64_t>(0)
-                                            : (static_cast<std::uint64_t>(1) << common_bits) - 1;
-    kv = static_cast<__int128>(static_cast<unsigned __int128>(kv) & m);
+    std::uint64_t kv = static_cast<std::uint64_t>(k->value) & unsigned_max(common_bits);
+    out = kv > unsigned_max(bits);
+  } else if (v_unsigned) {
+    out = k->value < 0 || static_cast<std::uint64_t>(k->value) > unsigned_max(bits);
+  } else {
+    out = k->value < signed_min(bits) || k->value > signed_max(bits);
   }
-  __int128 lo = v_unsigned ? 0 : -(static_cast<__int128>(1) << (bits - 1));
-  __int128 hi = (static_cast<__int128>(1) << (v_unsigned ? bits : bits - 1)) - 1;
-  if (kv < lo || kv > hi) messages_.issue(Msg::ConstantOutRangeOperator, {operator_name(n->op)});
+  if (out) messages_.issue(Msg::ConstantOutRangeOperator, {operator_name(n->op)});
 }
 
 // Pointers compare with pointers to compatible objects, void pointers and
@@ -286,13 +296,38 @@ void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::
   (void)n;
   if (!count) return;
   if (count->constant()) {
-    std::uint32_t bits = width(types_.qualified(shifted, 0, true));
+    // The shifted value is promoted to int at least.
+    std::uint32_t int_bits = static_cast<std::uint32_t>(settings_.size(Size::i) * settings_.size(Size::b));
+    std::uint32_t bits = std::max(width(types_.qualified(shifted, 0, true)), int_bits);
     if (count->value < 0) messages_.issue(Msg::UnusualShiftOperation, {"negative shift value"});
     else if (bits && static_cast<std::uint64_t>(count->value) >= bits) messages_.issue(Msg::ExcessiveShiftValue);
     return;
   }
   if (count->op == kOpNegate || count->op == kOpComplement || unparenthesized_binary(count))
     messages_.issue(Msg::UnusualShiftOperation, {"unusually formed right argument"});
+}
+
+// Whether + or * of two values of an unsigned type of `bits` bits carries
+// out of it (a wrapping subtraction and shifts are taken as meant).
+bool OperatorChecks::unsigned_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits) {
+  std::uint64_t m = unsigned_max(bits);
+  std::uint64_t ux = static_cast<std::uint64_t>(x) & m, uy = static_cast<std::uint64_t>(y) & m, r = 0;
+  if (op == kOpAdd) return __builtin_add_overflow(ux, uy, &r) || r > m;
+  if (op == kOpMul) return __builtin_mul_overflow(ux, uy, &r) || r > m;
+  return false;
+}
+
+// Whether + - * / << of two values of a signed type of `bits` bits leaves it.
+bool OperatorChecks::signed_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits) {
+  std::int64_t lo = signed_min(bits), hi = signed_max(bits), r = 0;
+  switch (op) {
+    case kOpAdd: return __builtin_add_overflow(x, y, &r) || r < lo || r > hi;
+    case kOpSub: return __builtin_sub_overflow(x, y, &r) || r < lo || r > hi;
+    case kOpMul: return __builtin_mul_overflow(x, y, &r) || r < lo || r > hi;
+    case kOpDiv: return y == -1 && x == lo;
+    case kOpShl: return y >= 0 && y < 64 && x >= 0 && x > (hi >> y);
+    default: return false;
+  }
 }
 
 // Constant folding: overflow, sign fill, and results that came out 0.
@@ -304,35 +339,15 @@ void OperatorChecks::folded(ExprNode* n) {
   bool uns = unsigned_type(n->type);
   std::uint32_t bits = width(n->type);
   if (bits == 0 || bits > 64) return;
-  __int128 x = constant_value(a, unsigned_type(a->type), types_.size_of(a->type));
-  __int128 y = constant_value(b, unsigned_type(b->type), types_.size_of(b->type));
-  if (uns) {
-    // The operands as values of the unsigned result type.
-    unsigned __int128 m = bits >= 64 ? ~static_cast<std::uint64_t>(0) : (static_cast<std::uint64_t>(1) << bits) - 1;
-    x = static_cast<__int128>(static_cast<unsigned __int128>(x) & m);
-    if (!is_shift(op)) y = static_cast<__int128>(static_cast<unsigned __int128>(y) & m);
-  }
-  __int128 lo = uns ? 0 : -(static_cast<__int128>(1) << (bits - 1));
-  __int128 hi = (static_cast<__int128>(1) << (uns ? bits : bits - 1)) - 1;
-  bool overflow = false;
-  switch (op) {
-    case kOpAdd: overflow = x + y < lo || x + y > hi; break;
-    case kOpSub: overflow = !uns && (x - y < lo || x - y > hi); break;
-    case kOpMul: {
-      __int128 r = 0;
-      overflow = __builtin_mul_overflow(x, y, &r) || r < lo || r > hi;
-      break;
-    }
-    case kOpDiv: overflow = !uns && y == -1 && x == lo; break;
-    case kOpShl:
-      overflow = !uns && y >= 0 && y < 64 && x >= 0 &&
-                 (static_cast<unsigned __int128>(x) << static_cast<int>(y)) > static_cast<unsigned __int128>(hi);
-      break;
-    default: break;
-  }
+  // The operands as values of the result type (a shift count as it is).
+  std::int64_t x = a->value, y = b->value;
+  bool overflow = uns ? unsigned_overflow(op, x, y, bits) : signed_overflow(op, x, y, bits);
   if (overflow) messages_.issue(Msg::OverflowComputingConstantOperation, {operator_name(op)});
   if (op == kOpShr && !uns && x < 0) messages_.issue(Msg::SignFillDuringConstantShift);
-  if (op == kOpDiv && y != 0 && x % y != 0) n->flags |= kNodeInexactDivision;
+  std::uint64_t ux = static_cast<std::uint64_t>(x) & unsigned_max(bits);
+  std::uint64_t uy = static_cast<std::uint64_t>(y) & unsigned_max(bits);
+  bool remainder = uns ? uy != 0 && ux % uy != 0 : y != 0 && y != -1 && x % y != 0;
+  if (op == kOpDiv && remainder) n->flags |= kNodeInexactDivision;
   if (n->value != 0 || overflow) return;
   if (is_arithmetic_op(op) || is_bitwise(op) || is_shift(op)) {
     if (x == 0 || (y == 0 && !is_shift(op)))
@@ -401,7 +416,7 @@ void OperatorChecks::unary(const ExprNode* n) {
       if (c == Class::Integral && unsigned_type(n->type)) messages_.issue(Msg::ExpectedSignedType);
       if (c == Class::Integral && a->constant() && !unsigned_type(n->type)) {
         std::uint32_t bits = width(n->type);
-        if (bits > 0 && bits <= 64 && a->value == -(static_cast<__int128>(1) << (bits - 1)))
+        if (bits > 0 && bits <= 64 && a->value == signed_min(bits))
           messages_.issue(Msg::OverflowComputingConstantOperation, {operator_name(n->op)});
       }
       return;
@@ -474,8 +489,7 @@ void OperatorChecks::cast(const ExprNode* n) {
     if (from == TypeKind::Void) messages_.issue(Msg::VoidCastVoidExpression);
     return;
   }
-  if (is_floating_kind(static_cast<int>(to)) && (e->flags & kNodeInexactDivision))
-    messages_.issue(Msg::PossibleLossFraction);
+  fraction(e, n->type);
   bool from_pointer = operand_class(e) == Class::Pointer;
   if (from_pointer && is_integral_kind(static_cast<int>(to)) && to != TypeKind::Bool &&
       to != TypeKind::SignedBool) {
@@ -485,6 +499,13 @@ void OperatorChecks::cast(const ExprNode* n) {
   if (from_pointer && to == TypeKind::Pointer &&
       (on(Msg::UnusualPointerCastIncompatibleIndirectTypes) || on(Msg::UnusualPointerCastFunctionQualification)))
     pointer_cast(n->type, e->type);
+}
+
+// A constant integer division that left a remainder, taken to a floating
+// type: the fraction was lost before the conversion.
+void OperatorChecks::fraction(const ExprNode* source, std::int32_t target) {
+  if ((source->flags & kNodeInexactDivision) && is_floating_kind(static_cast<int>(types_.skind(target))))
+    messages_.issue(Msg::PossibleLossFraction);
 }
 
 // A pointer cast to a pointer: the pointed-to types.
@@ -510,8 +531,15 @@ void OperatorChecks::pointer_cast(std::int32_t to, std::int32_t from) {
 void OperatorChecks::size_operand(std::int32_t type) {
   if (!type) return;
   TypeKind k = types_.skind(type);
-  if (k == TypeKind::Function) messages_.issue(Msg::CantTakeSizeofFunction);
-  else if (k != TypeKind::Void && types_.size_of(type) == 0) messages_.issue(Msg::SizeofObjectZeroObjectUndefined);
+  if (k == TypeKind::Function) {
+    messages_.issue(Msg::CantTakeSizeofFunction);
+    return;
+  }
+  // A struct, union or enum not (yet) defined, or one without members.
+  // Arrays are left alone: a variable length array has no size here.
+  bool tag = k == TypeKind::Struct || k == TypeKind::Union || k == TypeKind::Enum;
+  if (tag && (!types_.is_complete(type) || types_.size_of(type) == 0))
+    messages_.issue(Msg::SizeofObjectZeroObjectUndefined);
 }
 
 }  // namespace skern1

@@ -41,6 +41,9 @@ class OperatorChecks {
   void conditional(const ExprNode* n);
   // The condition of if, while, do and for (the root of its expression).
   void controlling_condition(const ExprNode* e, ConditionOf statement);
+  // A value converted to `target` (a cast, an assignment, an
+  // initialization, a return, an argument): 653 for a lost fraction.
+  void fraction(const ExprNode* source, std::int32_t target);
   // The type sizeof or alignof is taken of.
   void size_operand(std::int32_t type);
 
@@ -68,6 +71,8 @@ class OperatorChecks {
   void shift(const ExprNode* n);
   void shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted);
   void folded(ExprNode* n);
+  static bool unsigned_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);
+  static bool signed_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);
   void address_of(const ExprNode* operand);
   void increment(const ExprNode* operand);
   void pointer_cast(std::int32_t to, std::int32_t from);

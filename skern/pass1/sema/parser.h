@@ -23,6 +23,7 @@
 
 #include "evaluation_order.h"
 #include "expr.h"
+#include "function_semantics.h"
 #include "lexer.h"
 #include "messages.h"
 #include "operator_checks.h"
@@ -207,6 +208,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// C++: a function that overloads an earlier one of its name.
+constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).
 constexpr std::uint32_t kDeclTagName = 0x200000;
 // Class-member flags of C++ members.
@@ -245,6 +248,34 @@ struct Declarator {
   std::int32_t conversion_type = 0;  // the type a conversion function converts to
 
   std::string_view text() const { return {name, name_len}; }
+};
+
+// Where a value is converted to a target type: the contexts that messages
+// name "assignment", "initialization", "return", "arg. 'this'" and
+// "arg. no. n" (n from 1).
+enum ConversionContext : int {
+  kConvReturn = -3,
+  kConvInitialization = -2,
+  kConvAssignment = -1,
+  kConvThis = 0,
+};
+
+// The target of a full expression whose value is converted.
+struct ConversionTarget {
+  std::int32_t type = 0;
+  int context = kConvAssignment;
+  const Symbol* symbol = nullptr;   // the symbol receiving the value, when known
+};
+
+// The name a message gives a conversion context; `buf` holds a numbered one.
+std::string_view conversion_context_name(int context, char (&buf)[24]);
+// Names the compilers predeclare (__builtin_, __sync_, __atomic_).
+bool is_builtin_name(std::string_view name);
+
+// Significant bits of a value (ExprNode::bits and sign).
+struct SignificantBits {
+  int bits;
+  bool negative;   // the value may be negative
 };
 
 // C++ access of a member or a base: private 1, protected 2, public 6.
@@ -390,6 +421,7 @@ class Parser {
   std::int32_t small_signed_bit_field(std::int32_t type, std::int64_t width, std::uint32_t bits_per_byte);
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
+  void enumerator_list(Symbol& tag, Scope* members, bool again);
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -433,9 +465,11 @@ class Parser {
   Symbol* implicit_function(std::string_view name, long line);
   Symbol* builtin_function(std::string_view name);
   Symbol* undeclared_identifier(std::string_view name, long line);
-  // Parses and walks a full expression in a context; returns its root
-  // (valid until the next full expression).
-  ExprNode* full_expression(std::uint32_t root_flags, bool comma = true);
+  // Parses and walks a full expression in a context, its value converted
+  // to `target` when one is given; returns its root (valid until the next
+  // full expression).
+  ExprNode* full_expression(std::uint32_t root_flags, bool comma = true,
+                            const ConversionTarget* target = nullptr);
   // A constant expression's value (0 and `ok` false when it is not one).
   std::int64_t constant_expression(bool* ok = nullptr);
 
@@ -447,6 +481,42 @@ class Parser {
   int event_code(const ExprNode* n, std::uint32_t f) const;
   std::uint32_t deref_bits(std::uint32_t f, const ExprNode* operand, const ExprNode* result) const;
   void record_event(int code, Symbol& sym, long line);
+
+  // -------------------------------------------------- significant_bits.cpp
+  SignificantBits type_bits(std::int32_t type) const;
+  SignificantBits significant_bits(const ExprNode* n) const;
+  SignificantBits bits_in(SignificantBits b, std::int32_t type) const;
+  // Stores the significant bits of an operator's integral result.
+  void track_bits(ExprNode* n) const;
+
+  // ------------------------------------------------------- conversions.cpp
+  // The conversion checks of a value converted to `target` in `context`.
+  void convert(ExprNode* source, std::int32_t target, int context, const Symbol* target_symbol);
+  bool convert_arithmetic(ExprNode* source, std::int32_t source_type, std::int32_t target,
+                          int context);
+  bool convert_pointer(ExprNode* source, std::int32_t source_type, std::int32_t target,
+                       int context, const Symbol* target_symbol);
+  std::uint32_t pointer_difference(std::int32_t target_pointee, std::int32_t source_pointee) const;
+  void auto_address_checks(const ExprNode* source, std::int32_t target, int context,
+                           const Symbol* target_symbol);
+  void type_mismatch(std::int32_t target, std::int32_t source_type, int context);
+  // The usual arithmetic conversions of a binary operator's operands
+  // (912, 573, 574, 737).
+  void binary_conversions(ExprNode* n);
+
+  // ------------------------------------------------------- call_checks.cpp
+  // A call once its arguments are read: 793, 746, 118, 119, and each
+  // argument converted to its parameter (730, 932, 933).
+  void check_call(ExprNode* call);
+  // The flags an argument is walked with: reference or value, the escape
+  // bits of its parameter, the callee's semantic bits.
+  std::uint32_t argument_flags(std::int32_t function_type, const FunctionRule* rule, int number) const;
+  void argument_semantics(const ExprNode* call, const ExprNode* argument, std::uint32_t flags,
+                          int number);
+  const FunctionRule* function_rule(const ExprNode* call);
+  // The function type a call's function expression has (through a
+  // pointer), 0 when it is not a function.
+  std::int32_t called_function_type(const ExprNode* call) const;
 
   // ------------------------------------------------------------ stmt.cpp
   void function_body(Symbol& fn, const Declarator& d);
@@ -514,8 +584,7 @@ class Parser {
   void using_declaration();
   void linkage_specification();
   void template_declaration();
-  void linkage_agreement(const Symbol& earlier, bool c_here, bool typedef_name,
-                         std::string_view name);
+  void linkage_agreement(const Symbol& earlier, const Symbol& local, bool c_here, bool typedef_name);
   std::string linker_name(std::string_view name) const;
   std::string tag_linker_name(std::string_view name) const;
   ExprNode* name_node(Symbol* s, long line);
@@ -524,6 +593,7 @@ class Parser {
   void no_data_members_check(const Symbol& sym, const DeclSpec& ds, DeclContext ctx);
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
+  Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -613,12 +683,15 @@ class Parser {
   ExprNode last_value_{};           // root of the last full expression
   Symbol* last_call_ = nullptr;     // the function a last full expression's root called
   std::unordered_set<std::string> reported_builtins_;  // unknown __builtin_ names
+  FunctionSemantics semantics_;     // built-in and -function semantics of functions
 
   // C++ context.
   std::vector<Scope*> class_stack_;  // the classes being defined, innermost last
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  long declaring_line_ = 0;          // the declarator being declared
+  const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"
   std::string name_prefix_;          // "N::" inside namespace N: the linker names
   std::vector<PendingBody> pending_bodies_;

@@ -20,7 +20,8 @@ void Parser::return_statement() {
   bool void_function = !return_type_ || types_.skind(return_type_) == TypeKind::Void;
   ReturnMode mode = ReturnMode::NoValue;
   if (!at(TokKind::Semicolon)) {
-    ExprNode* e = full_expression(kAccRead | kAccReturned);
+    ConversionTarget returned{return_type_, kConvReturn, nullptr};
+    ExprNode* e = full_expression(kAccRead | kAccReturned, true, void_function ? nullptr : &returned);
     bool void_value = types_.skind(e->type) == TypeKind::Void;
     if (void_function && !void_value && function_)
       messages_.issue(Msg::ReturnExpIllegalVoidFunction);

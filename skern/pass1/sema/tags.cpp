@@ -400,21 +400,7 @@ void Parser::enum_body(Symbol& tag) {
     return;
   }
   advance();  // '{'
-  std::int64_t value = 0;
-  while (at(TokKind::Identifier) && cur().kw == Kw::None) {
-    std::string name(cur().name());
-    long line = cur().line;
-    advance();
-    skip_attributes();
-    if (at(TokKind::Assign) && cur().op == Op::None) {
-      advance();
-      value = constant_expression();
-    }
-    enter_enumerator(members, name, static_cast<std::int32_t>(value), tag.type, line);
-    ++value;
-    if (!accept(TokKind::Comma)) break;
-    if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
-  }
+  enumerator_list(tag, members, false);
   types_.complete_aggregate(tag.type, static_cast<std::uint32_t>(settings_.size(Size::i)),
                             static_cast<std::uint8_t>(settings_.size(Size::i)));
   definition_records(tag, TypeKind::Enum);
@@ -455,14 +441,13 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
   return m;
 }
 
-// The body of an enumeration an earlier module defined at this file and
-// line: each enumerator must come in the same order with the same value
+// The enumerators of a body, entered with their values. Read `again` (the
+// body of an enumeration an earlier module defined at this file and
+// line), each must come in the same order with the same value as before
 // (else 113, and this module keeps its own values).
-void Parser::enum_body_again(Symbol& tag) {
-  Scope* members = symbols_.class_scope(types_.member_scope_slot(tag.type));
-  std::int32_t expected = members ? members->first_member : 0;
+void Parser::enumerator_list(Symbol& tag, Scope* members, bool again) {
+  std::int32_t expected = again && members ? members->first_member : 0;
   bool consistent = true;
-  advance();  // '{'
   std::int64_t value = 0;
   while (at(TokKind::Identifier) && cur().kw == Kw::None) {
     std::string name(cur().name());
@@ -473,19 +458,28 @@ void Parser::enum_body_again(Symbol& tag) {
       advance();
       value = constant_expression();
     }
-    Symbol* m = expected ? members->symbol(expected) : nullptr;
-    bool same = m && m->name && name == m->name && m->value == static_cast<std::int32_t>(value);
-    if (!same && consistent) {
-      messages_.issue(Msg::InconsistentEnumDeclaration);
-      consistent = false;
+    Scope* shared = members;
+    if (again) {
+      Symbol* m = expected ? members->symbol(expected) : nullptr;
+      bool same = m && m->name && name == m->name && m->value == static_cast<std::int32_t>(value);
+      if (!same && consistent) messages_.issue(Msg::InconsistentEnumDeclaration);
+      consistent = consistent && same;
+      if (!same) shared = nullptr;
+      if (m) expected = m->next_member;
     }
-    enter_enumerator(same ? members : nullptr, name, static_cast<std::int32_t>(value), tag.type, line);
-    if (m) expected = m->next_member;
+    enter_enumerator(shared, name, static_cast<std::int32_t>(value), tag.type, line);
     ++value;
     if (!accept(TokKind::Comma)) break;
     if (at(TokKind::RBrace)) messages_.issue(Msg::ExtraneousCommaIgnored);
   }
   if (expected && consistent) messages_.issue(Msg::InconsistentEnumDeclaration);
+}
+
+// An enumeration's body read again by a later module: compared, not
+// defined anew.
+void Parser::enum_body_again(Symbol& tag) {
+  advance();  // '{'
+  enumerator_list(tag, symbols_.class_scope(types_.member_scope_slot(tag.type)), true);
   closing_brace_line_check();
   if (!expect(TokKind::RBrace, "'}'")) resync_declaration();
 }

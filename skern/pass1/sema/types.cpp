@@ -137,9 +137,12 @@ std::int32_t TypeTable::make(TypeKind kind, std::uint32_t size, std::uint8_t ali
 
 std::int32_t TypeTable::derive(TypeKind kind, std::int32_t base, std::uint32_t size,
                                std::uint8_t align, std::uint32_t qual, std::int32_t extra) {
+  // A qualified type takes its size from its base, which may be completed
+  // later: the size is no part of its identity.
+  std::uint64_t key_size = kind == TypeKind::Qual ? 0 : size;
   DeriveKey key{(static_cast<std::uint64_t>(kind) << 56) ^ (static_cast<std::uint64_t>(qual) << 24) ^
                     static_cast<std::uint32_t>(base),
-                (static_cast<std::uint64_t>(size) << 32) | static_cast<std::uint32_t>(extra)};
+                (key_size << 32) | static_cast<std::uint32_t>(extra)};
   auto it = derived_.find(key);
   if (it != derived_.end()) return it->second;
   std::int32_t t = make(kind, size, align, base, qual, extra);

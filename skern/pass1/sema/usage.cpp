@@ -198,7 +198,14 @@ void Parser::walk_call(ExprNode* n, std::uint32_t f) {
   call_return_mode(n, f);
   bool designates_function = types_.skind(fn->type) == TypeKind::Function;
   walk(fn, designates_function ? kAccCalled | keep : kAccRead | keep);
-  for (ExprNode* arg = fn->next; arg; arg = arg->next) walk(arg, kAccRead);
+  const FunctionRule* rule = function_rule(n);
+  std::int32_t ft = called_function_type(n);
+  int number = 0;
+  for (ExprNode* arg = fn->next; arg; arg = arg->next) {
+    std::uint32_t af = argument_flags(ft, rule, ++number);
+    argument_semantics(n, arg, af, number);
+    walk(arg, af);
+  }
 }
 
 }  // namespace skern1

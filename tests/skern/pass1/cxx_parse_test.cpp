@@ -158,9 +158,16 @@ TEST_F(CxxParseTest, DeclarationMessagesStayQuietOnCorrectCode) {
       "int x;\nint& r = x;\nextern int& er;\nvoid take(int& p);\n"
       "struct S { static int n; int v; int& ref() { return v; } };\nint S::n = 1;\nS s;\n"
       "struct Base { int b; }; struct Empty : Base {}; Empty e;\n"
-      "void h() {}\nstruct T2 { void m() {} };\n",
+      "void h() {}\nstruct T2 { void m() {} };\n"
+      // Overloads are no redeclarations; a call returning a reference is an
+      // lvalue; a class's own name in its members is the same type as
+      // outside.
+      "int over(int);\nint over(double);\nint over(int n) { return n; }\n"
+      "struct L { L*& rest(); };\nvoid g(L* l) { L** p = &l->rest(); l->rest() = 0; (void)p; }\n"
+      "class P { public: P(const P& o); P& operator=(const P& o); int v; };\n"
+      "P::P(const P& o) : v(o.v) {}\nP& P::operator=(const P& o) { v = o.v; return *this; }\n",
       {"+e1065", "+e1066", "+e1708", "+e1709", "+e1072", "+e1034", "+e1501", "+e1502", "+e1725",
-       "+e1902"});
+       "+e1902", "+e15", "+e18", "+e516", "+e667", "+e50", "+e63", "+e1039"});
   EXPECT_EQ(messages, "");
 }
 
@@ -180,6 +187,16 @@ TEST_F(CxxParseTest, CLinkageAcrossModules) {
       EXPECT_EQ(r.number, number);
     }
   EXPECT_NE(number, 0u);
+}
+
+// A header read inside extern "C" by one module and outside it by another
+// declares the same typedef: no conflict of linkage.
+TEST_F(CxxParseTest, HeaderReadInAndOutsideExternCIsNoConflict) {
+  write("h.h", "typedef unsigned count_t;\n");
+  write("a.cpp", "extern \"C\" {\n#include \"h.h\"\n}\ncount_t a;\n");
+  write("b.cpp", "#include \"h.h\"\ncount_t b;\n");
+  run({"a.cpp", "b.cpp"}, {"+e1708", "+e1709", "-i" + dir});
+  EXPECT_EQ(messages, "");
 }
 
 // Ordinary C++ without templates reads without a syntax error or an

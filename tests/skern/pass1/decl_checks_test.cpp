@@ -54,6 +54,8 @@ TEST_F(ParseTest, CDeclarationChecks) {
        {"+e43"},
        "43@2 Vacuous type for variable x\n43@3 Vacuous type for variable v\n"
        "43@3 Vacuous type for variable self\n"},
+      {"struct t;\nstruct s { struct t x; int f(); };\n", {"+fcp", "+e1501", "+e43"},
+       "1501@2 data member 'x' has zero size\n"},
       // 149 and 1513: C++ constructs in a C struct.
       {"struct b { int x; };\nstruct d : b { int y; };\nstruct s { static int a;\nextern int e; int f; };\n",
        {"+e149", "+e1513"},

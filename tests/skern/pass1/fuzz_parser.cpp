@@ -79,6 +79,7 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Preprocessor pp(settings, messages, files, &records);
   pp.include_depth_limit = 0;
   pp.attach(lexer);
+  parser.reserved_words = &pp.words();
   pp.new_symbol_number = [&symbols] { return symbols.numbers.take(); };
   symbols.cpp = cpp;
   symbols.begin_module(cpp);

@@ -117,6 +117,7 @@ TEST_F(OperatorChecksTest, Comparisons) {
       {"if (uc == 300) g();", {650}, "650 Constant out of range for operator '=='"},
       {"if (uc == -1) g();", {650}, "650 Constant out of range for operator '=='"},
       {"if (s.b < 2) g();", {650}, "650 Constant out of range for operator '<'"},
+      {"if (bo == 2) g();", {650}, "650 Constant out of range for operator '=='"},
       {"if (uc == 255 || u == -1 || x == 300) g();", {650}, ""},
       {"if (d == 1.0) g();", {777}, "777 Testing float's for equality"},
       {"if (d < 1.0) g();", {777}, ""},
@@ -153,6 +154,7 @@ TEST_F(OperatorChecksTest, Shifts) {
   check({
       {"x = y << 40;", {572}, "572 Excessive shift value"},
       {"u >>= 32;", {572}, "572 Excessive shift value"},
+      {"uc <<= 8; x = uc << 31;", {572}, ""},
       {"x = y << -1;", {504}, "504 Unusual shift operation (negative shift value)"},
       {"x = u << y + 1;", {504}, "504 Unusual shift operation (unusually formed right argument)"},
       {"x = u << ~y;", {504}, "504 Unusual shift operation (unusually formed right argument)"},
@@ -185,7 +187,9 @@ TEST_F(OperatorChecksTest, ConstantFoldingAndDivision) {
       {"x = 0 * 5;", {778, 941}, "941 Result 0 due to operand(s) equaling 0 in operation '*'"},
       {"x = 1 / 2 + (y - y);", {778, 941}, ""},
       {"d = (double)(1 / 2);", {653}, "653 Possible loss of fraction"},
-      {"d = (double)(4 / 2);", {653}, ""},
+      {"d = 1 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = d + 5 / 2;", {653}, "653 Possible loss of fraction"},
+      {"d = (double)(4 / 2) + 5 / 2 * 2;", {653}, ""},
   });
 }
 
@@ -221,8 +225,21 @@ TEST_F(OperatorChecksTest, CastsAndSizeof) {
       {"cp = (char *)p; vp = (void *)p; p = (int *)vp; p = (int *)(unsigned *)p;", {740}, ""},
       {"x = sizeof(g);", {139}, "139 Can't take sizeof function"},
       {"x = sizeof(struct Undefined);", {84}, "84 sizeof object is zero or object is undefined"},
-      {"x = sizeof(s) + sizeof p;", {84, 139}, ""},
+      {"struct Empty {} e; x = sizeof e;", {84}, "84 sizeof object is zero or object is undefined"},
+      {"x = sizeof(s) + sizeof p + sizeof(int[x]);", {84, 139}, ""},
   });
+}
+
+TEST_F(OperatorChecksTest, CppCastsToReferencesAndReferenceResultsAsLvalues) {
+  write("m.cpp",
+        "int x;\n"
+        "int& r() { return x; }\n"
+        "void h() {\n"
+        "  r() = 1; r()++; (x ? x : x) = 2;\n"
+        "  int y = (int&)x + (int)x;\n"
+        "}\n");
+  run({"m.cpp"}, {"+e1920", "+e63", "+e52"});
+  EXPECT_EQ(messages, "1920@5 Casting to a reference\n");
 }
 
 }  // namespace
