@@ -62,16 +62,7 @@ OperatorChecks::Class OperatorChecks::operand_class(const ExprNode* e) const {
 }
 
 // A comparison or logical result.
-bool OperatorChecks::is_boolean(const ExprNode* e) const {
-  if (!e) return false;
-  switch (e->op) {
-    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAndAnd: case kOpOrOr: case kOpNot:
-      return true;
-    default:
-      return false;
-  }
-}
+bool OperatorChecks::is_boolean(const ExprNode* e) const { return e && is_boolean_operator(e->op); }
 
 bool OperatorChecks::unsigned_type(std::int32_t t) const {
   std::int32_t s = types_.strip(t);

@@ -267,6 +267,17 @@ struct ConversionTarget {
   const Symbol* symbol = nullptr;   // the symbol receiving the value, when known
 };
 
+// Where a brace initializer's next element goes: an array's elements, a
+// struct's members in order (a union's first), a scalar's one value.
+struct InitCursor {
+  std::int32_t type = 0;        // the type the brace list initializes
+  TypeKind kind = TypeKind::None;
+  Scope* members = nullptr;
+  Symbol* member = nullptr;     // the member the next element initializes
+  int index = 0;                // elements read
+  bool lost = false;            // the list left what the cursor follows
+};
+
 // The name a message gives a conversion context; `buf` holds a numbered one.
 std::string_view conversion_context_name(int context, char (&buf)[24]);
 // Names the compilers predeclare (__builtin_, __sync_, __atomic_).
@@ -506,6 +517,13 @@ class Parser {
   // (912, 573, 574, 737).
   void binary_conversions(ExprNode* n);
 
+  // ----------------------------------------------- initializer_targets.cpp
+  InitCursor init_cursor(std::int32_t type) const;
+  std::int32_t cursor_target(const InitCursor& c) const;
+  void cursor_next(InitCursor& c) const;
+  void cursor_member(InitCursor& c, std::string_view name) const;
+  void initialize_element(InitCursor& c, ExprNode* e);
+
   // ------------------------------------------------------- call_checks.cpp
   // A call once its arguments are read: 793, 746, 118, 119, and each
   // argument converted to its parameter (730, 932, 933).
@@ -582,6 +600,7 @@ class Parser {
   void function_qualifiers(Declarator& d);
   Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
   void namespace_definition();
+  void close_namespaces();
   void using_declaration();
   void linkage_specification();
   void template_declaration();
@@ -613,6 +632,7 @@ class Parser {
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void record_braces(std::vector<ParseToken>& out);
   void replay_pending_bodies();
   void member_initializers();
   void class_definition_records(Symbol& tag);
