@@ -112,17 +112,31 @@ struct Unit {
   const TargetProfile* profile;
 };
 
+// An assembler source (gcc reads .s, .S and .sx as assembler): the build
+// compiles it, but it holds no C for the first pass to read.
+bool is_assembler_source(std::string_view path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find('/', dot) != std::string_view::npos) return false;
+  std::string_view ext = path.substr(dot + 1);
+  return ext == "s" || ext == "S" || ext == "sx" || ext == "asm";
+}
+
 // The files of the build in the order of the database, each once; notes
-// for the files compiled again with other flags and for targets without a
-// profile.
+// for the files compiled again with other flags, for targets without a
+// profile and for the assembler sources left out.
 std::vector<Unit> units_of(const std::vector<CompileEntry>& entries, const ProjectInfo& info,
                            std::vector<std::string>& notes) {
   std::vector<Unit> units;
   std::map<std::string, std::size_t> seen;
   std::set<std::string> noted;
   std::map<int, std::size_t> unserved;  // word size -> files without a profile of it
+  std::set<std::string> assembler;
   for (const CompileEntry& e : entries) {
     Unit u{module_path(e), module_flags(e), nullptr};
+    if (is_assembler_source(u.path)) {
+      assembler.insert(u.path);
+      continue;
+    }
     auto [it, first] = seen.emplace(u.path, units.size());
     if (!first) {
       if (!(units[it->second].flags == u.flags) && noted.insert(u.path).second)
@@ -141,6 +155,10 @@ std::vector<Unit> units_of(const std::vector<CompileEntry>& entries, const Proje
     notes.push_back(std::to_string(count) + (count == 1 ? " file is" : " files are") + " compiled with -m" +
                     std::to_string(bits) + ", but no profile of that target was given (--target-profile); " +
                     (count == 1 ? "it is" : "they are") + " read under the profile's own target");
+  if (!assembler.empty())
+    notes.push_back(std::to_string(assembler.size()) +
+                    (assembler.size() == 1 ? " assembler source is" : " assembler sources are") +
+                    " left out (" + *assembler.begin() + (assembler.size() == 1 ? ")" : ", ...)"));
   return units;
 }
 

@@ -205,7 +205,7 @@ void Lexer::open_source(Source s, bool module) {
     for (Source& f : files_) f.close();
     files_.clear();
     pushed_.clear();
-    in_directive_ = in_comment_ = comment_cut_ = false;
+    in_directive_ = in_comment_ = comment_cut_ = skipped_comment_ = false;
     argsused_mark = nostrict_mark = false;
     cpp_ = (s.entry->flags & kFileCpp) != 0;
     apply_char_options();
@@ -467,6 +467,10 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     else break;
   }
   first_column_ = col;
+  if (skipped_comment_) {  // a '#' inside a skipped region's comment is no directive
+    skipped_line_comments(line_);
+    return false;
+  }
   if (q[0] == '\\' && (q[1] == '\n' || (q[1] == '\r' && q[2] == '\n'))) {
     messages_.issue(Msg::RedundantCharacter, {'\\'});
     return false;
@@ -496,7 +500,10 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
     pushed_.front() = {line_, '\n'};  // after the text: the end of this line
     return true;
   }
-  if (!hooks->region_active()) return false;
+  if (!hooks->region_active()) {
+    skipped_line_comments(line_);
+    return false;
+  }
   if (options_) {
     if (std::memchr(line_, '!', static_cast<std::size_t>(line_end_ - line_)))
       options_->scan_line_suppressions(
@@ -505,6 +512,36 @@ bool Lexer::prepare_line(Source& s, bool fresh, bool counted) {
       messages_.clear_line_set();
   }
   return true;
+}
+
+// Follows the comments of a line of a skipped region, so that a line
+// inside one that begins with '#' is not taken for a directive. Literals
+// are passed over; a quote without its partner on the line stands alone.
+void Lexer::skipped_line_comments(const char* from) {
+  const char* q = from;
+  while (q < line_end_) {
+    if (skipped_comment_) {
+      const char* end = static_cast<const char*>(std::memchr(q, '*', static_cast<std::size_t>(line_end_ - q)));
+      if (!end) return;
+      q = end + 1;
+      if (q < line_end_ && *q == '/') {
+        skipped_comment_ = false;
+        ++q;
+      }
+      continue;
+    }
+    char c = *q++;
+    if (c == '"' || c == '\'') {
+      const char* r = q;
+      while (r < line_end_ && *r != c && *r != '\n') r += *r == '\\' && r + 1 < line_end_ ? 2 : 1;
+      if (r < line_end_ && *r == c) q = r + 1;
+    } else if (c == '/' && q < line_end_ && *q == '/') {
+      return;
+    } else if (c == '/' && q < line_end_ && *q == '*') {
+      skipped_comment_ = true;
+      ++q;
+    }
+  }
 }
 
 // Drops what the directive handler left of its line, following splices
@@ -590,6 +627,10 @@ void Lexer::leave_file() {
     messages_.issue(Msg::CommentNotClosedOffWithinFile, {name});
     in_comment_ = false;
     comment_cut_ = true;
+  }
+  if (skipped_comment_) {
+    messages_.issue(Msg::CommentNotClosedOffWithinFile, {name});
+    skipped_comment_ = false;
   }
   if (hooks->struct_open()) messages_.issue(Msg::StructNotCompletedWithinFile, {name});
   hooks->file_ended(f);

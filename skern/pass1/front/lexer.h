@@ -270,6 +270,7 @@ class Lexer {
   bool prepare_line(Source& s, bool fresh, bool counted);
   void leave_file();
   void drain_directive();
+  void skipped_line_comments(const char* from);
   void sync_position();
   void set_source_line(std::size_t length);
   void keep_source_line();
@@ -312,6 +313,7 @@ class Lexer {
   bool in_directive_ = false;
   bool in_comment_ = false;
   bool comment_cut_ = false;       // a comment was cut off at the end of a file
+  bool skipped_comment_ = false;   // a comment open in the lines of a skipped region
   bool at_end_ = true;
   int first_column_ = 0;
 

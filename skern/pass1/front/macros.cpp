@@ -218,6 +218,7 @@ bool parse_definition(std::string_view text, Macro& out, DefineProblems& problem
 void stringize_argument(std::string& out, std::string_view raw) {
   out.push_back('"');
   for (char c : raw) {
+    if (c == kJoinMark) continue;  // tokens that stood side by side
     if (c == '"' || c == '\\') out.push_back('\\');
     out.push_back(c);
   }
@@ -298,9 +299,7 @@ void MacroExpander::split_arguments(std::string_view inside, std::vector<std::st
         continue;
       }
     }
-    std::string& a = args.back();
-    if (!a.empty() && t.space_before) a.push_back(' ');
-    a.append(t.text);
+    pp_append_token(args.back(), t.text, t.space_before);
   }
 }
 
@@ -359,7 +358,7 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
     unsigned char c = static_cast<unsigned char>(body[i]);
     if (c != kMarkByte || i + 1 >= body.size()) {
       if (guard && !join && !out.empty() && pp_would_paste(out.back(), static_cast<char>(c)))
-        out.push_back(' ');
+        out.push_back(kJoinMark);
       guard = join = false;
       out.push_back(static_cast<char>(c));
       continue;
@@ -401,7 +400,9 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
           out.pop_back();
         break;
       case kMarkParamInString:
-        if (idx >= 0) out.append(args[idx]);
+        if (idx >= 0)
+          for (char a : args[idx])
+            if (a != kJoinMark) out.push_back(a);
         pp_strip_paint(out);
         continue;
       case kMarkStringize:
@@ -411,7 +412,7 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
         piece = scratch;
         break;
       case kMarkPaste:
-        while (!out.empty() && out.back() == ' ') out.pop_back();
+        while (!out.empty() && (out.back() == ' ' || out.back() == kJoinMark)) out.pop_back();
         join = true;
         continue;
       case kMarkPlaceholder: continue;
@@ -429,6 +430,10 @@ bool MacroExpander::build(Macro& m, const std::vector<std::string_view>& args, s
         break;
       case kMarkLine:
         scratch = std::to_string(line);
+        piece = scratch;
+        break;
+      case kMarkCounter:
+        scratch = std::to_string(counter++);
         piece = scratch;
         break;
       default: continue;
@@ -530,6 +535,14 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     if (space && !out.empty()) out.push_back(' ');
     pp_append_separated(out, piece);
   };
+  // A name that is never expanded again in this outermost expansion.
+  auto emit_painted = [&](std::string_view name, bool space) {
+    if (space && !out.empty()) out.push_back(' ');
+    char last = out.empty() ? '\0' : out.back();
+    if (pp_would_paste(last, name.front())) out.push_back(kJoinMark);
+    out.push_back(kPaintMark);
+    out.append(name);
+  };
   PpTok t;
   // The operand of `defined` or of a __has_ test on a #if line goes out as
   // written: one name, or everything up to the matching ')'. A header test
@@ -569,11 +582,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
         Macro* e = first_table ? first_table->entry(t.text) : nullptr;
         if (!e || e->undefined) e = macros_.entry(t.text);
         if (e && !e->undefined && e->expanding > 0) {
-          if (t.space_before && !out.empty()) out.push_back(' ');
-          char last = out.empty() ? '\0' : out.back();
-          if (pp_would_paste(last, t.text.front())) out.push_back(' ');
-          out.push_back(kPaintMark);
-          out.append(t.text);
+          emit_painted(t.text, t.space_before);
           continue;
         }
       }
@@ -607,22 +616,22 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
             continue;
           }
         }
-        std::string& a = args.back();
-        if (!a.empty() && t.space_before) a.push_back(' ');
-        a.append(t.text);
-        if (!inside.empty() && t.space_before) inside.push_back(' ');
-        inside.append(t.text);
+        pp_append_token(args.back(), t.text, t.space_before);
+        pp_append_token(inside, t.text, t.space_before);
       }
       std::string where = file_name + " line " + std::to_string(line);
+      // A call that failed stays as written, its name painted: the texts
+      // that hold it (an argument substituted twice, an outer expansion)
+      // are read again, and the same call is not tried and reported again.
       if (!closed) {
         messages_.issue(Msg::MacroCallSyntaxError, {name, where});
-        emit(name, space);
+        emit_painted(name, space);
         emit("(", false);
         emit(inside, false);
         break;
       }
       if (!check_count(*m, args, where)) {
-        emit(name, space);
+        emit_painted(name, space);
         out += '(';
         out += inside;
         out += ')';
@@ -675,7 +684,7 @@ void MacroExpander::expand_text(std::string_view in, std::string& out, bool warn
     if (s.hides) --s.hides->expanding;
     segs.pop_back();
   }
-  if (--depth_ == 0) pp_strip_paint(out);
+  if (--depth_ == 0) pp_finish_text(out);
 }
 
 }  // namespace skern1

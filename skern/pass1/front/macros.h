@@ -43,6 +43,7 @@ enum MacroMarker : unsigned char {
   kMarkFile = 251,           // __FILE__
   kMarkLine = 252,           // __LINE__
   kMarkFunc = 253,           // __FUNC__
+  kMarkCounter = 254,        // __COUNTER__
 };
 
 // The fixed texts of the date and time built-ins: records and listings do
@@ -149,6 +150,8 @@ class MacroExpander {
   std::string file_name;  // as printed (backslashes are doubled in the text)
   long line = 0;
   bool c_module = true;   // the 31-argument limit (793) applies
+  // The next value of __COUNTER__ (0 at module start, one more per use).
+  long counter = 0;
   // The largest expansion text of one call (-macros): longer issues 303.
   std::size_t max_text = 4096;
   // Expansions allowed while one outermost expansion is read; beyond, the

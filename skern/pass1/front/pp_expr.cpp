@@ -61,7 +61,7 @@ class Evaluator {
       case Msg::Expecting:
         m_.issue(n, {std::string(arg)});
         break;
-      case Msg::ExpectedExpression:
+      case Msg::ExpectedExpressionFound26:
         m_.issue(n, {tok_.kind == PpTokKind::End ? std::string_view("end of line") : tok_.text});
         break;
       case Msg::AnsiLimitExceeded:
@@ -304,7 +304,9 @@ class Evaluator {
       advance();
       return v;
     }
-    fail(Msg::ExpectedExpression);
+    // The parser's message for a missing operand: an empty expression, or
+    // a macro that expands to nothing ("#define E" then "#if E == 1").
+    fail(Msg::ExpectedExpressionFound26);
     return PpValue{};
   }
 

@@ -49,7 +49,7 @@ constexpr int kPpExprDepthLimit = 1024;
 
 // Evaluates the text of a #if line after macro expansion and after
 // `defined` and predicate tests were replaced by 1 or 0. Identifiers left
-// in the text evaluate to 0. Problems are messages: 24 (an operand is
+// in the text evaluate to 0. Problems are messages: 26 (an operand is
 // missing), 10 (a ')' or ':' is missing, or text follows the expression),
 // 25 (a floating or malformed constant), 54 (division by zero), 793 (too
 // deeply nested). A failed expression evaluates to 0.

@@ -22,9 +22,9 @@ PpTok pp_scan(const char*& p, const char* end) {
   PpTok t;
   // White space and comments.
   for (;;) {
-    while (p < end && pp_space(static_cast<unsigned char>(*p))) {
+    while (p < end && (pp_space(static_cast<unsigned char>(*p)) || *p == kJoinMark)) {
+      t.space_before = t.space_before || *p != kJoinMark;
       ++p;
-      t.space_before = true;
     }
     if (p + 1 < end && p[0] == '/' && p[1] == '*') {
       const char* q = p + 2;
@@ -129,8 +129,18 @@ bool pp_would_paste(char last, char first) {
 void pp_append_separated(std::string& out, std::string_view piece) {
   if (piece.empty()) return;
   char first = piece.front() == kPaintMark && piece.size() > 1 ? piece[1] : piece.front();
-  if (!out.empty() && pp_would_paste(out.back(), first)) out.push_back(' ');
+  if (!out.empty() && pp_would_paste(out.back(), first)) out.push_back(kJoinMark);
   out.append(piece);
+}
+
+void pp_append_token(std::string& out, std::string_view token, bool space) {
+  if (!out.empty() && space) out.push_back(' ');
+  pp_append_separated(out, token);
+}
+
+void pp_finish_text(std::string& text) {
+  pp_strip_paint(text);
+  std::replace(text.begin(), text.end(), kJoinMark, ' ');
 }
 
 void pp_strip_paint(std::string& text) {

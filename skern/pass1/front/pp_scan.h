@@ -24,8 +24,17 @@ struct PpTok {
 // out of the final text.
 constexpr char kPaintMark = '\x02';
 
+// Keeps two tokens of an expansion text apart where written side by side
+// they would run together ("1" from one macro, "." from another), without
+// being white space: a stringized argument does not show it ("1.9.4").
+// The final text has a blank in its place.
+constexpr char kJoinMark = '\x03';
+
 // Removes the paint marks from `text`.
 void pp_strip_paint(std::string& text);
+
+// The final text of an expansion: paint marks out, join marks blanks.
+void pp_finish_text(std::string& text);
 
 inline bool pp_ident_start(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' || c >= 0x80;
@@ -44,8 +53,12 @@ PpTok pp_scan(const char*& p, const char* end);
 // puts a blank between them.
 bool pp_would_paste(char last, char first);
 
-// Appends `piece` to `out`, with a blank first when the two would run
+// Appends `piece` to `out`, with a join mark first when the two would run
 // together.
 void pp_append_separated(std::string& out, std::string_view piece);
+
+// Appends a token to a text of tokens: a blank first where white space
+// came before it, else a join mark where the two would run together.
+void pp_append_token(std::string& out, std::string_view token, bool space);
 
 }  // namespace skern1

@@ -149,6 +149,7 @@ void Preprocessor::start_module(bool cpp) {
   visible_ = 0;
   conds_.clear();
   include_stack_.clear();
+  found_in_.clear();
   included_.clear();
   once_.clear();
   pushed_.clear();
@@ -179,6 +180,8 @@ void Preprocessor::start_module(bool cpp) {
   define_builtin("__LINE__", kMarkLine);
   define_builtin("__DATE__", kMarkDate);
   define_builtin("__TIME__", kMarkTime);
+  define_builtin("__COUNTER__", kMarkCounter);  // as gcc and clang: 0, 1, 2 ... per module
+  expander_.counter = 0;
   apply_compiler();
   for (const MacroOption& m : settings_.macros)
     if (!m.include_names) apply_macro_option(m);
@@ -531,10 +534,10 @@ std::FILE* Preprocessor::open_include(std::string_view name, bool angle, bool ne
     for (const std::string& d : settings_.include_dirs) chain.push_back(&d);
     for (const std::string& d : env_dirs_) chain.push_back(&d);
     std::size_t from = 0;
-    const FileEntry* cur = lexer_ ? lexer_->current_file() : nullptr;
-    if (cur && !cur->directory.empty())
+    const std::string& here = found_in_.empty() ? std::string() : found_in_.back();
+    if (!here.empty())
       for (std::size_t i = 0; i < chain.size(); ++i)
-        if (*chain[i] == cur->directory) from = i + 1;
+        if (*chain[i] == here) from = i + 1;
     for (std::size_t i = from; i < chain.size(); ++i)
       if (std::FILE* f = try_open(join(*chain[i], written), *chain[i])) return f;
     return nullptr;
@@ -638,6 +641,7 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
   origin.angle = angle;
   lx.classify_header(fe, origin);
   include_stack_.push_back(lx.current_file());
+  found_in_.push_back(dir);
   ++file_changes_;
   if (!cpp_ && include_stack_.size() == 9) messages_.issue(Msg::AnsiLimitExceeded, {"8", "", "#include levels"});
   if (records_) records_->write_file_record(fe, FileRecord::Include, lx.current_line());
@@ -649,12 +653,15 @@ void Preprocessor::do_include(Lexer& lx, std::string_view text, Directive kind) 
 void Preprocessor::file_ended(FileEntry& file) {
   if (records_) records_->write_file_record(file, FileRecord::IncludeEnd);
   if (!include_stack_.empty()) include_stack_.pop_back();
+  if (!found_in_.empty()) found_in_.pop_back();
   ++file_changes_;
 }
 
 bool Preprocessor::conditionals_open_in(const FileEntry& file) {
+  // Only the levels of the reading that ends: a header that includes
+  // itself (through #include_next) is inside its own open #if.
   for (const CondLevel& c : conds_)
-    if (c.file == &file) return true;
+    if (c.file == &file && c.inclusion == include_stack_.size()) return true;
   return false;
 }
 
@@ -696,6 +703,7 @@ void Preprocessor::push_level(bool cond, Lexer& lx) {
   CondLevel c;
   c.line = lx.current_line();
   c.file = lx.current_file();
+  c.inclusion = include_stack_.size();
   if (!region_active()) c.bits = kCondTaken;  // nothing inside a skipped region is read
   else c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);
@@ -857,6 +865,7 @@ void Preprocessor::do_ifdef(std::string_view text, bool want_defined) {
   CondLevel c;
   c.line = lexer_ ? lexer_->current_line() : 0;
   c.file = lexer_ ? lexer_->current_file() : nullptr;
+  c.inclusion = include_stack_.size();
   bool cond = !name.empty() && defined == want_defined;
   c.bits = cond ? (kCondActive | kCondTaken) : 0;
   conds_.push_back(c);

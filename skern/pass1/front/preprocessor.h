@@ -39,6 +39,7 @@ struct CondLevel {
   std::uint8_t bits = 0;
   long line = 0;
   FileEntry* file = nullptr;
+  std::size_t inclusion = 0;  // open headers when it began: which reading of `file`
 };
 
 class Preprocessor final : public LexerHooks {
@@ -94,6 +95,9 @@ class Preprocessor final : public LexerHooks {
   // Longest open include chain accepted; deeper includes are refused
   // with 322 and 7 like a missing file.
   int include_depth_limit = 256;
+  // Expansions read within one outermost expansion; beyond, the rest stays
+  // as written and message 11 is issued once.
+  void set_expansion_budget(long expansions) { expander_.budget = expansions; }
 
  private:
   // Directive lines.
@@ -157,6 +161,10 @@ class Preprocessor final : public LexerHooks {
 
   std::vector<CondLevel> conds_;
   std::vector<FileEntry*> include_stack_;
+  // For each open header, the -i or INCLUDE directory this inclusion found
+  // it in ("" none): #include_next goes on after it. A header read twice
+  // (gnulib's wrappers) may be found in a different directory each time.
+  std::vector<std::string> found_in_;
   std::unordered_set<const FileEntry*> included_;  // headers read in this module
   std::unordered_set<const FileEntry*> once_;      // #pragma once headers of this module
   std::vector<std::string> env_dirs_;

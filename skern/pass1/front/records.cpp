@@ -72,6 +72,7 @@ void append_replacement_text(std::string& out, std::string_view s) {
       case kMarkFile: out.append("__FILE__"); break;
       case kMarkLine: out.append("__LINE__"); break;
       case kMarkFunc: out.append("__FUNC__"); break;
+      case kMarkCounter: out.append("__COUNTER__"); break;
       default: out.append("<Error>"); break;
     }
   }

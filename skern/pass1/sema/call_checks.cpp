@@ -13,16 +13,6 @@ namespace {
 
 constexpr int kAnsiArgumentLimit = 31;  // function arguments C compilers must accept
 
-bool boolean_valued(std::uint16_t op) {
-  switch (op) {
-    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAndAnd: case kOpOrOr: case kOpNot:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The symbol a call's function expression names: a function, a pointer
 // variable or a member.
 const Symbol* callee_of(const ExprNode* call) {
@@ -67,7 +57,7 @@ void Parser::check_call(ExprNode* call) {
     convert(a, param, i, nullptr);
     TypeKind pk = types_.skind(param);
     if (pk == TypeKind::Reference) pk = types_.skind(types_.target(types_.strip(param)));
-    if (boolean_valued(a->op) && pk != TypeKind::Bool) messages_.issue(Msg::BooleanArgumentFunction);
+    if (is_boolean_operator(a->op) && pk != TypeKind::Bool) messages_.issue(Msg::BooleanArgumentFunction);
     // A near pointer parameter where far pointers are larger.
     int near_size = settings_.size(Size::pND), far_size = settings_.size(Size::pFD);
     if (pk == TypeKind::Pointer && far_size > near_size &&

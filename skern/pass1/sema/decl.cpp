@@ -330,9 +330,13 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
                   (cpp_ && (n.is_op(Op::And) || n.is_op(Op::AndAnd) || n.is(TokKind::ColonColon) ||
                             (n.kind == TokKind::Identifier && peek_at(2).is(TokKind::ColonColon))));
     if (nested) {
+      int outer_ops = d.nops;
       advance();
       declarator(d, abstract_allowed, depth + 1);
       expect(TokKind::RParen, "')'");
+      // "(name)(params)": the parentheses hold the name alone, so the
+      // parameters are still those of a definition.
+      name_here = d.nops == outer_ops && d.name_len > 0 && !d.has_params;
     }
   } else if (cpp_ && cxx_declarator_name(d)) {
     name_here = true;
@@ -873,7 +877,7 @@ void Parser::initializer(Symbol* target, std::int32_t type) {
 // elements (the highest index given plus one).
 int Parser::brace_initializer(std::int32_t type) {
   check_stack();
-  (void)type;
+  InitCursor target = init_cursor(type);
   int count = 0, index = 0;
   advance();  // '{'
   while (!at(TokKind::RBrace) && !at(TokKind::End)) {
@@ -882,6 +886,8 @@ int Parser::brace_initializer(std::int32_t type) {
     for (;;) {
       if (at(TokKind::Dot)) {
         advance();
+        if (designated || !at(TokKind::Identifier)) target.lost = true;
+        else cursor_member(target, cur().name());
         if (at(TokKind::Identifier)) advance();
         designated = true;
       } else if (at(TokKind::LBracket)) {
@@ -890,6 +896,7 @@ int Parser::brace_initializer(std::int32_t type) {
         if (accept(TokKind::Ellipsis)) at_index = constant_expression();
         expect(TokKind::RBracket, "']'");
         if (!designated && at_index >= 0 && at_index < 0x7fffffff) index = static_cast<int>(at_index);
+        if (designated || target.kind != TypeKind::Array) target.lost = true;
         designated = true;
       } else {
         break;
@@ -898,18 +905,21 @@ int Parser::brace_initializer(std::int32_t type) {
     if (designated) {
       if (at(TokKind::Assign) && cur().op == Op::None) advance();
     } else if (at(TokKind::Identifier) && cur().kw == Kw::None && peek().is(TokKind::Colon)) {
+      cursor_member(target, cur().name());
       advance();
       advance();
     }
     if (at(TokKind::LBrace)) {
-      brace_initializer(0);
+      brace_initializer(cursor_target(target));
     } else {
       NodePool::Mark m = nodes_.mark();
       ++counts.expressions;
       ExprNode* e = assignment_expression();
+      initialize_element(target, e);
       if (e && sizeof_depth_ == 0) walk(e, kAccRead);
       nodes_.release(m);
     }
+    cursor_next(target);
     if (++index > count) count = index;
     if (!accept(TokKind::Comma)) break;
   }

@@ -267,6 +267,17 @@ struct ConversionTarget {
   const Symbol* symbol = nullptr;   // the symbol receiving the value, when known
 };
 
+// Where a brace initializer's next element goes: an array's elements, a
+// struct's members in order (a union's first), a scalar's one value.
+struct InitCursor {
+  std::int32_t type = 0;        // the type the brace list initializes
+  TypeKind kind = TypeKind::None;
+  Scope* members = nullptr;
+  Symbol* member = nullptr;     // the member the next element initializes
+  int index = 0;                // elements read
+  bool lost = false;            // the list left what the cursor follows
+};
+
 // The name a message gives a conversion context; `buf` holds a numbered one.
 std::string_view conversion_context_name(int context, char (&buf)[24]);
 // Names the compilers predeclare (__builtin_, __sync_, __atomic_).
@@ -422,6 +433,7 @@ class Parser {
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
   void enumerator_list(Symbol& tag, Scope* members, bool again);
+  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -433,6 +445,7 @@ class Parser {
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
   void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
+  std::string location_at(int file, long line) const;
   Symbol& record_symbol(Symbol& sym) const;
 
   // ------------------------------------------------------------ expr.cpp
@@ -504,6 +517,13 @@ class Parser {
   // (912, 573, 574, 737).
   void binary_conversions(ExprNode* n);
 
+  // ----------------------------------------------- initializer_targets.cpp
+  InitCursor init_cursor(std::int32_t type) const;
+  std::int32_t cursor_target(const InitCursor& c) const;
+  void cursor_next(InitCursor& c) const;
+  void cursor_member(InitCursor& c, std::string_view name) const;
+  void initialize_element(InitCursor& c, ExprNode* e);
+
   // ------------------------------------------------------- call_checks.cpp
   // A call once its arguments are read: 793, 746, 118, 119, and each
   // argument converted to its parameter (730, 932, 933).
@@ -556,7 +576,6 @@ class Parser {
   void return_statement();
   void body_return_mode(ReturnMode mode, bool at_end = false);
   void call_return_mode(const ExprNode* call, std::uint32_t f);
-  std::string location_at(int file, long line) const;
 
   // ------------------------------------------------------ indentation.cpp
   void check_indentation(bool equal_column_allowed);
@@ -581,6 +600,7 @@ class Parser {
   void function_qualifiers(Declarator& d);
   Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
   void namespace_definition();
+  void close_namespaces();
   void using_declaration();
   void linkage_specification();
   void template_declaration();
@@ -612,6 +632,7 @@ class Parser {
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void record_braces(std::vector<ParseToken>& out);
   void replay_pending_bodies();
   void member_initializers();
   void class_definition_records(Symbol& tag);

@@ -355,3 +355,28 @@ TEST_F(ConversionTest, ConstantComparisonsAndCharactersHaveTheirCValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, BraceListElementsAreConvertedToWhatTheyInitialize) {
+  const char* prelude =
+      "struct pt { char x; unsigned char y; char *name; }; struct line { struct pt a, b; };\n"
+      "union u { char c; int i; };";
+  const Case cases[] = {
+      {"char a[3] = {1, 2, 300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"struct pt p = {1, 256, 0};", "569 Loss of information (initialization) (9 bits to 8 bits)\n"},
+      {"struct pt p = {.y = -1};", "570 Loss of sign (initialization) (int to unsigned char)\n"},
+      {"struct pt p = {1, 2, 3};", "64 Type mismatch (initialization) (basic)\n"},
+      {"struct line l = {{1, 2}, {3, 400}};", "569 Loss of information (initialization) (9 bits to 8 bits)\n"},
+      {"struct line l = {1, 2, 0, 3, 4000, 0};", ""},  // braces elided: not followed
+      {"char s[] = {\"abc\"}; char t[2][4] = {\"abc\", \"def\"};", ""},
+      {"int x = {300}; char y = {300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"union u v = {300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"int m[2][2] = {{1, 2}, {3, 4}}; int k[] = {[1] = 2, [0] = 1};", ""},
+      {"struct pt p = {.x = 1, .name = \"n\"}; struct pt q = (struct pt){1, 2, 0};", ""},
+      {"struct pt p = (struct pt){1, 2, 3};", "64 Type mismatch (initialization) (basic)\n"},
+  };
+  check(prelude, std::begin(cases), std::end(cases), "c", {"-e915", "-e919"});
+}
+
+}  // namespace

@@ -36,6 +36,9 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   skern1::Lexer lexer(settings, messages, files);
   skern1::Preprocessor pp(settings, messages, files);
   pp.include_depth_limit = 0;
+  // A few hundred bytes of doubling macros reach any budget: a smaller
+  // one keeps each input quick under the sanitizers.
+  pp.set_expansion_budget(1L << 15);
   pp.attach(lexer);
   lexer.start_module_text(module, text);
   pp.start_module(cpp);

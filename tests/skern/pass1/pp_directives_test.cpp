@@ -98,6 +98,12 @@ TEST_F(PpModule, ConditionalsAndTheirMessages) {
       {"unknown directive", "#foo bar\n#if 0\n#foo\n#endif\n", "", {16}},
       {"identifier not a macro is 0", "#if UNDEFINED_NAME\nno\n#else\nyes\n#endif\n", "yes\n", {}},
       {"division by zero", "#if 1 / 0\nno\n#endif\n", "", {54}},
+      {"macro that expands to no operand", "#define E\n#if E == 1\nno\n#elif E\nno\n#endif\n", "",
+       {26, 26}},
+      {"a comment in a skipped region hides its # lines",
+       "#if 0\n/* Compilers may object to\n   #if defined A && A (x)\n*/\n#endif\nafter\n", "after\n", {}},
+      {"skipped literals and lone quotes",
+       "#if 0\nchar *s = \"/*\";\ndon't /* x\n#endif */\n#endif\nok\n", "ok\n", {}},
       {"skipped division not evaluated", "#if 0\n#if 1/0\n#endif\n#elif 0 && 1/0\n#endif\n", "", {}},
       {"nine levels", "#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\n#if 1\nd\n"
                       "#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n#endif\n",
@@ -133,10 +139,22 @@ TEST_F(PpModule, MacrosInTheTokenStream) {
        "\"p \\\"q\\\"\" x1\n", {}},
       {"undef", "#define A 1\n#undef A\nA\n", "A\n", {}},
       {"fixed date and time", "__DATE__ __TIME__\n", "\"Mmm dd yyyy\" \"hh:mm:ss\"\n", {}},
+      {"a version stringized through two macros",
+       "#define MAJ 1\n#define MIN 9\n#define VER MAJ.MIN.4\n#define Q(s) #s\n#define XQ(s) Q(s)\n"
+       "XQ(VER) VER XQ(MAJ+ +MIN)\n",
+       "\"1.9.4\" 1 . 9 .4 \"1+ +9\"\n", {}},
+      {"counter counts per module", "#define NEXT __COUNTER__\n__COUNTER__ NEXT __COUNTER__\n", "0 1 2\n", {}},
+      {"counter starts again", "#ifdef __COUNTER__\n__COUNTER__\n#endif\n", "0\n", {}},
       {"no paste across an expansion", "#define M -\n-M\n", "- -\n", {}},
       {"no paste with what follows an expansion", "#define M -\nM-x M+\n", "- -x - +\n", {}},
       {"unterminated call at end of file", "#define F(x) x\nF(1, \n", "F(1,\n", {131}},
       {"wrong argument count", "#define F(x, y) x\nF(1)\n", "F(1)\n", {131}},
+      {"failed call in a repeated argument is reported once",
+       "#define G(a, b) a\n#define f(x) x x\nf(f(f(G(1))))\n",
+       "G(1) G(1) G(1) G(1) G(1) G(1) G(1) G(1)\n", {131, 666, 666, 666}},
+      {"unclosed call in a repeated argument is reported once",
+       "#define U G(1\n#define G(a) a\n#define f(x) x x\nf(f(U))\n", "G(1 G(1 G(1 G(1\n",
+       {131, 666, 666}},
       {"illegal macro name", "#define defined 1\n#define 3\n", "", {136, 136}},
       {"parameter inside a string", "#define Q(x) \"x\"\nQ(1)\n", "\"x\"\n", {607}},
       {"ppw word not active", "#import_not\n", "", {16}},
@@ -312,6 +330,16 @@ TEST_F(PpModule, CompilerHeaderDirectivesAndIfTests) {
   out.clear();
   run_cases(*this, cases);
   EXPECT_NE(out.find("#warning look here\n"), std::string::npos) << out;
+
+  // A wrapper header read twice, first beside the module and then through
+  // the first -i directory (the module's own folder): the second reading's
+  // #include_next goes on after that directory, to the real header.
+  write("wrap.h", "#ifdef IN_WRAP\n#include_next <wrap.h>\n#else\n#define IN_WRAP\nWRAP\n"
+                  "#include_next <wrap.h>\n#endif\n");
+  write("inc2/wrap.h", "REAL\n");
+  settings.include_dirs = {dir.string(), (dir / "inc2").string()};
+  messages.main.set(537);  // the wrapper is read again
+  run_cases(*this, {{"a wrapper found in two places", "#include \"wrap.h\"\n", "WRAP\nREAL\n", {}}});
 }
 
 TEST_F(PpModule, PragmaOperatorActsAsTheDirective) {

@@ -136,16 +136,20 @@ TEST(ProjectText, FileCompiledTwiceIsAnalysedOnceWithANote) {
       {"/p", "./a.c", {"cc", "-DLEVEL=2", "-c", "a.c"}},
       {"/p", "b.c", {"cc", "-c", "b.c"}},
       {"/q", "../p/a.c", {"cc", "-DLEVEL=3", "-c", "a.c"}},
+      {"/p", "huf_amd64.S", {"cc", "-c", "huf_amd64.S"}},
+      {"/p.d", "start.s", {"as", "start.s"}},
   };
   profiles::ProjectInfo info;
   std::vector<profiles::GeneratedHeader> headers;
   std::vector<std::string> notes;
   std::string t = profiles::project_text(entries, info, headers, notes);
-  EXPECT_EQ(notes, std::vector<std::string>{"/p/a.c is compiled more than once with different flags; it "
-                                            "is analysed once, with the flags of its first compile command"});
+  EXPECT_EQ(notes, (std::vector<std::string>{"/p/a.c is compiled more than once with different flags; it "
+                                             "is analysed once, with the flags of its first compile command",
+                                             "2 assembler sources are left out (/p.d/start.s, ...)"}));
   EXPECT_EQ(t, "// Project option file of skern, written by skern-project from\n//   \n"
                "// Regenerate it with:\n//   \n"
                "// Note: " + notes[0] + ".\n"
+               "// Note: " + notes[1] + ".\n"
                "\n+scope\n-dLEVEL=1\n\"/p/a.c\"\n-scope\n"
                "\n+scope\n\"/p/b.c\"\n-scope\n");
 }
