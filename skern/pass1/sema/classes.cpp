@@ -356,13 +356,7 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
   while (at(TokKind::Colon) || !pb.tokens.empty()) {
     if (at(TokKind::End) || (at(TokKind::LBrace) && depth == 0 && !after_name)) break;
     if (at(TokKind::LBrace)) {
-      int braces = 0;
-      do {
-        if (at(TokKind::LBrace)) ++braces;
-        else if (at(TokKind::RBrace)) --braces;
-        pb.tokens.push_back(cur());
-        advance();
-      } while (braces > 0 && !at(TokKind::End));
+      record_braces(pb.tokens);
       after_name = false;
       continue;
     }
@@ -372,13 +366,7 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
     pb.tokens.push_back(cur());
     advance();
   }
-  int braces = 0;
-  do {
-    if (at(TokKind::LBrace)) ++braces;
-    else if (at(TokKind::RBrace)) --braces;
-    pb.tokens.push_back(cur());
-    advance();
-  } while (braces > 0 && !at(TokKind::End));
+  record_braces(pb.tokens);
   if (try_block) {
     while (at_kw(Kw::Catch)) {
       advance();
@@ -387,6 +375,17 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
     }
   }
   pending_bodies_.push_back(std::move(pb));
+}
+
+// From a '{' past its '}', the tokens kept in `out`.
+void Parser::record_braces(std::vector<ParseToken>& out) {
+  int braces = 0;
+  do {
+    if (at(TokKind::LBrace)) ++braces;
+    else if (at(TokKind::RBrace)) --braces;
+    out.push_back(cur());
+    advance();
+  } while (braces > 0 && !at(TokKind::End));
 }
 
 // The member function bodies of the class just completed, read from their

@@ -489,6 +489,19 @@ void Parser::namespace_definition() {
   expect(TokKind::RBrace, "'}'");
 }
 
+// At the end of the module its namespaces' scopes go, innermost first (the
+// file scope's using-directives name only them).
+void Parser::close_namespaces() {
+  if (namespace_scopes_.empty()) return;
+  if (symbols_.file_ordinary) symbols_.file_ordinary->using_namespaces.clear();
+  for (auto it = namespace_scopes_.rbegin(); it != namespace_scopes_.rend(); ++it) {
+    Scope* tags = (*it)->companion_tag;
+    symbols_.close_scope(*it);
+    if (tags) symbols_.close_scope(tags);
+  }
+  namespace_scopes_.clear();
+}
+
 // using namespace N; using N::name; using T = type;
 void Parser::using_declaration() {
   advance();
@@ -559,23 +572,58 @@ void Parser::linkage_specification() {
   linkage_c_ = saved;
 }
 
-// template <...> declaration: passed over to its end.
+// template <...> declaration: passed over to its end. A template that
+// declares neither a class nor a function is 1062, unless it defines a
+// static data member already declared (or one of a class template).
 void Parser::template_declaration() {
   advance();
-  if (cur().is_op(Op::Lt)) {
-    int depth = 0;
-    do {
-      if (cur().is_op(Op::Lt)) ++depth;
-      else if (cur().is_op(Op::Gt)) --depth;
-      else if (cur().is_op(Op::Shr)) depth -= 2;
-      else if (at(TokKind::LParen)) {
-        skip_balanced();
-        continue;
-      } else if (at(TokKind::End) || at(TokKind::LBrace) || at(TokKind::Semicolon)) {
-        break;
-      }
-      advance();
-    } while (depth > 0);
+  if (!cur().is_op(Op::Lt)) {  // an explicit instantiation
+    resync_declaration();
+    return;
+  }
+  int depth = 0;
+  do {
+    if (cur().is_op(Op::Lt)) ++depth;
+    else if (cur().is_op(Op::Gt)) --depth;
+    else if (cur().is_op(Op::Shr)) depth -= 2;
+    else if (at(TokKind::LParen)) {
+      skip_balanced();
+      continue;
+    } else if (at(TokKind::End) || at(TokKind::LBrace) || at(TokKind::Semicolon)) {
+      break;
+    }
+    advance();
+  } while (depth > 0);
+  Kw first = at(TokKind::Identifier) ? cur().kw : Kw::None;
+  bool declares_class_or_more = first == Kw::Class || first == Kw::Struct || first == Kw::Union ||
+                                first == Kw::Template || first == Kw::Friend || first == Kw::Using ||
+                                first == Kw::Typename || first == Kw::Enum;
+  // The rest, noting a parameter list or a qualified name before the first
+  // '=', ';' or '{' at the outer depth, and the last name there.
+  bool function = false, qualified = false, ended = false;
+  std::string name;
+  int angle = 0;
+  while (!at(TokKind::End) && !ended) {
+    if (at(TokKind::Semicolon) || at(TokKind::LBrace) || (at(TokKind::Assign) && cur().op == Op::None)) {
+      ended = true;
+      break;
+    }
+    if (cur().is_op(Op::Lt)) ++angle;
+    else if (cur().is_op(Op::Gt) && angle > 0) --angle;
+    else if (at(TokKind::LParen)) {
+      if (angle == 0) function = true;
+      skip_balanced();
+      continue;
+    } else if (at(TokKind::ColonColon) && angle == 0) {
+      qualified = true;
+    } else if (at(TokKind::Identifier) && cur().kw == Kw::None && angle == 0) {
+      name.assign(cur().name());
+    }
+    advance();
+  }
+  if (!declares_class_or_more && !function && !qualified && !name.empty()) {
+    Symbol* s = symbols_.lookup(symbols_.current_ordinary, name);
+    if (!s || s->kind != SymbolKind::StaticData) messages_.issue(Msg::TemplateMustEitherClassFunction);
   }
   resync_declaration();
 }

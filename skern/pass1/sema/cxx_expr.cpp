@@ -1,8 +1,8 @@
 // C++ expressions: qualified names (C::f, N::x, ::x), this, true, false,
 // nullptr, the four named casts and functional casts, new and delete (as
 // calls of the allocation functions and of the constructor or destructor),
-// throw, typeid, member pointer selection (.* and ->*), references as the
-// objects they name, and try blocks.
+// throw, typeid, member pointer selection (.* and ->*), and references as
+// the objects they name.
 #include "parser.h"
 
 namespace skern1 {

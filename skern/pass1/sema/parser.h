@@ -601,6 +601,7 @@ class Parser {
   void function_qualifiers(Declarator& d);
   Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
   void namespace_definition();
+  void close_namespaces();
   void using_declaration();
   void linkage_specification();
   void template_declaration();
@@ -632,6 +633,7 @@ class Parser {
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void record_braces(std::vector<ParseToken>& out);
   void replay_pending_bodies();
   void member_initializers();
   void class_definition_records(Symbol& tag);
