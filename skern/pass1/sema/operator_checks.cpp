@@ -461,9 +461,13 @@ void OperatorChecks::assignment(const ExprNode* n) {
   if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(b, a->type);
 }
 
+// A left operand cast to void is discarded on purpose (assert macros
+// evaluate their condition that way to have it checked).
 void OperatorChecks::comma(const ExprNode* n) {
   const ExprNode* a = n->first;
-  if (a && !(a->flags & kNodeSideEffects)) messages_.issue(Msg::RedundantLeftArgumentComma);
+  if (!a || (a->flags & kNodeSideEffects)) return;
+  if (a->op == kOpCast && types_.skind(a->type) == TypeKind::Void) return;
+  messages_.issue(Msg::RedundantLeftArgumentComma);
 }
 
 void OperatorChecks::cast(const ExprNode* n) {

@@ -538,6 +538,7 @@ class Parser {
   void argument_semantics(const ExprNode* call, const ExprNode* argument, std::uint32_t flags,
                           int number);
   const FunctionRule* function_rule(const ExprNode* call);
+  bool library_symbol(const Symbol& s) const;
   // The function type a call's function expression has (through a
   // pointer), 0 when it is not a function.
   std::int32_t called_function_type(const ExprNode* call) const;

@@ -144,7 +144,7 @@ TEST_F(OperatorChecksTest, OperandTypesOfArithmeticAndBitwiseOperators) {
       {"x = f(1) + f(2);", {931}, "931 Both sides have side effects"},
       {"x = f(1) + y;", {931}, ""},
       {"x = (y, 2);", {505}, "505 Redundant left argument to comma"},
-      {"x = (y++, 2);", {505}, ""},
+      {"x = (y++, 2) + ((void)y, 3);", {505}, ""},
   });
   // Without the integer model of enumerations an enum meets an int.
   check({{"x = e1 + 1;", {641}, "641 Converting enum to int"}}, {"-fie"});
