@@ -43,21 +43,14 @@ void install_handler() {
   (void)installed;
 }
 
-// The copy itself, byte by byte through volatile pointers so that every
-// access happens between arming and disarming the guard.
-void copy_bytes(void* to, const void* from, std::size_t size) {
-  auto* d = static_cast<volatile unsigned char*>(to);
-  auto* s = static_cast<const volatile unsigned char*>(from);
-  for (std::size_t i = 0; i < size; ++i) d[i] = s[i];
-}
-
 bool guarded_copy(void* to, const void* from, std::size_t size) {
   install_handler();
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) return false;  // the handler jumped back
   t_guard = &guard;
+  // The fences keep every access of the copy between arming and disarming.
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  copy_bytes(to, from, size);
+  std::memcpy(to, from, size);
   std::atomic_signal_fence(std::memory_order_seq_cst);
   t_guard = nullptr;
   return true;

@@ -1,12 +1,14 @@
 // Win32 named shared memory: page-file-backed file mappings
-// (CreateFileMappingA on INVALID_HANDLE_VALUE) in the session's namespace.
+// (CreateFileMappingA on INVALID_HANDLE_VALUE) in the session's namespace,
+// with one view per name in each process.
 #include "platform/shared_memory.h"
 
 #include <windows.h>
 
-#include <map>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "object_names.h"
 
@@ -35,26 +37,67 @@ NtQuerySectionFn nt_query_section() {
   return fn;
 }
 
-// The exact sizes of the mappings this process holds handles to, by handle,
-// with their names: a second handle to the same name reports the size the
-// mapping was made with even where the system tells only whole pages.
+// The mappings this process holds handles to, by handle, with their names
+// and exact sizes (0 when only the system knows it): a second handle to the
+// same name reports the size the mapping was made with even where the
+// system tells only whole pages.
 struct Known {
   std::string name;
   std::uint32_t size;
 };
-std::mutex g_known_mutex;
+// One view per name and process, shared by every map_view of a handle to
+// that name and counted; it stays mapped while the process holds a handle
+// to the name, so mapping again and reading cost no system call.
+struct View {
+  void* address = nullptr;
+  int uses = 0;
+};
+std::mutex g_known_mutex;  // guards the three tables
 std::map<HANDLE, Known>& known() {
   static std::map<HANDLE, Known> m;
+  return m;
+}
+std::map<std::string, View>& views() {
+  static std::map<std::string, View> m;
+  return m;
+}
+std::map<void*, std::string>& view_names() {
+  static std::map<void*, std::string> m;
   return m;
 }
 
 bool known_size_of(const std::string& name, std::uint32_t* size) {
   for (const auto& [h, k] : known())
-    if (k.name == name) {
+    if (k.name == name && k.size != 0) {
       *size = k.size;
       return true;
     }
   return false;
+}
+
+bool name_held(const std::string& name) {
+  for (const auto& [h, k] : known())
+    if (k.name == name) return true;
+  return false;
+}
+
+// Unmaps the view of `name` once nothing uses it and no handle to the name
+// remains (caller holds g_known_mutex).
+void release_idle_view(const std::string& name) {
+  auto it = views().find(name);
+  if (it == views().end() || it->second.uses > 0 || name_held(name)) return;
+  view_names().erase(it->second.address);
+  UnmapViewOfFile(it->second.address);
+  views().erase(it);
+}
+
+// The view of the handle's name when the process has one (caller holds
+// g_known_mutex).
+void* existing_view(HANDLE h) {
+  auto k = known().find(h);
+  if (k == known().end()) return nullptr;
+  auto v = views().find(k->second.name);
+  return v == views().end() ? nullptr : v->second.address;
 }
 
 }  // namespace
@@ -68,26 +111,29 @@ FileMappingHandle create_file_mapping(const std::string& name, std::uint32_t siz
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size,
-                                win32::session_object_name(name).c_str());
+  // Handles and views are told apart by the name as the session knows it:
+  // one name stands for other objects under another object folder.
+  const std::string full = win32::session_object_name(name);
+  HANDLE h = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, full.c_str());
   if (!h) return nullptr;
   *status = GetLastError() == ERROR_ALREADY_EXISTS ? MappingStatus::AlreadyExists
                                                    : MappingStatus::Created;
   std::lock_guard<std::mutex> lk(g_known_mutex);
   std::uint32_t existing = 0;
   if (*status == MappingStatus::Created)
-    known()[h] = {name, size};
-  else if (known_size_of(name, &existing))
-    known()[h] = {name, existing};
+    known()[h] = {full, size};
+  else
+    known()[h] = {full, known_size_of(full, &existing) ? existing : 0};
   return to_mapping(h);
 }
 
 FileMappingHandle open_file_mapping(const std::string& name) {
-  HANDLE h = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, win32::session_object_name(name).c_str());
+  const std::string full = win32::session_object_name(name);
+  HANDLE h = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, full.c_str());
   if (!h) return nullptr;
   std::lock_guard<std::mutex> lk(g_known_mutex);
   std::uint32_t existing = 0;
-  if (known_size_of(name, &existing)) known()[h] = {name, existing};
+  known()[h] = {full, known_size_of(full, &existing) ? existing : 0};
   return to_mapping(h);
 }
 
@@ -96,7 +142,7 @@ std::uint32_t file_mapping_size(FileMappingHandle mapping) {
   {
     std::lock_guard<std::mutex> lk(g_known_mutex);
     auto it = known().find(to_handle(mapping));
-    if (it != known().end()) return it->second.size;
+    if (it != known().end() && it->second.size != 0) return it->second.size;
   }
   if (NtQuerySectionFn query = nt_query_section()) {
     SectionBasicInformation info{};
@@ -117,10 +163,37 @@ void* map_view(FileMappingHandle mapping) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  return MapViewOfFile(to_handle(mapping), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  std::lock_guard<std::mutex> lk(g_known_mutex);
+  auto k = known().find(to_handle(mapping));
+  if (k == known().end()) return MapViewOfFile(to_handle(mapping), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+  View& v = views()[k->second.name];
+  if (!v.address) {
+    v.address = MapViewOfFile(to_handle(mapping), FILE_MAP_ALL_ACCESS, 0, 0, 0);
+    if (!v.address) {
+      views().erase(k->second.name);
+      return nullptr;
+    }
+    view_names()[v.address] = k->second.name;
+  }
+  ++v.uses;
+  return v.address;
 }
 
-bool unmap_view(void* view) { return view && UnmapViewOfFile(view) != 0; }
+bool unmap_view(void* view) {
+  if (!view) return false;
+  std::lock_guard<std::mutex> lk(g_known_mutex);
+  auto n = view_names().find(view);
+  if (n == view_names().end()) return UnmapViewOfFile(view) != 0;
+  const std::string name = n->second;
+  View& v = views()[name];
+  if (v.uses <= 0) {
+    SetLastError(ERROR_INVALID_ADDRESS);
+    return false;
+  }
+  --v.uses;
+  release_idle_view(name);
+  return true;
+}
 
 // A section never shrinks under its views on Windows: a view of the whole
 // mapping is read directly.
@@ -129,6 +202,13 @@ std::uint32_t read_file_mapping(FileMappingHandle mapping, std::uint32_t offset,
   const std::uint32_t have = file_mapping_size(mapping);
   if (offset >= have) return 0;
   if (size > have - offset) size = have - offset;
+  {
+    std::lock_guard<std::mutex> lk(g_known_mutex);
+    if (void* view = existing_view(to_handle(mapping))) {
+      std::memcpy(out, static_cast<const char*>(view) + offset, size);
+      return size;
+    }
+  }
   void* view = MapViewOfFile(to_handle(mapping), FILE_MAP_READ, 0, 0, 0);
   if (!view) return 0;
   std::memcpy(out, static_cast<const char*>(view) + offset, size);
@@ -143,7 +223,12 @@ bool close_file_mapping(FileMappingHandle mapping) {
   }
   {
     std::lock_guard<std::mutex> lk(g_known_mutex);
-    known().erase(to_handle(mapping));
+    auto k = known().find(to_handle(mapping));
+    if (k != known().end()) {
+      const std::string name = k->second.name;
+      known().erase(k);
+      release_idle_view(name);
+    }
   }
   return CloseHandle(to_handle(mapping)) != 0;
 }

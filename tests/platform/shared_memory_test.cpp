@@ -39,6 +39,7 @@ TEST(SharedMemory, CreateOpenAndLifetime) {
   auto* vb = static_cast<unsigned char*>(plat::map_view(b));
   ASSERT_NE(vb, nullptr);
   EXPECT_EQ(vb[8889], 0x5A);
+  EXPECT_EQ(vb, va);  // one view per name in a process
 
   plat::FileMappingHandle c = plat::open_file_mapping("Com32x64_MCB");
   ASSERT_NE(c, nullptr);
@@ -55,7 +56,9 @@ TEST(SharedMemory, CreateOpenAndLifetime) {
   EXPECT_EQ(zst, plat::MappingStatus::Failed);
 
   EXPECT_TRUE(plat::unmap_view(va));
+  EXPECT_EQ(vb[8889], 0x5A);  // still mapped for its other use
   EXPECT_TRUE(plat::unmap_view(vb));
+  EXPECT_FALSE(plat::unmap_view(vb));  // both uses given back
   EXPECT_TRUE(plat::close_file_mapping(a));
   EXPECT_TRUE(plat::close_file_mapping(b));
   if (ns.lists_objects()) EXPECT_EQ(ns.objects(), std::vector<std::string>{"Com32x64_MCB"});

@@ -125,8 +125,9 @@ cx_comdat_t* lee_entrada(servicio* serv, std::uint8_t* mcserv, std::uint32_t id_
     id_bloque = en_bloque;
   }
   if (id_bloque == 0) return nullptr;
-  if (cx_mcbase_es_valida())
-    cx_mcbase_notifica(cx_notif_ENTRADA_TOMADA, 0, serv->nombre, 0, id_bloque);
+  // Posted only when the board is valid: the posting tests it under the same
+  // hold of the board mutex, so the board is locked once.
+  cx_mcbase_notifica(cx_notif_ENTRADA_TOMADA, 0, serv->nombre, 0, id_bloque);
   char* nombre = cx_mcserv_nombre_comdat(serv->nombre, id_bloque);
   cx_shared_t* shared_MCCom = cx_shared_abre_existente(nombre);
   if (nombre) i_free(&nombre);

@@ -127,26 +127,27 @@ std::uint32_t cx_shared_tam_datos(const cx_shared_t* shared) {
 
 // The bytes are taken from the mapping itself, not through the view: a peer
 // can shrink a segment while it is read, and a view read past the new end
-// would fault. A segment that no longer holds what its header announces is
-// reported and refused.
+// would fault. Header and data come in one read. A segment that no longer
+// holds what its header announces is reported and refused.
 std::uint8_t* cx_shared_copia_datos(const cx_shared_t* shared, std::uint32_t* tam_out) {
   *tam_out = 0;
   if (!cx_assert_no_nulo(shared)) return nullptr;
-  std::uint8_t cabecera[cx_shared_TAM_CABECERA] = {};
-  std::uint32_t leidos = plat::read_file_mapping(shared->mapping, 0, cabecera, sizeof cabecera);
-  std::uint32_t tam_mapping = plat::file_mapping_size(shared->mapping);
-  std::uint32_t tam = leidos == sizeof cabecera ? cx_le_u32(cabecera) : 0;
+  const std::uint32_t tam_mapping = plat::file_mapping_size(shared->mapping);
+  auto* copia = tam_mapping > cx_shared_TAM_CABECERA
+                    ? static_cast<std::uint8_t*>(i_malloc(tam_mapping))
+                    : nullptr;
+  std::uint32_t leidos = copia ? plat::read_file_mapping(shared->mapping, 0, copia, tam_mapping) : 0;
+  std::uint32_t tam = leidos >= cx_shared_TAM_CABECERA ? cx_le_u32(copia) : 0;
   // A header written by another process is not trusted beyond the mapping.
   if (tam_mapping >= cx_shared_TAM_CABECERA && tam > tam_mapping - cx_shared_TAM_CABECERA)
     tam = tam_mapping - cx_shared_TAM_CABECERA;
-  if (!cx_assert(tam > 0)) return nullptr;
-  auto* copia = static_cast<std::uint8_t*>(i_malloc(tam));
-  if (!copia) return nullptr;
-  std::uint32_t copiado = plat::read_file_mapping(shared->mapping, cx_shared_TAM_CABECERA, copia, tam);
-  if (!cx_assert(copiado == tam)) {  // shrunk under the reader
-    i_free(&copia);
+  std::uint32_t copiado = leidos >= cx_shared_TAM_CABECERA ? leidos - cx_shared_TAM_CABECERA : 0;
+  if (copiado > tam) copiado = tam;
+  if (!cx_assert(tam > 0) || !cx_assert(copiado == tam)) {  // shrunk under the reader
+    if (copia) i_free(&copia);
     return nullptr;
   }
+  std::memmove(copia, copia + cx_shared_TAM_CABECERA, tam);
   *tam_out = tam;
   return copia;
 }

@@ -22,12 +22,17 @@ Symbol& Parser::record_symbol(Symbol& sym) const {
   return sym;
 }
 
-std::string Parser::location_of(const Symbol& sym) const {
+// The location text of a line of a file: "line 12, file a.c".
+std::string Parser::location_at(int file, long line) const {
   std::string s = "line ";
-  s.append(std::to_string(sym.decl_line));
-  const FileEntry* f = files ? files->at(sym.decl_file) : nullptr;
+  s.append(std::to_string(line));
+  const FileEntry* f = files ? files->at(file) : nullptr;
   if (f) s.append(", file ").append(FileTable::printed_name(*f, settings_.on(Flag::ffn)));
   return s;
+}
+
+std::string Parser::location_of(const Symbol& sym) const {
+  return location_at(sym.decl_file, sym.decl_line);
 }
 
 // With `typedef_semantics` (a declaration in the ordinary scope), a change

@@ -279,6 +279,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   sync_position();
   if (cpp_) predeclare_allocation();
   while (!at(TokKind::End)) external_declaration();
+  close_namespaces();
   lexer_ = nullptr;
 }
 

@@ -221,6 +221,9 @@ constexpr std::uint32_t kMemberVirtual = 0x20;
 constexpr std::uint16_t kAuxRecordAs = 2;
 // Auxiliary record tag: aux is the member Scope of a namespace.
 constexpr std::uint16_t kAuxNamespaceScope = 3;
+// Auxiliary record tag: aux holds the number of the first parameter with a
+// default argument (C++ functions).
+constexpr std::uint16_t kAuxDefaults = 4;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -246,6 +249,7 @@ struct Declarator {
   std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
   bool pure = false;              // = 0
   std::int32_t conversion_type = 0;  // the type a conversion function converts to
+  int first_default = -1;         // the first parameter with a default argument, -1 none
 
   std::string_view text() const { return {name, name_len}; }
 };
@@ -265,6 +269,17 @@ struct ConversionTarget {
   std::int32_t type = 0;
   int context = kConvAssignment;
   const Symbol* symbol = nullptr;   // the symbol receiving the value, when known
+};
+
+// Where a brace initializer's next element goes: an array's elements, a
+// struct's members in order (a union's first), a scalar's one value.
+struct InitCursor {
+  std::int32_t type = 0;        // the type the brace list initializes
+  TypeKind kind = TypeKind::None;
+  Scope* members = nullptr;
+  Symbol* member = nullptr;     // the member the next element initializes
+  int index = 0;                // elements read
+  bool lost = false;            // the list left what the cursor follows
 };
 
 // The name a message gives a conversion context; `buf` holds a numbered one.
@@ -435,6 +450,7 @@ class Parser {
   void merge_type(Symbol& sym, std::int32_t type, bool definition);
   void set_kind(Symbol& sym, SymbolKind kind, bool typedef_semantics = false);
   std::string location_of(const Symbol& sym) const;
+  std::string location_at(int file, long line) const;
   Symbol& record_symbol(Symbol& sym) const;
 
   // ------------------------------------------------------------ expr.cpp
@@ -506,6 +522,13 @@ class Parser {
   // (912, 573, 574, 737).
   void binary_conversions(ExprNode* n);
 
+  // ----------------------------------------------- initializer_targets.cpp
+  InitCursor init_cursor(std::int32_t type) const;
+  std::int32_t cursor_target(const InitCursor& c) const;
+  void cursor_next(InitCursor& c) const;
+  void cursor_member(InitCursor& c, std::string_view name) const;
+  void initialize_element(InitCursor& c, ExprNode* e);
+
   // ------------------------------------------------------- call_checks.cpp
   // A call once its arguments are read: 793, 746, 118, 119, and each
   // argument converted to its parameter (730, 932, 933).
@@ -516,6 +539,7 @@ class Parser {
   void argument_semantics(const ExprNode* call, const ExprNode* argument, std::uint32_t flags,
                           int number);
   const FunctionRule* function_rule(const ExprNode* call);
+  bool library_symbol(const Symbol& s) const;
   // The function type a call's function expression has (through a
   // pointer), 0 when it is not a function.
   std::int32_t called_function_type(const ExprNode* call) const;
@@ -558,7 +582,6 @@ class Parser {
   void return_statement();
   void body_return_mode(ReturnMode mode, bool at_end = false);
   void call_return_mode(const ExprNode* call, std::uint32_t f);
-  std::string location_at(int file, long line) const;
 
   // ------------------------------------------------------ indentation.cpp
   void check_indentation(bool equal_column_allowed);
@@ -583,6 +606,7 @@ class Parser {
   void function_qualifiers(Declarator& d);
   Symbol* declare_qualified(const DeclSpec& ds, Declarator& d, bool definition);
   void namespace_definition();
+  void close_namespaces();
   void using_declaration();
   void linkage_specification();
   void template_declaration();
@@ -596,6 +620,12 @@ class Parser {
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
   Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
+  void note_default_arguments(Symbol& fn, const Declarator& d);
+  int required_arguments(const Symbol* fn, int parameters);
+  void choose_overload(ExprNode* call);
+  Scope* scope_holding(const Symbol& s) const;
+  bool derives_from(std::int32_t derived, std::int32_t base) const;
+  bool arguments_match(const ExprNode* call, const ParamList& params);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -614,6 +644,7 @@ class Parser {
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
+  void record_braces(std::vector<ParseToken>& out);
   void replay_pending_bodies();
   void member_initializers();
   void class_definition_records(Symbol& tag);

@@ -7,14 +7,6 @@
 
 namespace skern1 {
 
-std::string Parser::location_at(int file, long line) const {
-  std::string s = "line ";
-  s.append(std::to_string(line));
-  const FileEntry* f = files ? files->at(file) : nullptr;
-  if (f) s.append(", file ").append(FileTable::printed_name(*f, settings_.on(Flag::ffn)));
-  return s;
-}
-
 void Parser::return_statement() {
   advance();
   bool void_function = !return_type_ || types_.skind(return_type_) == TypeKind::Void;
@@ -39,7 +31,8 @@ void Parser::body_return_mode(ReturnMode mode, bool at_end) {
   if (!function_ || !return_type_) return;
   Symbol& fn = *function_;
   bool check = messages_.enabled(533);
-  bool returns_void = types_.skind(return_type_) == TypeKind::Void;
+  bool returns_void = types_.skind(return_type_) == TypeKind::Void ||
+                      (fn.member_flags & (kMemberConstructor | kMemberDestructor));
   bool main_end = at_end && fn.name && std::string_view(fn.name) == "main";
   const char* should = nullptr;  // the second argument of 533
   if (mode == ReturnMode::Value && returns_void) should = " not";

@@ -94,7 +94,9 @@ void Parser::block_item() {
     static_assert_declaration();
     return;
   }
-  if (at_kw(Kw::Attribute) && attribute_statement()) return;
+  if ((at_kw(Kw::Attribute) || (at(TokKind::LBracket) && peek().is(TokKind::LBracket))) &&
+      attribute_statement())
+    return;
   if (starts_declaration()) {
     declaration(DeclContext::Block);
     return;
@@ -102,18 +104,22 @@ void Parser::block_item() {
   statement();
 }
 
-// `__attribute__((fallthrough));`: an empty statement that marks the flow
-// into the next case as intended. False when the attributes (now read)
-// belong to the declaration or statement that follows.
+// `__attribute__((fallthrough));` or `[[fallthrough]];`: an empty statement
+// that marks the flow into the next case as intended. False when the
+// attributes (now read) belong to the declaration or statement that follows.
 bool Parser::attribute_statement() {
   bool fallthrough = false;
-  while (at_kw(Kw::Attribute)) {
-    advance();
-    if (!at(TokKind::LParen)) break;
+  for (;;) {
+    bool gnu = at_kw(Kw::Attribute);
+    if (gnu) advance();
+    else if (!(at(TokKind::LBracket) && peek().is(TokKind::LBracket))) break;
+    TokKind open = gnu ? TokKind::LParen : TokKind::LBracket;
+    TokKind close = gnu ? TokKind::RParen : TokKind::RBracket;
+    if (!at(open)) break;
     int depth = 0;
     do {
-      if (at(TokKind::LParen)) ++depth;
-      else if (at(TokKind::RParen)) --depth;
+      if (at(open)) ++depth;
+      else if (at(close)) --depth;
       else if (at(TokKind::End)) return true;
       else if (at(TokKind::Identifier) && (cur().name() == "fallthrough" || cur().name() == "__fallthrough__"))
         fallthrough = true;
@@ -193,6 +199,10 @@ void Parser::statement() {
       case Kw::Goto: goto_statement(); break;
       case Kw::Asm: asm_statement(); break;
       case Kw::Try: try_statement(); break;
+      case Kw::Template:  // templates are declared at file scope: read past it
+        messages_.issue(Msg::ATemplateDeclarationMustMadeFile);
+        template_declaration();
+        break;
       case Kw::Break: case Kw::Continue: {
         bool is_break = t.kw == Kw::Break;
         if (is_break) {

@@ -183,9 +183,19 @@ std::string TypeText::member_list_text(std::int32_t type) const {
   std::string out = "{";
   std::int64_t expected = 0;
   bool first = true;
+  // The anonymous struct and union members stand among the others in the
+  // order of their slots (the order they were declared in).
+  int placeholder = 1;
+  auto placeholders_before = [&](int slot) {
+    for (; placeholder < slot && placeholder <= members->symbols.highest(); ++placeholder) {
+      const Symbol* p = members->symbol(placeholder);
+      if (p && (p->usage_flags & kUseAnonymousMember)) out.append(type_text(p->type)).push_back(';');
+    }
+  };
   for (std::int32_t slot = members->first_member; slot;) {
     const Symbol* m = members->symbol(slot);
     if (!m) break;
+    placeholders_before(slot);
     if (t->kind == TypeKind::Enum) {
       if (!first) out.push_back(',');
       out.append(m->name ? m->name : "");
@@ -197,6 +207,7 @@ std::string TypeText::member_list_text(std::int32_t type) const {
     first = false;
     slot = m->next_member;
   }
+  placeholders_before(members->symbols.highest() + 1);
   out.push_back('}');
   --tag_depth;
   return out;

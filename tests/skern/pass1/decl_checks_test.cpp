@@ -157,7 +157,8 @@ TEST_F(ParseTest, GnuDeclarationsInBlocks) {
 // typedef name); one named only by its objects is written with them.
 TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
   write("t.h", "struct point { int x; int y; };\ntypedef struct { char tag; long n; } item;\n"
-               "typedef enum { RED, GREEN = 4, BLUE } colour;\nstruct { int q; } loose;\n");
+               "typedef enum { RED, GREEN = 4, BLUE } colour;\nstruct { int q; } loose;\n"
+               "typedef struct { int k; union { int i; float f; }; char z; } variant;\n");
   write("a.c", "#include \"t.h\"\nstruct point origin;\n");
   write("b.c", "#include <lib.h>\n#include \"t.h\"\nitem first;\ncolour c;\n");
   ASSERT_TRUE(plat::make_directory(dir + "inc"));
@@ -167,6 +168,7 @@ TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
             "struct point {int x;int y;};\n"
             "typedef struct {char tag;long n;} item;\n"
             "typedef enum {RED,GREEN = 4,BLUE} colour;\n"
+            "typedef struct {int k;union {int i;float f;};char z;} variant;\n"
             "extern struct {int q;} loose;\n"
             "extern struct point origin;\n"
             "extern item first;\n"
@@ -180,9 +182,9 @@ TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
     int defined_on = 0;
     for (const Record& d : rs)
       if ((d.kind == 52 || d.kind == 144) && d.number == r.number) defined_on = d.line;
-    EXPECT_EQ(defined_on, r.text == "item" ? 2 : 3) << r.text;
+    EXPECT_EQ(defined_on, r.text == "item" ? 2 : r.text == "colour" ? 3 : 5) << r.text;
   }
-  EXPECT_EQ(named, (std::vector<std::string>{"item", "colour"}));
+  EXPECT_EQ(named, (std::vector<std::string>{"item", "colour", "variant"}));
   rs = run({"a.c", "b.c"}, {"-i" + dir + "inc", "-od(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od").find("typedef"), std::string::npos);
   for (const Record& r : rs) EXPECT_NE(r.kind, 50);

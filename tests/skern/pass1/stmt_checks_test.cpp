@@ -93,6 +93,8 @@ TEST_F(StmtChecks, FlowIntoACaseIsReportedUnlessMarked) {
       {"    x++;\n    /* intentionally fall through */\n", ""},
       {"    x++;\n    /* fallback */\n", "7 616"},          // not a mark
       {"    x++;\n    __attribute__((fallthrough));\n", ""},
+      {"    x++;\n    [[fallthrough]];\n", ""},
+      {"    x++;\n    __attribute__((unused));\n", "7 616"},
       {"    if (x) { g(x); /* fall through */ }\n", ""},
       {"    if (x) return 2;\n", "6 616"},                    // the if can complete
       {"    return 2;\n", ""},                                // cannot complete
@@ -207,6 +209,12 @@ TEST_F(StmtChecks, SmallerStatementChecks) {
   std::vector<Record> rs = run({"m.cpp"}, {"+e149", "+e533"});
   EXPECT_EQ(messages, "");
   EXPECT_EQ(events_on(rs, 3), "32:e 80:e 81:x");
+  // A template inside a function is read past with 1047; a constructor
+  // gives no value back.
+  write("t.cpp", "struct S { S() { return 1; } };\nint f(int x) {\n  template <class T> T g(T t) { return t; }\n"
+                 "  return x;\n}\n");
+  run({"t.cpp"}, {"+e1047", "+e533"});
+  EXPECT_EQ(lines_and_numbers(messages), "1 533 3 1047") << messages;
 }
 
 }  // namespace
