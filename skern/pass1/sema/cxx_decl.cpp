@@ -59,14 +59,14 @@ Symbol* Parser::injected_class_name(Symbol* s) const {
   return info && info->tag ? info->tag : s;
 }
 
-// A type name used as a type: the tag's use (a class name) or the
-// typedef's.
-void Parser::type_symbol_used(Symbol& s, long line) {
+// A type name used as a type (or as a qualifier): the tag's use (a class
+// name) or the typedef's.
+void Parser::type_symbol_used(Symbol& s, long line, bool as_qualifier) {
   if (s.decl_flags & kDeclTagName) {
     Symbol& r = record_symbol(s);
     TypeKind k = types_.skind(r.type);
     TagKind tk = k == TypeKind::Union ? TagKind::Union : k == TypeKind::Enum ? TagKind::Enum : TagKind::None;
-    records_.write_symbol_record(kRecStructUsed, r, tk, line);
+    records_.write_symbol_record(kRecStructUsed, r, tk, line, as_qualifier);
   } else if (!(s.member_flags & kMemberTypedefNoRecord)) {
     record_event(kRecTypedefUsed, s, line);
   }
@@ -152,8 +152,7 @@ Scope* Parser::qualifier_prefix(bool* global) {
     if (!next) {
       messages_.issue(Msg::ScopeMustStructClassName, {name});
     } else {
-      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName))
-        records_.write_symbol_record(kRecStructUsed, record_symbol(*s), TagKind::None, line, true);
+      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName)) type_symbol_used(*s, line, true);
       in = next;
     }
     advance();

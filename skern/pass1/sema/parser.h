@@ -640,7 +640,7 @@ class Parser {
   void friend_declaration(Scope* members);
   int cxx_member(Scope* members, DeclSpec& ds, Declarator& d, std::int32_t type);
   void data_member_declared(Scope* members, Symbol& m);
-  void type_symbol_used(Symbol& s, long line);
+  void type_symbol_used(Symbol& s, long line, bool as_qualifier = false);
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
@@ -723,6 +723,8 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  bool scoped_enum_ = false;         // the tag head just read was enum class
+  bool entering_scoped_enum_ = false;  // its enumerators stay in its scope
   long declaring_line_ = 0;          // the declarator being declared
   const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"

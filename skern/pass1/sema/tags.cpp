@@ -87,7 +87,8 @@ std::string Parser::tag_head(long& line) {
   line = cur().line;
   bool is_enum = at_kw(Kw::Enum);
   advance();
-  if (cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct))) advance();  // a scoped enumeration
+  scoped_enum_ = cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct));
+  if (scoped_enum_) advance();  // enum class E: its enumerators stay in E
   skip_attributes();
   std::string name;
   if (at(TokKind::Identifier) && cur().kw == Kw::None) {
@@ -368,6 +369,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
 std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   long line = 0;
   std::string name = tag_head(line);
+  bool scoped = scoped_enum_;
   if (accept(TokKind::Colon)) type_name();  // an underlying type
   bool body = at(TokKind::LBrace);
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
@@ -383,11 +385,13 @@ std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   ds.tag = tag;
   if (body) {
     ds.tag_body = true;
+    entering_scoped_enum_ = scoped;
     if (reuse_definition(*tag, TypeKind::Enum) && symbols_.class_scope(types_.member_scope_slot(tag->type))) {
       enum_body_again(*tag);
     } else {
       enum_body(*tag);
     }
+    entering_scoped_enum_ = false;
     skip_attributes();
   } else if (!forward) {
     records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), TagKind::Enum, line);
@@ -424,6 +428,7 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
     m->decl_flags |= kDeclValueFixed;
     symbols_.append_member(members, m);
   }
+  if (entering_scoped_enum_) return m;
   Symbol* copy = symbols_.find(enumerator_scope(), name, LookupMode::FindOrCreate);
   if (!copy || (members && !m)) return m;
   std::int32_t own = m ? m->value : value;
