@@ -350,6 +350,29 @@ Symbol* Parser::overload_of(Scope* scope, Symbol& first, std::int32_t type) {
   return added;
 }
 
+// A function declared with default arguments keeps where they begin, on
+// the symbol its records stand for (a later declaration may add defaults:
+// the earliest position stays).
+void Parser::note_default_arguments(Symbol& fn, const Declarator& d) {
+  if (d.first_default < 0) return;
+  Symbol& r = record_symbol(fn);
+  if (r.aux_tag != 0 && r.aux_tag != kAuxDefaults) return;
+  auto position = static_cast<std::uintptr_t>(d.first_default);
+  if (r.aux_tag == kAuxDefaults && reinterpret_cast<std::uintptr_t>(r.aux) <= position) return;
+  r.aux = reinterpret_cast<void*>(position);
+  r.aux_tag = kAuxDefaults;
+}
+
+// The fewest arguments a call of fn must give: those before its first
+// default argument.
+int Parser::required_arguments(const Symbol* fn, int parameters) {
+  if (!fn || !cpp_) return parameters;
+  const Symbol& r = record_symbol(const_cast<Symbol&>(*fn));
+  if (r.aux_tag != kAuxDefaults) return parameters;
+  auto position = static_cast<int>(reinterpret_cast<std::uintptr_t>(r.aux));
+  return position < parameters ? position : parameters;
+}
+
 // T x(a, b) or T x{a, b}: the initializers are read and walked.
 void Parser::direct_initializer(std::int32_t type) {
   if (at(TokKind::LBrace)) {

@@ -81,28 +81,6 @@ bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
          x.decl_line == static_cast<std::int32_t>(cur().line);
 }
 
-// Passes over a struct or union body that an earlier module defined. The
-// enumerators of an enum written inside it belong to the enclosing scope,
-// so each such enum specifier is read again (it reuses its own definition).
-void Parser::skip_reused_body() {
-  int depth = 0;
-  do {
-    switch (cur().kind) {
-      case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
-      case TokKind::RParen: case TokKind::RBracket: case TokKind::RBrace: --depth; break;
-      case TokKind::End: return;
-      default:
-        if (cur().kw == Kw::Enum) {
-          DeclSpec inner;
-          enum_specifier(inner);
-          continue;
-        }
-        break;
-    }
-    advance();
-  } while (depth > 0);
-}
-
 // The keyword, attributes and the tag's name ("" for an unnamed tag);
 // `line` is the name's line, else the keyword's.
 std::string Parser::tag_head(long& line) {
@@ -145,7 +123,9 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
     ds.tag_body = true;
     if (reuse_definition(*tag, kind)) {
       while (cpp_ && !at(TokKind::LBrace) && !at(TokKind::End) && !at(TokKind::Semicolon)) advance();  // bases
-      skip_reused_body();
+      // The enumerators of an enum written inside it belong to the
+      // enclosing scope: each such enum specifier is read again.
+      skip_balanced(true);
     } else {
       struct_body(*tag, kind);
     }
