@@ -377,7 +377,8 @@ class Parser {
   void resync_statement() { resync(false); }
   void external_declaration();
   void skip_attributes(Declarator* d = nullptr);
-  void attribute_list(Declarator* d);
+  void attribute_list(Declarator* d, TokKind open, TokKind close);
+  bool at_standard_attribute();
   void skip_asm();
   void static_assert_declaration();
 
@@ -553,6 +554,7 @@ class Parser {
   void while_statement();
   void do_statement();
   void for_statement();
+  void range_for_rest();
   void goto_statement();
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
@@ -723,6 +725,10 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  // C++ for: the declaration may be a range-for's variable (for (T x : r)),
+  // and whether it was one.
+  bool range_for_allowed_ = false;
+  bool range_for_variable_ = false;
   bool scoped_enum_ = false;         // the tag head just read was enum class
   bool entering_scoped_enum_ = false;  // its enumerators stay in its scope
   long declaring_line_ = 0;          // the declarator being declared

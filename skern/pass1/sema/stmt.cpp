@@ -357,25 +357,43 @@ void Parser::for_statement() {
     messages_.issue(Msg::TokenUnexpected, {")", ", ';;)' assumed"});
     advance();
   } else {
+    range_for_variable_ = false;
     if (starts_declaration()) {
+      range_for_allowed_ = cpp_;
       declaration(DeclContext::Block);
+      range_for_allowed_ = false;
     } else {
       if (!at(TokKind::Semicolon)) full_expression(0);
       expect(TokKind::Semicolon, "';'");
     }
-    if (!at(TokKind::Semicolon)) {
-      ExprNode* c = full_expression(kAccRead);
-      constant_condition(c, "for");
-      checks_.controlling_condition(c, ConditionOf::For);
-      always = c->constant() && c->value != 0;
+    if (range_for_variable_) {
+      range_for_variable_ = false;
+      range_for_rest();
+      always = false;
+    } else {
+      if (!at(TokKind::Semicolon)) {
+        ExprNode* c = full_expression(kAccRead);
+        constant_condition(c, "for");
+        checks_.controlling_condition(c, ConditionOf::For);
+        always = c->constant() && c->value != 0;
+      }
+      expect(TokKind::Semicolon, "';'");
+      if (!at(TokKind::RParen)) full_expression(0);
+      expect(TokKind::RParen, "')'");
     }
-    expect(TokKind::Semicolon, "';'");
-    if (!at(TokKind::RParen)) full_expression(0);
-    expect(TokKind::RParen, "')'");
   }
   loop_body(Kw::For, always);
   symbols_.close_block();
   close_indentation();
+}
+
+// `: range)` of a range-for, its variable declared: the range is read
+// (a braced list's elements too).
+void Parser::range_for_rest() {
+  advance();
+  if (at(TokKind::LBrace)) initializer(nullptr, 0);
+  else full_expression(kAccRead);
+  expect(TokKind::RParen, "')'");
 }
 
 // try { ... } catch (declaration) { ... } ...: C++ only (149 in C, where
