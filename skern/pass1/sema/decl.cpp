@@ -445,6 +445,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       params_.push_back({pd.name_len ? symbols_.mod_strings.add(pd.text()) : nullptr, t,
                          pd.line ? pd.line : cur().line, pd.file ? pd.file : cur().file,
                          ps.storage == Kw::Register});
+      params_.back().declared_array = k == TypeKind::Array;
       if (!accept(TokKind::Comma)) break;
     }
   }
@@ -823,7 +824,8 @@ void Parser::old_style_parameters(Declarator& d) {
       declarator(pd, false);
       params_.resize(inner);
       std::int32_t t = apply_declarator(ps.type, pd);
-      if (types_.skind(t) == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
+      bool array = types_.skind(t) == TypeKind::Array;
+      if (array) t = types_.pointer_to(types_.target(types_.strip(t)));
       bool found = false;
       for (int i = d.params_begin; i < d.params_end; ++i) {
         ParamInfo& p = params_[static_cast<std::size_t>(i)];
@@ -831,6 +833,7 @@ void Parser::old_style_parameters(Declarator& d) {
           p.type = t;
           p.line = pd.line;
           p.is_register = ps.storage == Kw::Register;
+          p.declared_array = array;
           declared[static_cast<std::size_t>(i - d.params_begin)] = true;
           found = true;
         }

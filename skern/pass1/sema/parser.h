@@ -201,6 +201,7 @@ struct ParamInfo {
   long line;
   FileEntry* file;
   bool is_register;
+  bool declared_array = false;  // written as an array, adjusted to a pointer
 };
 
 constexpr int kMaxDeclOps = 48;
@@ -208,6 +209,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// A parameter written as an array (its type is the adjusted pointer).
+constexpr std::uint32_t kDeclArrayParameter = 0x800000;
 // C++: a function that overloads an earlier one of its name.
 constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).

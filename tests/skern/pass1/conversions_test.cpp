@@ -397,3 +397,14 @@ TEST_F(ConversionTest, NearPointersWhereFarPointersAreLarger) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, AssigningToAParameterWrittenAsAnArray) {
+  write("p.c", "void f(char a[10], char *b) {\na = b;\nb = a;\n}\nvoid g(a) char a[]; {\na = 0;\n}\n");
+  run({"p.c"}, {"+e608"});
+  EXPECT_EQ(messages.substr(0, messages.find("900@")), "608@2 Assigning to an array parameter\n"
+                                                       "608@6 Assigning to an array parameter\n");
+}
+
+}  // namespace
