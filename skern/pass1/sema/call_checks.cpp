@@ -73,7 +73,7 @@ void Parser::check_call(ExprNode* call) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooManyArgumentsPrototype, {given, name});
-  } else if (count < list.count) {
+  } else if (count < required_arguments(callee, list.count)) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooFewArgumentsPrototype, {given, name});

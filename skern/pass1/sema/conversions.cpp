@@ -241,6 +241,7 @@ bool Parser::convert_pointer(ExprNode* source, std::int32_t source_type, std::in
   }
   std::int32_t tp = types_.target(types_.strip(target)), sp = types_.target(types_.strip(source_type));
   std::uint32_t d = pointer_difference(tp, sp);
+  if (d && cpp_ && derives_from(sp, tp)) d = 0;  // a pointer to a base class
   char buf[24];
   if (d) {
     if (messages_.enabled(msg_number(Msg::TypeMismatch)))

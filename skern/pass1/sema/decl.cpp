@@ -406,6 +406,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
   param_list_begin_ = static_cast<long>(begin);
   std::int32_t types[256];
   int count = 0;
+  int first_default = -1;  // C++: the first parameter with a default argument
   bool varargs = false, prototype = true, old_style = false;
   if (at(TokKind::RParen)) {
     prototype = cpp_;
@@ -436,6 +437,8 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       Declarator pd;
       declarator(pd, true);
       params_.resize(inner);
+      if (cpp_ && next_to_name && first_default < 0 && at(TokKind::Assign) && cur().op == Op::None)
+        first_default = count;
       default_value();
       std::int32_t t = apply_declarator(ps.type, pd);
       TypeKind k = types_.skind(t);
@@ -457,6 +460,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
   param_list_begin_ = saved_begin;
   if (next_to_name && !d.has_params) {
     d.has_params = true;
+    d.first_default = first_default;
     d.old_style = old_style;
     d.params_begin = static_cast<int>(begin);
     d.params_end = static_cast<int>(params_.size());
@@ -726,6 +730,7 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   // A further overload keeps to its module: the linker scope holds the
   // first function of each name.
   if (external && !(sym->decl_flags & kDeclOverload)) register_external(*sym, kind == SymbolKind::Type);
+  if (cpp_ && fn) note_default_arguments(*sym, d);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
   return sym;
 }

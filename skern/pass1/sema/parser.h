@@ -224,6 +224,9 @@ constexpr std::uint32_t kMemberVirtual = 0x20;
 constexpr std::uint16_t kAuxRecordAs = 2;
 // Auxiliary record tag: aux is the member Scope of a namespace.
 constexpr std::uint16_t kAuxNamespaceScope = 3;
+// Auxiliary record tag: aux holds the number of the first parameter with a
+// default argument (C++ functions).
+constexpr std::uint16_t kAuxDefaults = 4;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -249,6 +252,7 @@ struct Declarator {
   std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
   bool pure = false;              // = 0
   std::int32_t conversion_type = 0;  // the type a conversion function converts to
+  int first_default = -1;         // the first parameter with a default argument, -1 none
 
   std::string_view text() const { return {name, name_len}; }
 };
@@ -368,7 +372,9 @@ class Parser {
   void sync_position();
   Kw keyword(std::string_view name) const;
   void syntax_error(const char* expected);
-  void skip_balanced();            // from an opening bracket past its partner
+  // From an opening bracket past its partner; with `read_enums`, the enum
+  // specifiers inside are read (a struct body passed over again).
+  void skip_balanced(bool read_enums = false);
   void resync(bool declaration);
   void resync_declaration() { resync(true); }   // to the next ';' or '}' at this depth
   void resync_statement() { resync(false); }
@@ -436,7 +442,6 @@ class Parser {
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
   void enumerator_list(Symbol& tag, Scope* members, bool again);
-  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -618,6 +623,12 @@ class Parser {
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
   Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
+  void note_default_arguments(Symbol& fn, const Declarator& d);
+  int required_arguments(const Symbol* fn, int parameters);
+  void choose_overload(ExprNode* call);
+  Scope* scope_holding(const Symbol& s) const;
+  bool derives_from(std::int32_t derived, std::int32_t base) const;
+  bool arguments_match(const ExprNode* call, const ParamList& params);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -632,7 +643,7 @@ class Parser {
   void friend_declaration(Scope* members);
   int cxx_member(Scope* members, DeclSpec& ds, Declarator& d, std::int32_t type);
   void data_member_declared(Scope* members, Symbol& m);
-  void type_symbol_used(Symbol& s, long line);
+  void type_symbol_used(Symbol& s, long line, bool as_qualifier = false);
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
@@ -715,6 +726,8 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  bool scoped_enum_ = false;         // the tag head just read was enum class
+  bool entering_scoped_enum_ = false;  // its enumerators stay in its scope
   long declaring_line_ = 0;          // the declarator being declared
   const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"
