@@ -97,6 +97,7 @@ void Parser::fill(ParseToken& t) {
   t.indent = lt.written_indent;
   long written = lt.in_expansion ? lt.line : lt.written_line;
   t.written_line = written;
+  t.in_expansion = lt.in_expansion;
   t.line_start = !lt.in_expansion && (written != written_line_ || t.file != written_file_);
   written_line_ = written;
   written_file_ = t.file;
