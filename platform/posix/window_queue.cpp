@@ -339,6 +339,7 @@ bool await_answer(std::uint8_t* base, std::uint8_t* slot, int timeout_ms, bool (
       if (left <= 0) break;
       slice = static_cast<int>(std::min<std::int64_t>(left, slice));
     }
+    if (s != kReady && s != kTaken) return false;  // not a state of ours: the block was damaged
     waiting.store(1, std::memory_order_seq_cst);
     s = state.load(std::memory_order_seq_cst);
     bool woken = true;

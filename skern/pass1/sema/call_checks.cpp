@@ -13,16 +13,6 @@ namespace {
 
 constexpr int kAnsiArgumentLimit = 31;  // function arguments C compilers must accept
 
-bool boolean_valued(std::uint16_t op) {
-  switch (op) {
-    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAndAnd: case kOpOrOr: case kOpNot:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The symbol a call's function expression names: a function, a pointer
 // variable or a member.
 const Symbol* callee_of(const ExprNode* call) {
@@ -67,14 +57,14 @@ void Parser::check_call(ExprNode* call) {
     convert(a, param, i, nullptr);
     TypeKind pk = types_.skind(param);
     if (pk == TypeKind::Reference) pk = types_.skind(types_.target(types_.strip(param)));
-    if (boolean_valued(a->op) && pk != TypeKind::Bool) messages_.issue(Msg::BooleanArgumentFunction);
+    if (is_boolean_operator(a->op) && pk != TypeKind::Bool) messages_.issue(Msg::BooleanArgumentFunction);
     // A near pointer parameter where far pointers are larger.
     int near_size = settings_.size(Size::pND), far_size = settings_.size(Size::pFD);
     if (pk == TypeKind::Pointer && far_size > near_size &&
         types_.size_of(param) == static_cast<std::uint32_t>(near_size) && !(a->constant() && a->value == 0)) {
       char buf[24];
       std::string_view where = conversion_context_name(i, buf);
-      if (callee && (callee->decl_flags & kDeclLibrary))
+      if (callee && library_symbol(*callee))
         messages_.issue(Msg::PassingNearPointerLibraryFunction, {where, name});
       if (types_.qualifiers(ft) & kQualFar) messages_.issue(Msg::PassingNearPointerFarFunction, {where});
     }
@@ -83,11 +73,18 @@ void Parser::check_call(ExprNode* call) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooManyArgumentsPrototype, {given, name});
-  } else if (count < list.count) {
+  } else if (count < required_arguments(callee, list.count)) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooFewArgumentsPrototype, {given, name});
   }
+}
+
+// A symbol the compiler predeclares or a library header declared.
+bool Parser::library_symbol(const Symbol& s) const {
+  if (s.decl_flags & kDeclLibrary) return true;
+  const FileEntry* f = files && s.decl_file > 0 ? files->at(s.decl_file) : nullptr;
+  return f && (f->library_header || f->library_module);
 }
 
 const FunctionRule* Parser::function_rule(const ExprNode* call) {

@@ -67,6 +67,25 @@ Symbol* Parser::class_member_lookup(Scope* cls, std::string_view name, bool oute
   return nullptr;
 }
 
+// Is the class `derived` (through any path of bases) derived from the
+// class `base`?
+bool Parser::derives_from(std::int32_t derived, std::int32_t base) const {
+  Scope* target = class_scope_of(base);
+  Scope* start = class_scope_of(derived);
+  if (!target || !start || types_.skind(base) == TypeKind::Enum) return false;
+  std::vector<Scope*> todo{start};
+  for (std::size_t i = 0; i < todo.size() && i < static_cast<std::size_t>(kMaxClassDepth) * 8; ++i) {
+    const auto* info = static_cast<const ClassInfo*>(todo[i]->class_info);
+    if (!info) continue;
+    for (const BaseEntry& b : info->bases) {
+      Scope* bs = class_scope_of(b.type);
+      if (bs == target) return true;
+      if (bs) todo.push_back(bs);
+    }
+  }
+  return false;
+}
+
 // Where the enumerators of an enumeration go besides its own scope: in a
 // class, the class.
 Scope* Parser::enumerator_scope() const {
@@ -319,6 +338,7 @@ Symbol* Parser::member_function(Scope* members, const DeclSpec& ds, const Declar
   if (d.constructor) sym->member_flags |= kMemberConstructor;
   if (d.destructor) sym->member_flags |= kMemberDestructor;
   symbols_.append_member(members, sym);
+  note_default_arguments(*sym, d);
   return sym;
 }
 
@@ -356,13 +376,7 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
   while (at(TokKind::Colon) || !pb.tokens.empty()) {
     if (at(TokKind::End) || (at(TokKind::LBrace) && depth == 0 && !after_name)) break;
     if (at(TokKind::LBrace)) {
-      int braces = 0;
-      do {
-        if (at(TokKind::LBrace)) ++braces;
-        else if (at(TokKind::RBrace)) --braces;
-        pb.tokens.push_back(cur());
-        advance();
-      } while (braces > 0 && !at(TokKind::End));
+      record_braces(pb.tokens);
       after_name = false;
       continue;
     }
@@ -372,13 +386,7 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
     pb.tokens.push_back(cur());
     advance();
   }
-  int braces = 0;
-  do {
-    if (at(TokKind::LBrace)) ++braces;
-    else if (at(TokKind::RBrace)) --braces;
-    pb.tokens.push_back(cur());
-    advance();
-  } while (braces > 0 && !at(TokKind::End));
+  record_braces(pb.tokens);
   if (try_block) {
     while (at_kw(Kw::Catch)) {
       advance();
@@ -387,6 +395,17 @@ void Parser::record_member_body(Symbol& fn, Scope* members, const Declarator& d)
     }
   }
   pending_bodies_.push_back(std::move(pb));
+}
+
+// From a '{' past its '}', the tokens kept in `out`.
+void Parser::record_braces(std::vector<ParseToken>& out) {
+  int braces = 0;
+  do {
+    if (at(TokKind::LBrace)) ++braces;
+    else if (at(TokKind::RBrace)) --braces;
+    out.push_back(cur());
+    advance();
+  } while (braces > 0 && !at(TokKind::End));
 }
 
 // The member function bodies of the class just completed, read from their

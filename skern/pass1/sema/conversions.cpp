@@ -60,9 +60,12 @@ void Parser::convert(ExprNode* source, std::int32_t target, int context, const S
     if (context != kConvAssignment) return;
     target = types_.target(types_.strip(target));
   }
-  // An array parameter receives a pointer to the element.
+  // An array parameter receives a pointer to the element; a parameter
+  // written as an array is one already.
   if (types_.skind(target) == TypeKind::Array && context > 0)
     target = types_.pointer_to(types_.target(types_.strip(target)));
+  if (context == kConvAssignment && target_symbol && (target_symbol->decl_flags & kDeclArrayParameter))
+    messages_.issue(Msg::AssigningArrayParameter);
   // A name that was just declared implicitly (after 40) and template
   // parameters take the target's type unchecked.
   if (source->op == kOpName && source->symbol && (source->symbol->decl_flags & kDeclImplicit) &&
@@ -161,6 +164,9 @@ bool Parser::convert_arithmetic(ExprNode* source, std::int32_t source_type, std:
   size_message();
   SignificantBits tb = type_bits(target);
   int t = tb.bits, s = sb.bits;
+  char sbits[12], tbits[12];
+  std::snprintf(sbits, sizeof sbits, "%d", s);
+  std::snprintf(tbits, sizeof tbits, "%d", t);
   bool constant = source->constant() && integral(sk);
   enum { kFull, kFits, kNarrower } applied;
   if (is_unsigned_kind(sk) && is_signed_kind(tbase) && t + 1 == s) {
@@ -173,9 +179,6 @@ bool Parser::convert_arithmetic(ExprNode* source, std::int32_t source_type, std:
   } else {
     applied = kNarrower;
     if (floating(tbase)) {
-      char sbits[12], tbits[12];
-      std::snprintf(sbits, sizeof sbits, "%d", s);
-      std::snprintf(tbits, sizeof tbits, "%d", t);
       if (types_.size_of(target) < types_.size_of(types_.basic(TypeKind::Double)))
         messages_.issue(Msg::LossPrecisionBitsBits736, {where, sbits, tbits});
       else
@@ -183,9 +186,6 @@ bool Parser::convert_arithmetic(ExprNode* source, std::int32_t source_type, std:
     } else if (types_.size_of(target) >= types_.size_of(types_.basic(TypeKind::Int))) {
       messages_.issue(Msg::LossPrecision712, {where, sname, tname});
     } else if (!constant) {
-      char sbits[12], tbits[12];
-      std::snprintf(sbits, sizeof sbits, "%d", s);
-      std::snprintf(tbits, sizeof tbits, "%d", t);
       messages_.issue(Msg::LossPrecisionBitsBits734, {where, sbits, tbits});
     }
   }
@@ -193,9 +193,6 @@ bool Parser::convert_arithmetic(ExprNode* source, std::int32_t source_type, std:
   // A constant: does its value survive?
   bool negative = applied == kFull || (applied == kFits && is_unsigned_kind(tbase) && source->value < 0 &&
                                        is_signed_kind(sk));
-  char sbits[12], tbits[12];
-  std::snprintf(sbits, sizeof sbits, "%d", s);
-  std::snprintf(tbits, sizeof tbits, "%d", t);
   if (negative) {
     if (bit_field) messages_.issue(Msg::ExcessiveSizeBitField);
     else if (applied == kFits) messages_.issue(Msg::LossSign570, {where, sname, tname});
@@ -244,6 +241,7 @@ bool Parser::convert_pointer(ExprNode* source, std::int32_t source_type, std::in
   }
   std::int32_t tp = types_.target(types_.strip(target)), sp = types_.target(types_.strip(source_type));
   std::uint32_t d = pointer_difference(tp, sp);
+  if (d && cpp_ && derives_from(sp, tp)) d = 0;  // a pointer to a base class
   char buf[24];
   if (d) {
     if (messages_.enabled(msg_number(Msg::TypeMismatch)))

@@ -59,14 +59,14 @@ Symbol* Parser::injected_class_name(Symbol* s) const {
   return info && info->tag ? info->tag : s;
 }
 
-// A type name used as a type: the tag's use (a class name) or the
-// typedef's.
-void Parser::type_symbol_used(Symbol& s, long line) {
+// A type name used as a type (or as a qualifier): the tag's use (a class
+// name) or the typedef's.
+void Parser::type_symbol_used(Symbol& s, long line, bool as_qualifier) {
   if (s.decl_flags & kDeclTagName) {
     Symbol& r = record_symbol(s);
     TypeKind k = types_.skind(r.type);
     TagKind tk = k == TypeKind::Union ? TagKind::Union : k == TypeKind::Enum ? TagKind::Enum : TagKind::None;
-    records_.write_symbol_record(kRecStructUsed, r, tk, line);
+    records_.write_symbol_record(kRecStructUsed, r, tk, line, as_qualifier);
   } else if (!(s.member_flags & kMemberTypedefNoRecord)) {
     record_event(kRecTypedefUsed, s, line);
   }
@@ -152,8 +152,7 @@ Scope* Parser::qualifier_prefix(bool* global) {
     if (!next) {
       messages_.issue(Msg::ScopeMustStructClassName, {name});
     } else {
-      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName))
-        records_.write_symbol_record(kRecStructUsed, record_symbol(*s), TagKind::None, line, true);
+      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName)) type_symbol_used(*s, line, true);
       in = next;
     }
     advance();
@@ -350,6 +349,29 @@ Symbol* Parser::overload_of(Scope* scope, Symbol& first, std::int32_t type) {
   return added;
 }
 
+// A function declared with default arguments keeps where they begin, on
+// the symbol its records stand for (a later declaration may add defaults:
+// the earliest position stays).
+void Parser::note_default_arguments(Symbol& fn, const Declarator& d) {
+  if (d.first_default < 0) return;
+  Symbol& r = record_symbol(fn);
+  if (r.aux_tag != 0 && r.aux_tag != kAuxDefaults) return;
+  auto position = static_cast<std::uintptr_t>(d.first_default);
+  if (r.aux_tag == kAuxDefaults && reinterpret_cast<std::uintptr_t>(r.aux) <= position) return;
+  r.aux = reinterpret_cast<void*>(position);
+  r.aux_tag = kAuxDefaults;
+}
+
+// The fewest arguments a call of fn must give: those before its first
+// default argument.
+int Parser::required_arguments(const Symbol* fn, int parameters) {
+  if (!fn || !cpp_) return parameters;
+  const Symbol& r = record_symbol(const_cast<Symbol&>(*fn));
+  if (r.aux_tag != kAuxDefaults) return parameters;
+  auto position = static_cast<int>(reinterpret_cast<std::uintptr_t>(r.aux));
+  return position < parameters ? position : parameters;
+}
+
 // T x(a, b) or T x{a, b}: the initializers are read and walked.
 void Parser::direct_initializer(std::int32_t type) {
   if (at(TokKind::LBrace)) {
@@ -489,6 +511,19 @@ void Parser::namespace_definition() {
   expect(TokKind::RBrace, "'}'");
 }
 
+// At the end of the module its namespaces' scopes go, innermost first (the
+// file scope's using-directives name only them).
+void Parser::close_namespaces() {
+  if (namespace_scopes_.empty()) return;
+  if (symbols_.file_ordinary) symbols_.file_ordinary->using_namespaces.clear();
+  for (auto it = namespace_scopes_.rbegin(); it != namespace_scopes_.rend(); ++it) {
+    Scope* tags = (*it)->companion_tag;
+    symbols_.close_scope(*it);
+    if (tags) symbols_.close_scope(tags);
+  }
+  namespace_scopes_.clear();
+}
+
 // using namespace N; using N::name; using T = type;
 void Parser::using_declaration() {
   advance();
@@ -559,23 +594,58 @@ void Parser::linkage_specification() {
   linkage_c_ = saved;
 }
 
-// template <...> declaration: passed over to its end.
+// template <...> declaration: passed over to its end. A template that
+// declares neither a class nor a function is 1062, unless it defines a
+// static data member already declared (or one of a class template).
 void Parser::template_declaration() {
   advance();
-  if (cur().is_op(Op::Lt)) {
-    int depth = 0;
-    do {
-      if (cur().is_op(Op::Lt)) ++depth;
-      else if (cur().is_op(Op::Gt)) --depth;
-      else if (cur().is_op(Op::Shr)) depth -= 2;
-      else if (at(TokKind::LParen)) {
-        skip_balanced();
-        continue;
-      } else if (at(TokKind::End) || at(TokKind::LBrace) || at(TokKind::Semicolon)) {
-        break;
-      }
-      advance();
-    } while (depth > 0);
+  if (!cur().is_op(Op::Lt)) {  // an explicit instantiation
+    resync_declaration();
+    return;
+  }
+  int depth = 0;
+  do {
+    if (cur().is_op(Op::Lt)) ++depth;
+    else if (cur().is_op(Op::Gt)) --depth;
+    else if (cur().is_op(Op::Shr)) depth -= 2;
+    else if (at(TokKind::LParen)) {
+      skip_balanced();
+      continue;
+    } else if (at(TokKind::End) || at(TokKind::LBrace) || at(TokKind::Semicolon)) {
+      break;
+    }
+    advance();
+  } while (depth > 0);
+  Kw first = at(TokKind::Identifier) ? cur().kw : Kw::None;
+  bool declares_class_or_more = first == Kw::Class || first == Kw::Struct || first == Kw::Union ||
+                                first == Kw::Template || first == Kw::Friend || first == Kw::Using ||
+                                first == Kw::Typename || first == Kw::Enum;
+  // The rest, noting a parameter list or a qualified name before the first
+  // '=', ';' or '{' at the outer depth, and the last name there.
+  bool function = false, qualified = false, ended = false;
+  std::string name;
+  int angle = 0;
+  while (!at(TokKind::End) && !ended) {
+    if (at(TokKind::Semicolon) || at(TokKind::LBrace) || (at(TokKind::Assign) && cur().op == Op::None)) {
+      ended = true;
+      break;
+    }
+    if (cur().is_op(Op::Lt)) ++angle;
+    else if (cur().is_op(Op::Gt) && angle > 0) --angle;
+    else if (at(TokKind::LParen)) {
+      if (angle == 0) function = true;
+      skip_balanced();
+      continue;
+    } else if (at(TokKind::ColonColon) && angle == 0) {
+      qualified = true;
+    } else if (at(TokKind::Identifier) && cur().kw == Kw::None && angle == 0) {
+      name.assign(cur().name());
+    }
+    advance();
+  }
+  if (!declares_class_or_more && !function && !qualified && !name.empty()) {
+    Symbol* s = symbols_.lookup(symbols_.current_ordinary, name);
+    if (!s || s->kind != SymbolKind::StaticData) messages_.issue(Msg::TemplateMustEitherClassFunction);
   }
   resync_declaration();
 }

@@ -35,6 +35,16 @@ enum ExprOp : std::uint16_t {
 };
 
 inline bool is_compound_assignment(std::uint16_t op) { return op >= 0x300 && op < 0x400; }
+// The operators whose value is a Boolean: comparisons, logical operators.
+inline bool is_boolean_operator(std::uint16_t op) {
+  switch (op) {
+    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
+    case kOpAndAnd: case kOpOrOr: case kOpNot:
+      return true;
+    default:
+      return false;
+  }
+}
 
 // The name a message prints for an operator, or "unknown".
 const char* operator_name(std::uint16_t op);

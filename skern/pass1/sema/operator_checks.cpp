@@ -62,16 +62,7 @@ OperatorChecks::Class OperatorChecks::operand_class(const ExprNode* e) const {
 }
 
 // A comparison or logical result.
-bool OperatorChecks::is_boolean(const ExprNode* e) const {
-  if (!e) return false;
-  switch (e->op) {
-    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAndAnd: case kOpOrOr: case kOpNot:
-      return true;
-    default:
-      return false;
-  }
-}
+bool OperatorChecks::is_boolean(const ExprNode* e) const { return e && is_boolean_operator(e->op); }
 
 bool OperatorChecks::unsigned_type(std::int32_t t) const {
   std::int32_t s = types_.strip(t);
@@ -276,7 +267,7 @@ void OperatorChecks::pointer_comparison(const ExprNode* n) {
 void OperatorChecks::shift(const ExprNode* n) {
   const ExprNode* a = n->first;
   const ExprNode* b = a->next;
-  shift_count(n, b, n->type);
+  shift_count(b, n->type);
   if (unparenthesized_binary(a)) messages_.issue(Msg::UnusualShiftOperation, {"unusually formed left argument"});
   // A signed quantity shifted (a constant that is not negative is exempt).
   if (!signed_integral(n->type) || (a->constant() && a->value >= 0)) return;
@@ -292,8 +283,7 @@ void OperatorChecks::shift(const ExprNode* n) {
 }
 
 // The count of a shift (also of <<= and >>=) of a value of type `shifted`.
-void OperatorChecks::shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted) {
-  (void)n;
+void OperatorChecks::shift_count(const ExprNode* count, std::int32_t shifted) {
   if (!count) return;
   if (count->constant()) {
     // The shifted value is promoted to int at least.
@@ -468,12 +458,16 @@ void OperatorChecks::assignment(const ExprNode* n) {
   if ((op == kOpDiv + kOpCompound || op == kOpMod + kOpCompound) && b->constant() && b->value == 0 &&
       operand_class(b) == Class::Integral)
     messages_.issue(Msg::DivisionByZero);
-  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(n, b, a->type);
+  if (op == kOpShl + kOpCompound || op == kOpShr + kOpCompound) shift_count(b, a->type);
 }
 
+// A left operand cast to void is discarded on purpose (assert macros
+// evaluate their condition that way to have it checked).
 void OperatorChecks::comma(const ExprNode* n) {
   const ExprNode* a = n->first;
-  if (a && !(a->flags & kNodeSideEffects)) messages_.issue(Msg::RedundantLeftArgumentComma);
+  if (!a || (a->flags & kNodeSideEffects)) return;
+  if (a->op == kOpCast && types_.skind(a->type) == TypeKind::Void) return;
+  messages_.issue(Msg::RedundantLeftArgumentComma);
 }
 
 void OperatorChecks::cast(const ExprNode* n) {
@@ -512,8 +506,13 @@ void OperatorChecks::fraction(const ExprNode* source, std::int32_t target) {
 void OperatorChecks::pointer_cast(std::int32_t to, std::int32_t from) {
   std::int32_t pt = pointee(to), pf = pointee(from);
   TypeKind kt = types_.skind(pt), kf = types_.skind(pf);
-  if (kt == TypeKind::Function && kf == TypeKind::Function &&
-      (types_.qualifiers(pt) & kQualMemoryGroup) != (types_.qualifiers(pf) & kQualMemoryGroup)) {
+  // A function's calling convention and model may stand on the pointer,
+  // on the function or, written among the specifiers, on its return type.
+  auto qualification = [&](std::int32_t pointer, std::int32_t fn) {
+    return (types_.qualifiers(pointer) | types_.qualifiers(fn) | types_.qualifiers(types_.target(fn))) &
+           kQualMemoryGroup;
+  };
+  if (kt == TypeKind::Function && kf == TypeKind::Function && qualification(to, pt) != qualification(from, pf)) {
     messages_.issue(Msg::UnusualPointerCastFunctionQualification);
     return;
   }

@@ -69,7 +69,7 @@ class OperatorChecks {
   void constant_range(const ExprNode* n, std::int32_t common);
   void pointer_comparison(const ExprNode* n);
   void shift(const ExprNode* n);
-  void shift_count(const ExprNode* n, const ExprNode* count, std::int32_t shifted);
+  void shift_count(const ExprNode* count, std::int32_t shifted);
   void folded(ExprNode* n);
   static bool unsigned_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);
   static bool signed_overflow(std::uint16_t op, std::int64_t x, std::int64_t y, std::uint32_t bits);

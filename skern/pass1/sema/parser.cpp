@@ -163,14 +163,20 @@ void Parser::syntax_error(const char* expected) {
 }
 
 // From an opening bracket to past its partner.
-void Parser::skip_balanced() {
+void Parser::skip_balanced(bool read_enums) {
   int depth = 0;
   do {
     switch (cur().kind) {
       case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
       case TokKind::RParen: case TokKind::RBracket: case TokKind::RBrace: --depth; break;
       case TokKind::End: return;
-      default: break;
+      default:
+        if (read_enums && cur().kw == Kw::Enum) {
+          DeclSpec inner;
+          enum_specifier(inner);
+          continue;
+        }
+        break;
     }
     advance();
   } while (depth > 0);
@@ -274,6 +280,7 @@ void Parser::parse_module(Lexer& lexer, bool cpp) {
   sync_position();
   if (cpp_) predeclare_allocation();
   while (!at(TokKind::End)) external_declaration();
+  close_namespaces();
   lexer_ = nullptr;
 }
 

@@ -18,16 +18,6 @@ constexpr std::uint8_t kSignNever = 1, kSignMaybe = 2;
 
 int bit_length(std::uint64_t v) { return 64 - std::countl_zero(v); }
 
-bool is_boolean_result(std::uint16_t op) {
-  switch (op) {
-    case kOpLt: case kOpGt: case kOpLe: case kOpGe: case kOpEq: case kOpNe:
-    case kOpAndAnd: case kOpOrOr: case kOpNot:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 // The bits a value of the type may use: magnitude bits (all bits of an
@@ -100,7 +90,7 @@ void Parser::track_bits(ExprNode* n) const {
     return x && !x->constant() && significant_bits(x).bits >= type_bits(x->type).bits;
   };
   auto constant_operand = [](const ExprNode* x) { return x && x->constant() && x->value >= 0; };
-  if (is_boolean_result(n->op)) {
+  if (is_boolean_operator(n->op)) {
     r = {1, false};
   } else {
     switch (n->op) {

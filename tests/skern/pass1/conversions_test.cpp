@@ -355,3 +355,56 @@ TEST_F(ConversionTest, ConstantComparisonsAndCharactersHaveTheirCValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, BraceListElementsAreConvertedToWhatTheyInitialize) {
+  const char* prelude =
+      "struct pt { char x; unsigned char y; char *name; }; struct line { struct pt a, b; };\n"
+      "union u { char c; int i; };";
+  const Case cases[] = {
+      {"char a[3] = {1, 2, 300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"struct pt p = {1, 256, 0};", "569 Loss of information (initialization) (9 bits to 8 bits)\n"},
+      {"struct pt p = {.y = -1};", "570 Loss of sign (initialization) (int to unsigned char)\n"},
+      {"struct pt p = {1, 2, 3};", "64 Type mismatch (initialization) (basic)\n"},
+      {"struct line l = {{1, 2}, {3, 400}};", "569 Loss of information (initialization) (9 bits to 8 bits)\n"},
+      {"struct line l = {1, 2, 0, 3, 4000, 0};", ""},  // braces elided: not followed
+      {"char s[] = {\"abc\"}; char t[2][4] = {\"abc\", \"def\"};", ""},
+      {"int x = {300}; char y = {300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"union u v = {300};", "569 Loss of information (initialization) (9 bits to 7 bits)\n"},
+      {"int m[2][2] = {{1, 2}, {3, 4}}; int k[] = {[1] = 2, [0] = 1};", ""},
+      {"struct pt p = {.x = 1, .name = \"n\"}; struct pt q = (struct pt){1, 2, 0};", ""},
+      {"struct pt p = (struct pt){1, 2, 3};", "64 Type mismatch (initialization) (basic)\n"},
+  };
+  check(prelude, std::begin(cases), std::end(cases), "c", {"-e915", "-e919"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, NearPointersWhereFarPointersAreLarger) {
+  write("lib.h", "char *strcpy(char *, const char *);\n");
+  write("m.c", "#include \"lib.h\"\nint *g;\nvoid t(void) { int x; char b[2]; g = &x; strcpy(b, \"a\"); }\n");
+  run({"m.c"}, {"-spFD8", "+libh(lib.h)", "+e932", "+e934"});
+  EXPECT_EQ(shown(messages), "934 Taking address of near auto variable (x) (assignment)\n"
+                             "934 Taking address of near auto variable (b) (arg. no. 1)\n"
+                             "932 Passing near pointer to library function (arg. no. 1) (strcpy)\n"
+                             "932 Passing near pointer to library function (arg. no. 2) (strcpy)\n");
+  // Pointers of one size: nothing to say.
+  run({"m.c"}, {"-sp8", "+libh(lib.h)", "+e932", "+e934"});
+  EXPECT_EQ(shown(messages), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, AssigningToAParameterWrittenAsAnArray) {
+  write("p.c", "void f(char a[10], char *b) {\na = b;\nb = a;\n}\nvoid g(a) char a[]; {\na = 0;\n}\n");
+  run({"p.c"}, {"+e608"});
+  EXPECT_EQ(messages.substr(0, messages.find("900@")), "608@2 Assigning to an array parameter\n"
+                                                       "608@6 Assigning to an array parameter\n");
+}
+
+}  // namespace

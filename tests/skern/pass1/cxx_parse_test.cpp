@@ -142,6 +142,7 @@ TEST_F(CxxParseTest, DeclarationMessages) {
       {"void f() {\n};\n", "+e1902", "1902@2 useless ';' follows '}' in function definition"},
       {"struct S { void f() {} ; };\n", "+e1902", "1902@1 useless ';' follows '}' in function definition"},
       {"struct B { int b; };\nclass D : B { int d; };\n", "+e1505", "1505@2 no access specifier provided, 'private' assumed"},
+      {"int a;\ntemplate <class T> int v;\n", "+e1062", "1062@2 template must be either a class or a function"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -165,9 +166,22 @@ TEST_F(CxxParseTest, DeclarationMessagesStayQuietOnCorrectCode) {
       "int over(int);\nint over(double);\nint over(int n) { return n; }\n"
       "struct L { L*& rest(); };\nvoid g(L* l) { L** p = &l->rest(); l->rest() = 0; (void)p; }\n"
       "class P { public: P(const P& o); P& operator=(const P& o); int v; };\n"
-      "P::P(const P& o) : v(o.v) {}\nP& P::operator=(const P& o) { v = o.v; return *this; }\n",
+      "P::P(const P& o) : v(o.v) {}\nP& P::operator=(const P& o) { v = o.v; return *this; }\n"
+      // Calls of overloads, of defaults and through base pointers.
+      "struct KB { int k; }; struct KD : KB { int d; };\n"
+      "int pick(KB* b); int pick(int a, int c = 2); int pick(KD* d, KD* e);\n"
+      "struct It { It(); It(int from); int next(int step = 1); int pos; };\n"
+      "KB* up(KD* d) { KB* b = d; It i(1); i.next(); i.next(2); return pick(d) + pick(1) + pick(d, d) ? b : d; }\n"
+      // Scoped enumerations keep their enumerators apart.
+      "enum class Color { Red, Green };\nenum class Light { Green, Red };\n"
+      "int lit(Color c) { return c == Color::Red ? 1 : (int)Light::Green; }\n"
+      // Templates of classes, functions, aliases and static members.
+      "template <class T> struct Box { T v; };\ntemplate <typename T, int N = (3 > 2)> T pick(T a);\n"
+      "template <class T> T Box<T>::member = 0;\ntemplate <class T> using Alias = Box<T>;\n"
+      "static int known;\ntemplate <class T> int known;\ntemplate class Box<int>;\n",
       {"+e1065", "+e1066", "+e1708", "+e1709", "+e1072", "+e1034", "+e1501", "+e1502", "+e1725",
-       "+e1902", "+e15", "+e18", "+e516", "+e667", "+e50", "+e63", "+e1039"});
+       "+e1902", "+e15", "+e18", "+e516", "+e667", "+e50", "+e63", "+e1039", "+e1062", "+e64",
+       "+e118", "+e119", "+e38", "+e40", "+e1015"});
   EXPECT_EQ(messages, "");
 }
 

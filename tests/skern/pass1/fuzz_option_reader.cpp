@@ -42,7 +42,7 @@ int fuzz_one(const std::uint8_t* data, std::size_t size) {
   fuzz_support::quiet_messages(messages, out);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
-  options.open_output_file = [](const std::string&, bool) { return std::tmpfile(); };
+  fuzz_support::scratch_output_files(options);
   skern1::OptionReader reader(options);
   auto file_index = [](const std::string& name) -> int {
     for (int i = 0; i < 3; ++i)

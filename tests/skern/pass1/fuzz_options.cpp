@@ -15,8 +15,7 @@ static int fuzz_one(const std::uint8_t* data, std::size_t size) {
   fuzz_support::quiet_messages(messages, out);
   skern1::Pass1Settings settings;
   skern1::OptionProcessor options(settings, messages);
-  // Output options open an anonymous scratch file, never a name from the input.
-  options.open_output_file = [](const std::string&, bool) { return std::tmpfile(); };
+  fuzz_support::scratch_output_files(options);
 
   skern1::OptionSource src;
   src.text.assign(reinterpret_cast<const char*>(data), size);

@@ -1,15 +1,18 @@
 // What the fuzz targets of skern1's front end share: a message layer whose
-// output stays in memory and whose fatal stop ends the input, the choice of
-// compiler emulation and language from an input's first byte, and the
-// entry point that runs one input until the end or a fatal stop.
+// output stays in memory and whose fatal stop ends the input, output files
+// that are scratch files, the choice of compiler emulation and language
+// from an input's first byte, and the entry point that runs one input
+// until the end or a fatal stop.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "fatal_stop.h"
 #include "messages.h"
+#include "option_reader.h"
 #include "options.h"
 
 namespace fuzz_support {
@@ -40,6 +43,12 @@ inline bool cpp_of(unsigned mode) { return ((mode >> 3) & 1) != 0; }
 
 // The -macros size of the runs: expansions up to 64 KiB.
 constexpr int kMacroSize = 1 << 16;
+
+// Output options open an anonymous scratch file, never a name from the
+// input.
+inline void scratch_output_files(skern1::OptionProcessor& options) {
+  options.open_output_file = [](const std::string&, bool) { return std::tmpfile(); };
+}
 
 // Runs one input through `run` (returning 0); a fatal message ends the
 // input as it would end the run.

@@ -144,7 +144,7 @@ TEST_F(OperatorChecksTest, OperandTypesOfArithmeticAndBitwiseOperators) {
       {"x = f(1) + f(2);", {931}, "931 Both sides have side effects"},
       {"x = f(1) + y;", {931}, ""},
       {"x = (y, 2);", {505}, "505 Redundant left argument to comma"},
-      {"x = (y++, 2);", {505}, ""},
+      {"x = (y++, 2) + ((void)y, 3);", {505}, ""},
   });
   // Without the integer model of enumerations an enum meets an int.
   check({{"x = e1 + 1;", {641}, "641 Converting enum to int"}}, {"-fie"});
@@ -223,6 +223,9 @@ TEST_F(OperatorChecksTest, CastsAndSizeof) {
       {"l = (long)p;", {643}, ""},
       {"dp = (double *)p;", {740}, "740 Unusual pointer cast (incompatible indirect types)"},
       {"cp = (char *)p; vp = (void *)p; p = (int *)vp; p = (int *)(unsigned *)p;", {740}, ""},
+      {"typedef void (* __stdcall SP)(void); SP sp = (SP)&g; (void)sp;", {741},
+       "741 Unusual pointer cast (function qualification)"},
+      {"typedef void (*GP)(void); GP gp = (GP)&g; (void)gp;", {741}, ""},
       {"x = sizeof(g);", {139}, "139 Can't take sizeof function"},
       {"x = sizeof(struct Undefined);", {84}, "84 sizeof object is zero or object is undefined"},
       {"struct Empty {} e; x = sizeof e;", {84}, "84 sizeof object is zero or object is undefined"},

@@ -12,20 +12,11 @@
 #include "macros.h"
 #include "messages.h"
 #include "options.h"
+#include "shown_messages.h"
 
 namespace pp_test {
 
 using namespace skern1;
-
-struct Shown : MessageRecordSink {
-  std::vector<int> numbers;
-  std::vector<std::string> texts;
-  void message_record(int n, std::string_view text) override {
-    numbers.push_back(n);
-    texts.emplace_back(text);
-  }
-  void close_for_fatal() override {}
-};
 
 class PpFixture : public ::testing::Test {
  public:

@@ -11,27 +11,12 @@
 
 #include "fatal_stop.h"
 #include "messages.h"
+#include "shown_messages.h"
 #include "symbols.h"
 
 using namespace skern1;
 
 namespace {
-
-// Collects the numbers of the messages shown.
-struct Shown : MessageRecordSink {
-  std::vector<int> numbers;
-  std::vector<std::string> texts;
-  void message_record(int n, std::string_view text) override {
-    numbers.push_back(n);
-    texts.emplace_back(text);
-  }
-  void close_for_fatal() override {}
-  int count(int n) const {
-    int c = 0;
-    for (int x : numbers) c += x == n;
-    return c;
-  }
-};
 
 class SymbolsTest : public ::testing::Test {
  protected:
