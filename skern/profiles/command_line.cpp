@@ -18,6 +18,18 @@ int fail_usage(const char* program, const std::string& what) {
   return kExitUsage;
 }
 
+int help_or_version(std::string_view word, void (*usage)(std::FILE*), const char* version) {
+  if (word == "--help") {
+    usage(stdout);
+    return 0;
+  }
+  if (word == "--version") {
+    std::puts(version);
+    return 0;
+  }
+  return -1;
+}
+
 bool read_whole_file(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;

@@ -60,14 +60,7 @@ int read_arguments(int argc, char** argv, Arguments& a) {
   for (int i = 1; i < argc; ++i) {
     std::string_view w = argv[i];
     std::string v;
-    if (w == "--help") {
-      usage(stdout);
-      return 0;
-    }
-    if (w == "--version") {
-      std::puts(kVersion);
-      return 0;
-    }
+    if (int status = profiles::help_or_version(w, usage, kVersion); status >= 0) return status;
     if (w == "-m32") {
       m32 = true;
       a.flags.emplace_back(w);

@@ -76,14 +76,7 @@ int main(int argc, char** argv) {
   bool database_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view w = argv[i];
-    if (w == "--help") {
-      usage(stdout);
-      return 0;
-    }
-    if (w == "--version") {
-      std::puts(kVersion);
-      return 0;
-    }
+    if (int status = profiles::help_or_version(w, usage, kVersion); status >= 0) return status;
     if (w.rfind("--profile=", 0) == 0 && w.size() > 10) {
       profile = std::string(w.substr(10));
     } else if (w.rfind("--target-profile=", 0) == 0 && w.size() > 17) {

@@ -64,7 +64,7 @@ void Parser::check_call(ExprNode* call) {
         types_.size_of(param) == static_cast<std::uint32_t>(near_size) && !(a->constant() && a->value == 0)) {
       char buf[24];
       std::string_view where = conversion_context_name(i, buf);
-      if (callee && (callee->decl_flags & kDeclLibrary))
+      if (callee && library_symbol(*callee))
         messages_.issue(Msg::PassingNearPointerLibraryFunction, {where, name});
       if (types_.qualifiers(ft) & kQualFar) messages_.issue(Msg::PassingNearPointerFarFunction, {where});
     }
@@ -73,11 +73,18 @@ void Parser::check_call(ExprNode* call) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooManyArgumentsPrototype, {given, name});
-  } else if (count < list.count) {
+  } else if (count < required_arguments(callee, list.count)) {
     char given[12];
     std::snprintf(given, sizeof given, "%d", count);
     messages_.issue(Msg::TooFewArgumentsPrototype, {given, name});
   }
+}
+
+// A symbol the compiler predeclares or a library header declared.
+bool Parser::library_symbol(const Symbol& s) const {
+  if (s.decl_flags & kDeclLibrary) return true;
+  const FileEntry* f = files && s.decl_file > 0 ? files->at(s.decl_file) : nullptr;
+  return f && (f->library_header || f->library_module);
 }
 
 const FunctionRule* Parser::function_rule(const ExprNode* call) {

@@ -67,6 +67,25 @@ Symbol* Parser::class_member_lookup(Scope* cls, std::string_view name, bool oute
   return nullptr;
 }
 
+// Is the class `derived` (through any path of bases) derived from the
+// class `base`?
+bool Parser::derives_from(std::int32_t derived, std::int32_t base) const {
+  Scope* target = class_scope_of(base);
+  Scope* start = class_scope_of(derived);
+  if (!target || !start || types_.skind(base) == TypeKind::Enum) return false;
+  std::vector<Scope*> todo{start};
+  for (std::size_t i = 0; i < todo.size() && i < static_cast<std::size_t>(kMaxClassDepth) * 8; ++i) {
+    const auto* info = static_cast<const ClassInfo*>(todo[i]->class_info);
+    if (!info) continue;
+    for (const BaseEntry& b : info->bases) {
+      Scope* bs = class_scope_of(b.type);
+      if (bs == target) return true;
+      if (bs) todo.push_back(bs);
+    }
+  }
+  return false;
+}
+
 // Where the enumerators of an enumeration go besides its own scope: in a
 // class, the class.
 Scope* Parser::enumerator_scope() const {
@@ -319,6 +338,7 @@ Symbol* Parser::member_function(Scope* members, const DeclSpec& ds, const Declar
   if (d.constructor) sym->member_flags |= kMemberConstructor;
   if (d.destructor) sym->member_flags |= kMemberDestructor;
   symbols_.append_member(members, sym);
+  note_default_arguments(*sym, d);
   return sym;
 }
 

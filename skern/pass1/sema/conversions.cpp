@@ -60,9 +60,12 @@ void Parser::convert(ExprNode* source, std::int32_t target, int context, const S
     if (context != kConvAssignment) return;
     target = types_.target(types_.strip(target));
   }
-  // An array parameter receives a pointer to the element.
+  // An array parameter receives a pointer to the element; a parameter
+  // written as an array is one already.
   if (types_.skind(target) == TypeKind::Array && context > 0)
     target = types_.pointer_to(types_.target(types_.strip(target)));
+  if (context == kConvAssignment && target_symbol && (target_symbol->decl_flags & kDeclArrayParameter))
+    messages_.issue(Msg::AssigningArrayParameter);
   // A name that was just declared implicitly (after 40) and template
   // parameters take the target's type unchecked.
   if (source->op == kOpName && source->symbol && (source->symbol->decl_flags & kDeclImplicit) &&
@@ -238,6 +241,7 @@ bool Parser::convert_pointer(ExprNode* source, std::int32_t source_type, std::in
   }
   std::int32_t tp = types_.target(types_.strip(target)), sp = types_.target(types_.strip(source_type));
   std::uint32_t d = pointer_difference(tp, sp);
+  if (d && cpp_ && derives_from(sp, tp)) d = 0;  // a pointer to a base class
   char buf[24];
   if (d) {
     if (messages_.enabled(msg_number(Msg::TypeMismatch)))

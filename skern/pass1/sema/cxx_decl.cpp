@@ -59,14 +59,14 @@ Symbol* Parser::injected_class_name(Symbol* s) const {
   return info && info->tag ? info->tag : s;
 }
 
-// A type name used as a type: the tag's use (a class name) or the
-// typedef's.
-void Parser::type_symbol_used(Symbol& s, long line) {
+// A type name used as a type (or as a qualifier): the tag's use (a class
+// name) or the typedef's.
+void Parser::type_symbol_used(Symbol& s, long line, bool as_qualifier) {
   if (s.decl_flags & kDeclTagName) {
     Symbol& r = record_symbol(s);
     TypeKind k = types_.skind(r.type);
     TagKind tk = k == TypeKind::Union ? TagKind::Union : k == TypeKind::Enum ? TagKind::Enum : TagKind::None;
-    records_.write_symbol_record(kRecStructUsed, r, tk, line);
+    records_.write_symbol_record(kRecStructUsed, r, tk, line, as_qualifier);
   } else if (!(s.member_flags & kMemberTypedefNoRecord)) {
     record_event(kRecTypedefUsed, s, line);
   }
@@ -152,8 +152,7 @@ Scope* Parser::qualifier_prefix(bool* global) {
     if (!next) {
       messages_.issue(Msg::ScopeMustStructClassName, {name});
     } else {
-      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName))
-        records_.write_symbol_record(kRecStructUsed, record_symbol(*s), TagKind::None, line, true);
+      if (s->kind == SymbolKind::Type && (s->decl_flags & kDeclTagName)) type_symbol_used(*s, line, true);
       in = next;
     }
     advance();
@@ -348,6 +347,29 @@ Symbol* Parser::overload_of(Scope* scope, Symbol& first, std::int32_t type) {
   Symbol* added = symbols_.add_overload(scope, first);
   if (added) added->decl_flags |= kDeclOverload;
   return added;
+}
+
+// A function declared with default arguments keeps where they begin, on
+// the symbol its records stand for (a later declaration may add defaults:
+// the earliest position stays).
+void Parser::note_default_arguments(Symbol& fn, const Declarator& d) {
+  if (d.first_default < 0) return;
+  Symbol& r = record_symbol(fn);
+  if (r.aux_tag != 0 && r.aux_tag != kAuxDefaults) return;
+  auto position = static_cast<std::uintptr_t>(d.first_default);
+  if (r.aux_tag == kAuxDefaults && reinterpret_cast<std::uintptr_t>(r.aux) <= position) return;
+  r.aux = reinterpret_cast<void*>(position);
+  r.aux_tag = kAuxDefaults;
+}
+
+// The fewest arguments a call of fn must give: those before its first
+// default argument.
+int Parser::required_arguments(const Symbol* fn, int parameters) {
+  if (!fn || !cpp_) return parameters;
+  const Symbol& r = record_symbol(const_cast<Symbol&>(*fn));
+  if (r.aux_tag != kAuxDefaults) return parameters;
+  auto position = static_cast<int>(reinterpret_cast<std::uintptr_t>(r.aux));
+  return position < parameters ? position : parameters;
 }
 
 // T x(a, b) or T x{a, b}: the initializers are read and walked.

@@ -281,6 +281,72 @@ ExprNode* Parser::member_pointer_selection(ExprNode* object, bool arrow) {
   return n;
 }
 
+// The scope whose table holds `s` (the overloads of a name lie in it).
+Scope* Parser::scope_holding(const Symbol& s) const {
+  auto holds = [&s](Scope* c) { return c && c->symbol(s.slot) == &s; };
+  if (s.member_of) {
+    Scope* c = class_scope_of(s.member_of);
+    return holds(c) ? c : nullptr;
+  }
+  for (Scope* c = symbols_.current_ordinary; c; c = c->enclosing)
+    if (holds(c)) return c;
+  for (Scope* c : namespace_scopes_)
+    if (holds(c)) return c;
+  return holds(symbols_.file_ordinary) ? symbols_.file_ordinary : nullptr;
+}
+
+// A call of an overloaded name: the first function of its set that takes
+// the number of arguments given (its default arguments counted) is the
+// one called.
+void Parser::choose_overload(ExprNode* call) {
+  ExprNode* fn = call->first;
+  ExprNode* leaf = fn && (fn->op == kOpDot || fn->op == kOpArrow) ? fn->second() : fn;
+  Symbol* s = leaf && leaf->op == kOpName ? leaf->symbol : nullptr;
+  if (!s || !s->next_overload) return;
+  Scope* scope = scope_holding(*s);
+  if (!scope) return;
+  int count = 0;
+  for (const ExprNode* a = fn->next; a; a = a->next) ++count;
+  // The first whose parameters the arguments match, else the first that
+  // takes their number.
+  Symbol* by_count = nullptr;
+  Symbol* o = s;
+  for (int guard = 0; o && guard <= scope->symbols.highest(); ++guard) {
+    const TypeRecord* t = types_.at(types_.strip(o->type));
+    if (t && t->kind == TypeKind::Function) {
+      const ParamList& l = types_.params(t->extra);
+      if ((count <= l.count || l.varargs) && count >= required_arguments(o, l.count)) {
+        if (arguments_match(call, l)) break;
+        if (!by_count) by_count = o;
+      }
+    }
+    o = o->next_overload ? scope->symbol(o->next_overload) : nullptr;
+  }
+  if (!o) o = by_count;
+  if (!o || o == s) return;
+  leaf->symbol = o;
+  leaf->type = o->type;
+  if (fn != leaf) {
+    fn->symbol = o;
+    fn->type = o->type;
+  }
+  std::int32_t rt = types_.target(types_.strip(o->type));
+  call->flags = (call->flags & ~kNodeLvalue) | (types_.skind(rt) == TypeKind::Reference ? kNodeLvalue : 0u);
+  call->type = unreferenced(rt);
+}
+
+// Does each argument have its parameter's type (qualifiers and references
+// aside)?
+bool Parser::arguments_match(const ExprNode* call, const ParamList& params) {
+  int i = 0;
+  for (const ExprNode* a = call->first->next; a && i < params.count; a = a->next, ++i) {
+    std::int32_t p = types_.qualified(unreferenced(types_.param_type(params, i)), 0, true);
+    std::int32_t v = types_.qualified(value_type(a->type), 0, true);
+    if (types_.compare(p, v) & ~kDiffQualification) return false;
+  }
+  return true;
+}
+
 // operator new and operator delete, in every C++ module's file scope.
 void Parser::predeclare_allocation() {
   auto declare_fn = [this](const char* name, std::int32_t ret, std::int32_t param) {

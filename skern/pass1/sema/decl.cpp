@@ -416,6 +416,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
   param_list_begin_ = static_cast<long>(begin);
   std::int32_t types[256];
   int count = 0;
+  int first_default = -1;  // C++: the first parameter with a default argument
   bool varargs = false, prototype = true, old_style = false;
   if (at(TokKind::RParen)) {
     prototype = cpp_;
@@ -446,6 +447,8 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       Declarator pd;
       declarator(pd, true);
       params_.resize(inner);
+      if (cpp_ && next_to_name && first_default < 0 && at(TokKind::Assign) && cur().op == Op::None)
+        first_default = count;
       default_value();
       std::int32_t t = apply_declarator(ps.type, pd);
       TypeKind k = types_.skind(t);
@@ -455,6 +458,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       params_.push_back({pd.name_len ? symbols_.mod_strings.add(pd.text()) : nullptr, t,
                          pd.line ? pd.line : cur().line, pd.file ? pd.file : cur().file,
                          ps.storage == Kw::Register});
+      params_.back().declared_array = k == TypeKind::Array;
       if (!accept(TokKind::Comma)) break;
     }
   }
@@ -466,6 +470,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
   param_list_begin_ = saved_begin;
   if (next_to_name && !d.has_params) {
     d.has_params = true;
+    d.first_default = first_default;
     d.old_style = old_style;
     d.params_begin = static_cast<int>(begin);
     d.params_end = static_cast<int>(params_.size());
@@ -739,6 +744,7 @@ Symbol* Parser::declare(const DeclSpec& ds, Declarator& d, DeclContext ctx, bool
   // A further overload keeps to its module: the linker scope holds the
   // first function of each name.
   if (external && !(sym->decl_flags & kDeclOverload)) register_external(*sym, kind == SymbolKind::Type);
+  if (cpp_ && fn) note_default_arguments(*sym, d);
   if (kind == SymbolKind::Type) typedef_declared(*sym, d.type);
   return sym;
 }
@@ -837,7 +843,8 @@ void Parser::old_style_parameters(Declarator& d) {
       declarator(pd, false);
       params_.resize(inner);
       std::int32_t t = apply_declarator(ps.type, pd);
-      if (types_.skind(t) == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
+      bool array = types_.skind(t) == TypeKind::Array;
+      if (array) t = types_.pointer_to(types_.target(types_.strip(t)));
       bool found = false;
       for (int i = d.params_begin; i < d.params_end; ++i) {
         ParamInfo& p = params_[static_cast<std::size_t>(i)];
@@ -845,6 +852,7 @@ void Parser::old_style_parameters(Declarator& d) {
           p.type = t;
           p.line = pd.line;
           p.is_register = ps.storage == Kw::Register;
+          p.declared_array = array;
           declared[static_cast<std::size_t>(i - d.params_begin)] = true;
           found = true;
         }

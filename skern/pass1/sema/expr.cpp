@@ -527,6 +527,7 @@ ExprNode* Parser::call(ExprNode* fn) {
       (fn->symbol->decl_flags & kDeclLibrary) && fn->next &&
       types_.skind(value_type(fn->next->type)) == TypeKind::Pointer)
     n->type = types_.target(types_.strip(value_type(fn->next->type)));
+  if (cpp_) choose_overload(n);
   check_call(n);
   order_.call(n);
   return n;

@@ -98,6 +98,7 @@ void Parser::fill(ParseToken& t) {
   t.indent = lt.written_indent;
   long written = lt.in_expansion ? lt.line : lt.written_line;
   t.written_line = written;
+  t.in_expansion = lt.in_expansion;
   t.line_start = !lt.in_expansion && (written != written_line_ || t.file != written_file_);
   written_line_ = written;
   written_file_ = t.file;
@@ -165,14 +166,20 @@ void Parser::syntax_error(const char* expected) {
 }
 
 // From an opening bracket to past its partner.
-void Parser::skip_balanced() {
+void Parser::skip_balanced(bool read_enums) {
   int depth = 0;
   do {
     switch (cur().kind) {
       case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
       case TokKind::RParen: case TokKind::RBracket: case TokKind::RBrace: --depth; break;
       case TokKind::End: return;
-      default: break;
+      default:
+        if (read_enums && cur().kw == Kw::Enum) {
+          DeclSpec inner;
+          enum_specifier(inner);
+          continue;
+        }
+        break;
     }
     advance();
   } while (depth > 0);

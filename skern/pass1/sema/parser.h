@@ -156,6 +156,7 @@ struct ParseToken {
   long written_line = 0;      // the line the token is written on (a macro's name)
   int indent = 0;             // indentation of the line the token is written on
   bool line_start = false;    // the first token written on its line
+  bool in_expansion = false;  // a macro expansion's token after its first
   char text[kMaxIdent + 1] = {};
 
   std::string_view name() const { return {text, len}; }
@@ -202,6 +203,7 @@ struct ParamInfo {
   long line;
   FileEntry* file;
   bool is_register;
+  bool declared_array = false;  // written as an array, adjusted to a pointer
 };
 
 constexpr int kMaxDeclOps = 48;
@@ -209,6 +211,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// A parameter written as an array (its type is the adjusted pointer).
+constexpr std::uint32_t kDeclArrayParameter = 0x800000;
 // C++: a function that overloads an earlier one of its name.
 constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).
@@ -222,6 +226,9 @@ constexpr std::uint32_t kMemberVirtual = 0x20;
 constexpr std::uint16_t kAuxRecordAs = 2;
 // Auxiliary record tag: aux is the member Scope of a namespace.
 constexpr std::uint16_t kAuxNamespaceScope = 3;
+// Auxiliary record tag: aux holds the number of the first parameter with a
+// default argument (C++ functions).
+constexpr std::uint16_t kAuxDefaults = 4;
 
 struct Declarator {
   char name[kMaxIdent + 1] = {};
@@ -247,6 +254,7 @@ struct Declarator {
   std::uint32_t member_cv = 0;    // const/volatile after a member function's parameters
   bool pure = false;              // = 0
   std::int32_t conversion_type = 0;  // the type a conversion function converts to
+  int first_default = -1;         // the first parameter with a default argument, -1 none
 
   std::string_view text() const { return {name, name_len}; }
 };
@@ -366,7 +374,9 @@ class Parser {
   void sync_position();
   Kw keyword(std::string_view name) const;
   void syntax_error(const char* expected);
-  void skip_balanced();            // from an opening bracket past its partner
+  // From an opening bracket past its partner; with `read_enums`, the enum
+  // specifiers inside are read (a struct body passed over again).
+  void skip_balanced(bool read_enums = false);
   void resync(bool declaration);
   void resync_declaration() { resync(true); }   // to the next ';' or '}' at this depth
   void resync_statement() { resync(false); }
@@ -434,7 +444,6 @@ class Parser {
   void enum_body(Symbol& tag);
   void enum_body_again(Symbol& tag);
   void enumerator_list(Symbol& tag, Scope* members, bool again);
-  void skip_reused_body();  // a reused struct body, its enums entered again
   Symbol* enter_enumerator(Scope* members, std::string_view name, std::int32_t value,
                            std::int32_t type, long line);
   void definition_records(Symbol& tag, TypeKind kind);
@@ -535,6 +544,7 @@ class Parser {
   void argument_semantics(const ExprNode* call, const ExprNode* argument, std::uint32_t flags,
                           int number);
   const FunctionRule* function_rule(const ExprNode* call);
+  bool library_symbol(const Symbol& s) const;
   // The function type a call's function expression has (through a
   // pointer), 0 when it is not a function.
   std::int32_t called_function_type(const ExprNode* call) const;
@@ -615,6 +625,12 @@ class Parser {
   void member_function_body(Symbol& fn, const Declarator& d);
   bool parameter_list_ahead();
   Symbol* overload_of(Scope* scope, Symbol& first, std::int32_t type);
+  void note_default_arguments(Symbol& fn, const Declarator& d);
+  int required_arguments(const Symbol* fn, int parameters);
+  void choose_overload(ExprNode* call);
+  Scope* scope_holding(const Symbol& s) const;
+  bool derives_from(std::int32_t derived, std::int32_t base) const;
+  bool arguments_match(const ExprNode* call, const ParamList& params);
   void direct_initializer(std::int32_t type);
 
   // -------------------------------------------------------- classes.cpp
@@ -629,7 +645,7 @@ class Parser {
   void friend_declaration(Scope* members);
   int cxx_member(Scope* members, DeclSpec& ds, Declarator& d, std::int32_t type);
   void data_member_declared(Scope* members, Symbol& m);
-  void type_symbol_used(Symbol& s, long line);
+  void type_symbol_used(Symbol& s, long line, bool as_qualifier = false);
   Symbol* member_function(Scope* members, const DeclSpec& ds, const Declarator& d,
                           std::int32_t type);
   void record_member_body(Symbol& fn, Scope* members, const Declarator& d);
@@ -712,6 +728,8 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  bool scoped_enum_ = false;         // the tag head just read was enum class
+  bool entering_scoped_enum_ = false;  // its enumerators stay in its scope
   long declaring_line_ = 0;          // the declarator being declared
   const FileEntry* declaring_file_ = nullptr;
   bool linkage_c_ = false;           // inside extern "C"

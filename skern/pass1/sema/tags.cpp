@@ -81,35 +81,14 @@ bool Parser::reuse_definition(Symbol& tag, TypeKind kind) {
          x.decl_line == static_cast<std::int32_t>(cur().line);
 }
 
-// Passes over a struct or union body that an earlier module defined. The
-// enumerators of an enum written inside it belong to the enclosing scope,
-// so each such enum specifier is read again (it reuses its own definition).
-void Parser::skip_reused_body() {
-  int depth = 0;
-  do {
-    switch (cur().kind) {
-      case TokKind::LParen: case TokKind::LBracket: case TokKind::LBrace: ++depth; break;
-      case TokKind::RParen: case TokKind::RBracket: case TokKind::RBrace: --depth; break;
-      case TokKind::End: return;
-      default:
-        if (cur().kw == Kw::Enum) {
-          DeclSpec inner;
-          enum_specifier(inner);
-          continue;
-        }
-        break;
-    }
-    advance();
-  } while (depth > 0);
-}
-
 // The keyword, attributes and the tag's name ("" for an unnamed tag);
 // `line` is the name's line, else the keyword's.
 std::string Parser::tag_head(long& line) {
   line = cur().line;
   bool is_enum = at_kw(Kw::Enum);
   advance();
-  if (cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct))) advance();  // a scoped enumeration
+  scoped_enum_ = cpp_ && is_enum && (at_kw(Kw::Class) || at_kw(Kw::Struct));
+  if (scoped_enum_) advance();  // enum class E: its enumerators stay in E
   skip_attributes();
   std::string name;
   if (at(TokKind::Identifier) && cur().kw == Kw::None) {
@@ -145,7 +124,9 @@ std::int32_t Parser::struct_specifier(DeclSpec& ds, DeclContext ctx) {
     ds.tag_body = true;
     if (reuse_definition(*tag, kind)) {
       while (cpp_ && !at(TokKind::LBrace) && !at(TokKind::End) && !at(TokKind::Semicolon)) advance();  // bases
-      skip_reused_body();
+      // The enumerators of an enum written inside it belong to the
+      // enclosing scope: each such enum specifier is read again.
+      skip_balanced(true);
     } else {
       struct_body(*tag, kind);
     }
@@ -389,6 +370,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
 std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   long line = 0;
   std::string name = tag_head(line);
+  bool scoped = scoped_enum_;
   if (accept(TokKind::Colon)) type_name();  // an underlying type
   bool body = at(TokKind::LBrace);
   bool forward = !body && at(TokKind::Semicolon) && !name.empty();
@@ -404,11 +386,13 @@ std::int32_t Parser::enum_specifier(DeclSpec& ds) {
   ds.tag = tag;
   if (body) {
     ds.tag_body = true;
+    entering_scoped_enum_ = scoped;
     if (reuse_definition(*tag, TypeKind::Enum) && symbols_.class_scope(types_.member_scope_slot(tag->type))) {
       enum_body_again(*tag);
     } else {
       enum_body(*tag);
     }
+    entering_scoped_enum_ = false;
     skip_attributes();
   } else if (!forward) {
     records_.write_symbol_record(kRecStructUsed, record_symbol(*tag), TagKind::Enum, line);
@@ -445,6 +429,7 @@ Symbol* Parser::enter_enumerator(Scope* members, std::string_view name, std::int
     m->decl_flags |= kDeclValueFixed;
     symbols_.append_member(members, m);
   }
+  if (entering_scoped_enum_) return m;
   Symbol* copy = symbols_.find(enumerator_scope(), name, LookupMode::FindOrCreate);
   if (!copy || (members && !m)) return m;
   std::int32_t own = m ? m->value : value;

@@ -380,3 +380,31 @@ TEST_F(ConversionTest, BraceListElementsAreConvertedToWhatTheyInitialize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, NearPointersWhereFarPointersAreLarger) {
+  write("lib.h", "char *strcpy(char *, const char *);\n");
+  write("m.c", "#include \"lib.h\"\nint *g;\nvoid t(void) { int x; char b[2]; g = &x; strcpy(b, \"a\"); }\n");
+  run({"m.c"}, {"-spFD8", "+libh(lib.h)", "+e932", "+e934"});
+  EXPECT_EQ(shown(messages), "934 Taking address of near auto variable (x) (assignment)\n"
+                             "934 Taking address of near auto variable (b) (arg. no. 1)\n"
+                             "932 Passing near pointer to library function (arg. no. 1) (strcpy)\n"
+                             "932 Passing near pointer to library function (arg. no. 2) (strcpy)\n");
+  // Pointers of one size: nothing to say.
+  run({"m.c"}, {"-sp8", "+libh(lib.h)", "+e932", "+e934"});
+  EXPECT_EQ(shown(messages), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, AssigningToAParameterWrittenAsAnArray) {
+  write("p.c", "void f(char a[10], char *b) {\na = b;\nb = a;\n}\nvoid g(a) char a[]; {\na = 0;\n}\n");
+  run({"p.c"}, {"+e608"});
+  EXPECT_EQ(messages.substr(0, messages.find("900@")), "608@2 Assigning to an array parameter\n"
+                                                       "608@6 Assigning to an array parameter\n");
+}
+
+}  // namespace

@@ -167,12 +167,21 @@ TEST_F(CxxParseTest, DeclarationMessagesStayQuietOnCorrectCode) {
       "struct L { L*& rest(); };\nvoid g(L* l) { L** p = &l->rest(); l->rest() = 0; (void)p; }\n"
       "class P { public: P(const P& o); P& operator=(const P& o); int v; };\n"
       "P::P(const P& o) : v(o.v) {}\nP& P::operator=(const P& o) { v = o.v; return *this; }\n"
+      // Calls of overloads, of defaults and through base pointers.
+      "struct KB { int k; }; struct KD : KB { int d; };\n"
+      "int pick(KB* b); int pick(int a, int c = 2); int pick(KD* d, KD* e);\n"
+      "struct It { It(); It(int from); int next(int step = 1); int pos; };\n"
+      "KB* up(KD* d) { KB* b = d; It i(1); i.next(); i.next(2); return pick(d) + pick(1) + pick(d, d) ? b : d; }\n"
+      // Scoped enumerations keep their enumerators apart.
+      "enum class Color { Red, Green };\nenum class Light { Green, Red };\n"
+      "int lit(Color c) { return c == Color::Red ? 1 : (int)Light::Green; }\n"
       // Templates of classes, functions, aliases and static members.
       "template <class T> struct Box { T v; };\ntemplate <typename T, int N = (3 > 2)> T pick(T a);\n"
       "template <class T> T Box<T>::member = 0;\ntemplate <class T> using Alias = Box<T>;\n"
       "static int known;\ntemplate <class T> int known;\ntemplate class Box<int>;\n",
       {"+e1065", "+e1066", "+e1708", "+e1709", "+e1072", "+e1034", "+e1501", "+e1502", "+e1725",
-       "+e1902", "+e15", "+e18", "+e516", "+e667", "+e50", "+e63", "+e1039", "+e1062"});
+       "+e1902", "+e15", "+e18", "+e516", "+e667", "+e50", "+e63", "+e1039", "+e1062", "+e64",
+       "+e118", "+e119", "+e38", "+e40", "+e1015"});
   EXPECT_EQ(messages, "");
 }
 
