@@ -182,6 +182,7 @@ struct DeclSpec {
   bool implicit_int = false;  // only modifiers or storage: int
   Symbol* tag = nullptr;      // the tag a struct/union/enum specifier named
   bool tag_body = false;      // the specifier had a body
+  bool ends_here = false;     // the declaration ends after the specifiers, silently
   // C++ function specifiers.
   bool is_virtual = false;
   bool is_explicit = false;
