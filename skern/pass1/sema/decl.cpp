@@ -231,7 +231,16 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       case Kw::Float: set_base(17); advance(); break;
       case Kw::Double: set_base(18); advance(); break;
       case Kw::Bool: set_base(2); advance(); break;
-      case Kw::Wchar: set_base(settings_.on(Flag::fcu) ? 8 : 7); advance(); break;
+      case Kw::Wchar:
+        // A header's own `typedef ... wchar_t;` while wchar_t is built in:
+        // the declaration ends here, silently.
+        if (ds.type_given && ds.storage == Kw::Typedef && settings_.wchar_reserved) {
+          ds.ends_here = true;
+          break;
+        }
+        set_base(static_cast<int>(settings_.on(Flag::fwu) ? TypeKind::UnsignedWchar : TypeKind::Wchar));
+        advance();
+        break;
       case Kw::Int128: set_base(15); advance(); break;
       case Kw::Float128: set_base(19); advance(); break;
       case Kw::Float32: set_base(17); advance(); break;
@@ -268,6 +277,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
         advance();
         break;
     }
+    if (ds.ends_here) break;
   }
   if (!ds.any) return false;
   if (!ds.type_given) ds.implicit_int = true;
@@ -505,6 +515,10 @@ void Parser::declaration(DeclContext ctx) {
   ++counts.declarations;
   DeclSpec ds;
   bool have = declaration_specifiers(ds, ctx);
+  if (ds.ends_here) {
+    resync_declaration();
+    return;
+  }
   if (!have && cpp_ && constructor_ahead()) {  // C::C(...), C::~C(), operator T()
     ds.type = types_.basic(TypeKind::Void);
     init_declarators(ds, ctx, ctx == DeclContext::File);
