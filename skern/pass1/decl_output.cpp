@@ -73,8 +73,7 @@ void DeclarationOutput::collect_module(const SymbolTable& symbols, const OutputF
   }
 }
 
-std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, FileTable& files,
-                                               const OutputFile& spec,
+std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, const OutputFile& spec,
                                                std::vector<TypedefTagName>& named) const {
   if (spec.letters.find('s') == std::string::npos || !symbols.xtag) return {};
   // The typedef names of each tag type, in symbol-number order.
@@ -92,8 +91,7 @@ std::string DeclarationOutput::tag_definitions(SymbolTable& symbols, FileTable& 
   std::vector<const Symbol*> tags;
   symbols.xtag->symbols.iterate([&](int, void* r) {
     const Symbol* s = static_cast<const Symbol*>(r);
-    const FileEntry* f = files.at(s->decl_file);
-    if (f && !f->library_header && is_tag_type(types_, s->type) && types_.is_complete(s->type))
+    if (!(s->decl_flags & kDeclLibrary) && is_tag_type(types_, s->type) && types_.is_complete(s->type))
       tags.push_back(s);
     return 0;
   });

@@ -38,7 +38,7 @@ class DeclarationOutput {
   // enums read outside library headers, in symbol-number order; an unnamed
   // one is written with the typedef names that name it, and listed in
   // `named`.
-  std::string tag_definitions(SymbolTable& symbols, FileTable& files, const OutputFile& spec,
+  std::string tag_definitions(SymbolTable& symbols, const OutputFile& spec,
                               std::vector<TypedefTagName>& named) const;
 
   // One declaration: storage word, annotation, type text with the name.

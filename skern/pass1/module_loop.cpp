@@ -308,7 +308,7 @@ void Pass1Run::declaration_output() {
     std::fwrite(head.data(), 1, head.size(), f);
   }
   std::vector<TypedefTagName> named;
-  std::string text = declarations_.tag_definitions(symbols_, files_, spec, named);
+  std::string text = declarations_.tag_definitions(symbols_, spec, named);
   for (const TypedefTagName& n : named)
     records_.write_record(kRecTagTypedefName, n.tag_number, n.name, n.line);
   text.append(declarations_.text(symbols_, spec, settings_.ol.given));

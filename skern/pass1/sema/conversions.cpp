@@ -40,6 +40,7 @@ bool null_pointer_constant(const ExprNode* n) {
 }
 
 bool character_kind(TypeKind k) { return k >= TypeKind::Char && k <= TypeKind::UnsignedWchar; }
+bool class_kind(TypeKind k) { return k == TypeKind::Struct || k == TypeKind::Union; }
 
 }  // namespace
 
@@ -60,9 +61,12 @@ void Parser::convert(ExprNode* source, std::int32_t target, int context, const S
     if (context != kConvAssignment) return;
     target = types_.target(types_.strip(target));
   }
-  // An array parameter receives a pointer to the element.
+  // An array parameter receives a pointer to the element; a parameter
+  // written as an array is one already.
   if (types_.skind(target) == TypeKind::Array && context > 0)
     target = types_.pointer_to(types_.target(types_.strip(target)));
+  if (context == kConvAssignment && target_symbol && (target_symbol->decl_flags & kDeclArrayParameter))
+    messages_.issue(Msg::AssigningArrayParameter);
   // A name that was just declared implicitly (after 40) and template
   // parameters take the target's type unchecked.
   if (source->op == kOpName && source->symbol && (source->symbol->decl_flags & kDeclImplicit) &&
@@ -80,6 +84,8 @@ void Parser::convert(ExprNode* source, std::int32_t target, int context, const S
     return;
   }
   TypeKind sk = types_.skind(source_type);
+  // A C++ class converts through its constructors and conversion functions.
+  if (cpp_ && (class_kind(tk) || class_kind(sk))) return;
   bool checked;
   if (arithmetic(tk) || tk == TypeKind::BitField) {
     checks_.fraction(source, target);
@@ -213,6 +219,8 @@ std::uint32_t Parser::pointer_difference(std::int32_t target_pointee, std::int32
   if (settings_.on(Flag::fpp)) return 0;
   std::uint32_t d = types_.compare(types_.strip(target_pointee), types_.strip(source_pointee));
   if (!d) return 0;
+  if (cpp_ && class_kind(tk) && class_kind(sk) && derives_from(source_pointee, target_pointee))
+    return 0;  // a derived class to its base
   unsigned tolerated = settings_.type_differences;
   bool same_pair = integral(tk) && integral(sk) && is_signed_kind(tk) != is_signed_kind(sk) &&
                    types_.size_of(target_pointee) == types_.size_of(source_pointee);

@@ -238,7 +238,16 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       case Kw::Float: set_base(17); advance(); break;
       case Kw::Double: set_base(18); advance(); break;
       case Kw::Bool: set_base(2); advance(); break;
-      case Kw::Wchar: set_base(settings_.on(Flag::fcu) ? 8 : 7); advance(); break;
+      case Kw::Wchar:
+        // A header's own `typedef ... wchar_t;` while wchar_t is built in:
+        // the declaration ends here, silently.
+        if (ds.type_given && ds.storage == Kw::Typedef && settings_.wchar_reserved) {
+          ds.ends_here = true;
+          break;
+        }
+        set_base(static_cast<int>(settings_.on(Flag::fwu) ? TypeKind::UnsignedWchar : TypeKind::Wchar));
+        advance();
+        break;
       case Kw::Int128: set_base(15); advance(); break;
       case Kw::Float128: set_base(19); advance(); break;
       case Kw::Float32: set_base(17); advance(); break;
@@ -275,6 +284,7 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
         advance();
         break;
     }
+    if (ds.ends_here) break;
   }
   if (!ds.any) return false;
   if (!ds.type_given) ds.implicit_int = true;
@@ -459,6 +469,7 @@ std::int32_t Parser::parameter_list(Declarator& d, bool next_to_name) {
       params_.push_back({pd.name_len ? symbols_.mod_strings.add(pd.text()) : nullptr, t,
                          pd.line ? pd.line : cur().line, pd.file ? pd.file : cur().file,
                          ps.storage == Kw::Register});
+      params_.back().declared_array = k == TypeKind::Array;
       if (!accept(TokKind::Comma)) break;
     }
   }
@@ -515,6 +526,10 @@ void Parser::declaration(DeclContext ctx) {
   ++counts.declarations;
   DeclSpec ds;
   bool have = declaration_specifiers(ds, ctx);
+  if (ds.ends_here) {
+    resync_declaration();
+    return;
+  }
   if (!have && cpp_ && constructor_ahead()) {  // C::C(...), C::~C(), operator T()
     ds.type = types_.basic(TypeKind::Void);
     init_declarators(ds, ctx, ctx == DeclContext::File);
@@ -848,7 +863,8 @@ void Parser::old_style_parameters(Declarator& d) {
       declarator(pd, false);
       params_.resize(inner);
       std::int32_t t = apply_declarator(ps.type, pd);
-      if (types_.skind(t) == TypeKind::Array) t = types_.pointer_to(types_.target(types_.strip(t)));
+      bool array = types_.skind(t) == TypeKind::Array;
+      if (array) t = types_.pointer_to(types_.target(types_.strip(t)));
       bool found = false;
       for (int i = d.params_begin; i < d.params_end; ++i) {
         ParamInfo& p = params_[static_cast<std::size_t>(i)];
@@ -856,6 +872,7 @@ void Parser::old_style_parameters(Declarator& d) {
           p.type = t;
           p.line = pd.line;
           p.is_register = ps.storage == Kw::Register;
+          p.declared_array = array;
           declared[static_cast<std::size_t>(i - d.params_begin)] = true;
           found = true;
         }

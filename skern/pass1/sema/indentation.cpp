@@ -29,10 +29,12 @@ void Parser::check_indentation(bool equal_column_allowed) {
 }
 
 // A control statement begins at the current token (its statement start has
-// been checked).
+// been checked). Its line is checked when it is the first statement begun
+// there, and not inside a macro's expansion, whose tokens all stand on the
+// macro's lines.
 void Parser::open_indentation() {
   const ParseToken& t = cur();
-  indents_.push_back({t.indent, t.written_line, t.file, flow_.first_on_line});
+  indents_.push_back({t.indent, t.written_line, t.file, flow_.first_on_line && !t.in_expansion});
 }
 
 void Parser::close_indentation() {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr unsigned kTickEvery = 256;   // tokens between interrupt tests
 
-enum KeywordWhere : int { kBoth = 1, kCppOnly = 2, kCppOrBool = 3, kCOnly = 4 };
+enum KeywordWhere : int { kBoth = 1, kCppOnly = 2, kCppOrBool = 3, kCOnly = 4, kCppOrWchar = 5 };
 
 struct KeywordEntry {
   const char* text;
@@ -64,6 +64,7 @@ Kw Parser::keyword(std::string_view name) const {
     case kCppOnly: return cpp_ ? it->second->kw : Kw::None;
     case kCppOrBool: return cpp_ || settings_.on(Flag::fbo) ? it->second->kw : Kw::None;
     case kCOnly: return cpp_ ? Kw::None : it->second->kw;
+    case kCppOrWchar: return cpp_ || settings_.wchar_reserved ? it->second->kw : Kw::None;
     default: return it->second->kw;
   }
 }
@@ -97,6 +98,7 @@ void Parser::fill(ParseToken& t) {
   t.indent = lt.written_indent;
   long written = lt.in_expansion ? lt.line : lt.written_line;
   t.written_line = written;
+  t.in_expansion = lt.in_expansion;
   t.line_start = !lt.in_expansion && (written != written_line_ || t.file != written_file_);
   written_line_ = written;
   written_file_ = t.file;
@@ -139,6 +141,8 @@ void Parser::advance() {
 // token read ahead, the lexer's position goes back to it.
 void Parser::sync_position() {
   symbols_.declare_here();
+  const FileEntry* file = cur().file;
+  symbols_.reading_library_header = (file && file->library_header) || messages_.library_flag;
   if (ahead_ == 0 && !replay_) return;  // the lexer's position is the token's own
   const ParseToken& t = cur();
   lexer_->locate(t.file, t.line, t.column);

@@ -156,6 +156,7 @@ struct ParseToken {
   long written_line = 0;      // the line the token is written on (a macro's name)
   int indent = 0;             // indentation of the line the token is written on
   bool line_start = false;    // the first token written on its line
+  bool in_expansion = false;  // a macro expansion's token after its first
   char text[kMaxIdent + 1] = {};
 
   std::string_view name() const { return {text, len}; }
@@ -181,6 +182,7 @@ struct DeclSpec {
   bool implicit_int = false;  // only modifiers or storage: int
   Symbol* tag = nullptr;      // the tag a struct/union/enum specifier named
   bool tag_body = false;      // the specifier had a body
+  bool ends_here = false;     // the declaration ends after the specifiers, silently
   // C++ function specifiers.
   bool is_virtual = false;
   bool is_explicit = false;
@@ -201,6 +203,7 @@ struct ParamInfo {
   long line;
   FileEntry* file;
   bool is_register;
+  bool declared_array = false;  // written as an array, adjusted to a pointer
 };
 
 constexpr int kMaxDeclOps = 48;
@@ -208,6 +211,8 @@ constexpr int kMaxDeclOps = 48;
 // Declaration flags the parser adds: the function does not return
 // (_Noreturn, the noreturn attribute).
 constexpr std::uint32_t kDeclNoreturn = 0x100000;
+// A parameter written as an array (its type is the adjusted pointer).
+constexpr std::uint32_t kDeclArrayParameter = 0x800000;
 // C++: a function that overloads an earlier one of its name.
 constexpr std::uint32_t kDeclOverload = 0x400000;
 // C++: the symbol is a struct, union, class or enum tag (a C++ type name).

@@ -44,6 +44,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
     s->kind = SymbolKind::Auto;
     s->type = p.type;
     if (p.is_register) s->decl_flags |= kDeclRegister;
+    if (p.declared_array) s->decl_flags |= kDeclArrayParameter;
     record_event(kRecObjectDef, *s, p.line);
   }
   sync_position();

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kMaxAnonymousDepth = 64;  // nested anonymous aggregates searched
 constexpr int kBlockLimit = 15;         // nested blocks of the ANSI minimum
+constexpr std::uint32_t kUnnamedFieldBase = 10000;  // unnamed bit fields: 10001, 10002 ...
 
 // The pools, tables and stacks also work without a message layer (on their
 // own, as the tests use them): a problem is then only the caller's failure.
@@ -487,18 +488,24 @@ void SymbolTable::append_member(Scope* scope, Symbol* sym) {
   scope->last_member = sym->slot;
 }
 
+// A symbol of a numbered name that never clashes with the user's names.
+Symbol* SymbolTable::add_placeholder(Scope* scope, std::uint32_t number) {
+  char buf[12];
+  std::string_view name = decimal(buf, number);
+  bool keep = copy_names;
+  copy_names = true;
+  clash_check_off_once = true;
+  Symbol* p = find(scope, name, LookupMode::FindOrCreate);
+  copy_names = keep;
+  return p;
+}
+
 Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int32_t type) {
   if (!scope) {
     issue(&messages, Msg::MissingScope);
     return nullptr;
   }
-  char buf[12];
-  std::string_view name = decimal(buf, static_cast<std::uint32_t>(++scope->anon_count));
-  bool keep = copy_names;
-  copy_names = true;
-  clash_check_off_once = true;  // "1", "2" ... never clash with user names
-  Symbol* p = find(scope, name, LookupMode::FindOrCreate);
-  copy_names = keep;
+  Symbol* p = add_placeholder(scope, static_cast<std::uint32_t>(++scope->anon_count));
   if (!p) return nullptr;
   p->usage_flags |= kUseAnonymousMember;
   p->type = type;
@@ -506,6 +513,22 @@ Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int
   p->aux_tag = kAuxMemberScope;
   scope->flags |= kScopeHasAnonMembers;
   if (members) members->flags |= kScopeAnonymous;
+  return p;
+}
+
+Symbol* SymbolTable::add_unnamed_bit_field(Scope* scope, std::int32_t type, std::int32_t offset) {
+  if (!scope) {
+    issue(&messages, Msg::MissingScope);
+    return nullptr;
+  }
+  Symbol* p = add_placeholder(scope, kUnnamedFieldBase + static_cast<std::uint32_t>(++scope->unnamed_fields));
+  if (!p) return nullptr;
+  p->usage_flags |= kUseUnnamedBitField;
+  p->kind = SymbolKind::Member;
+  p->type = type;
+  p->value = offset;
+  p->member_of = scope->self.type;
+  p->decl_flags |= kDeclValueFixed;
   return p;
 }
 
@@ -764,6 +787,7 @@ void SymbolTable::close_scope(Scope* scope) {
   scope->last_member = 0;
   scope->count = 0;
   scope->anon_count = 0;
+  scope->unnamed_fields = 0;
   if (scope == file_ordinary) file_ordinary = nullptr;
   if (scope == file_tag) file_tag = nullptr;
   if (scope == current_ordinary) current_ordinary = nullptr;

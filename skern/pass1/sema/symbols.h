@@ -276,6 +276,7 @@ struct Scope {
   std::uint32_t hash_total = 0;
   std::int32_t count = 0;
   std::int32_t anon_count = 0;
+  std::int32_t unnamed_fields = 0;  // unnamed bit fields entered as placeholders
   std::uint16_t flags = 0;
   Symbol self{};                 // the naming symbol (the tag of a member scope)
   int significant_length = 0;    // 0: names are compared in full
@@ -508,6 +509,9 @@ class SymbolTable {
   // Enters an anonymous struct or union as a placeholder named "1", "2", ...
   // whose aux record is the aggregate's member scope.
   Symbol* add_anonymous_member(Scope* scope, Scope* members, std::int32_t type);
+  // Enters an unnamed bit field as a placeholder named "10001", "10002" ...
+  // (10000 plus its sequence number in the scope), off the member chain.
+  Symbol* add_unnamed_bit_field(Scope* scope, std::int32_t type, std::int32_t offset);
 
   // A further symbol of the name of `first` in `scope` (C++ overloads),
   // appended to the overload chain of `first`; it lies outside the bucket
@@ -549,6 +553,7 @@ class SymbolTable {
   void destroy_scope(Scope* scope);
   void revive(Scope* scope, Symbol& sym, LookupMode mode);
   Symbol* search_placeholders(Scope* scope, std::string_view name, int* hits);
+  Symbol* add_placeholder(Scope* scope, std::uint32_t number);
   Symbol* search_using(Scope* scope, std::string_view name, unsigned flags);
   Symbol* at_stop(Scope* cls, std::string_view name, unsigned flags, Scope** found_in);
   Symbol* class_member(Scope* cls, std::string_view name, unsigned flags, Scope** found_in);

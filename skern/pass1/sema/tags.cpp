@@ -335,6 +335,7 @@ void Parser::member_declaration(Scope* members, TypeKind kind, Layout& layout) {
       if (width == 0 && d.name_len) messages_.issue(Msg::FieldSizeMemberShouldNotZero, {d.text()});
       offset = layout.bit_field(unit, static_cast<std::uint32_t>(width), types_.align_of(type));
       type = types_.bit_field(type, static_cast<std::uint32_t>(width));
+      if (!d.name_len) symbols_.add_unnamed_bit_field(members, type, static_cast<std::int32_t>(offset));
     } else {
       if (d.name_len) member_type_checks(d.text(), type, kind);
       offset = layout.ordinary(types_.size_of(type), types_.align_of(type));

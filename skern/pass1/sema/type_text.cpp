@@ -183,13 +183,15 @@ std::string TypeText::member_list_text(std::int32_t type) const {
   std::string out = "{";
   std::int64_t expected = 0;
   bool first = true;
-  // The anonymous struct and union members stand among the others in the
-  // order of their slots (the order they were declared in).
+  // The anonymous struct and union members and the unnamed bit fields stand
+  // among the others in the order of their slots (the order they were
+  // declared in); an unnamed bit field prints without a name ("int:3").
   int placeholder = 1;
   auto placeholders_before = [&](int slot) {
     for (; placeholder < slot && placeholder <= members->symbols.highest(); ++placeholder) {
       const Symbol* p = members->symbol(placeholder);
-      if (p && (p->usage_flags & kUseAnonymousMember)) out.append(type_text(p->type)).push_back(';');
+      if (p && (p->usage_flags & (kUseAnonymousMember | kUseUnnamedBitField)))
+        out.append(type_text(p->type)).push_back(';');
     }
   };
   for (std::int32_t slot = members->first_member; slot;) {

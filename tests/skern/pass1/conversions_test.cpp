@@ -191,10 +191,19 @@ TEST_F(ConversionTest, PointerTargets) {
   check(prelude, std::begin(tolerated), std::end(tolerated), "c", {"-epuc"});
   const Case any[] = {{"ip = cp; ip = ipp;", ""}};
   check(prelude, std::begin(any), std::end(any), "c", {"-epp"});
-  // C++: a void pointer does not go to an object pointer.
-  const Case cpp[] = {{"vp = ip; ip = (int *)vp;", ""},
-                      {"ip = vp;", "64 Type mismatch (assignment) (ptrs to void/nonvoid)\n"}};
-  check("void *vp; int *ip;", std::begin(cpp), std::end(cpp), "cpp");
+  // C++: a void pointer does not go to an object pointer; a derived class's
+  // pointer goes to its bases'; classes convert through their constructors
+  // and conversion functions.
+  const Case cpp[] = {
+      {"vp = ip; ip = (int *)vp;", ""},
+      {"ip = vp;", "64 Type mismatch (assignment) (ptrs to void/nonvoid)\n"},
+      {"E e; D d; B *p = &d; take(&e);", ""},
+      {"A a = 5; int i = a; A b = a;", ""},
+      {"D d; A *pa = &d;", "64 Type mismatch (initialization) (ptrs to basic)\n"},
+  };
+  check("void *vp; int *ip;\nstruct B { int x; }; struct D : B { int y; }; struct E : D { };\n"
+        "struct A { A(int); operator int() const; }; void take(B *);",
+        std::begin(cpp), std::end(cpp), "cpp");
 }
 
 TEST_F(ConversionTest, AddressesOfAutomaticVariablesThatOutliveThem) {
@@ -394,6 +403,17 @@ TEST_F(ConversionTest, NearPointersWhereFarPointersAreLarger) {
   // Pointers of one size: nothing to say.
   run({"m.c"}, {"-sp8", "+libh(lib.h)", "+e932", "+e934"});
   EXPECT_EQ(shown(messages), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConversionTest, AssigningToAParameterWrittenAsAnArray) {
+  write("p.c", "void f(char a[10], char *b) {\na = b;\nb = a;\n}\nvoid g(a) char a[]; {\na = 0;\n}\n");
+  run({"p.c"}, {"+e608"});
+  EXPECT_EQ(messages.substr(0, messages.find("900@")), "608@2 Assigning to an array parameter\n"
+                                                       "608@6 Assigning to an array parameter\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // skern1's declaration checks of C, run as the program on small modules:
 // the messages of specifiers, members, enumerations, old-style parameters
 // and initializers where none may follow; the GNU readings of `T (T);` and
-// of nested functions; enumerations read again by a later module.
+// of nested functions; enumerations read again by a later module; the
+// library mark of symbols declared in library headers; wchar_t as a
+// built-in type; unnamed bit fields.
 #include "parse_fixture.h"
 
 using namespace parse_fixture;
@@ -191,6 +193,108 @@ TEST_F(ParseTest, DeclarationOutputWritesStructureDefinitions) {
   // A line is broken past the width, never right before its end.
   run({"a.c"}, {"-od10(" + dir + "out.od)"});
   EXPECT_EQ(read_text(dir + "out.od"), "extern struct \n {int q;} loose;\nextern struct \n point origin;\n");
+}
+
+// Symbols declared while a library header is read (one found through -i,
+// one named by +libh, or any file of a module under -library) are library
+// symbols: a call passing a near pointer names them (932), a call of a
+// function of the code's own headers does not.
+TEST_F(ParseTest, SymbolsOfLibraryHeadersAreLibrarySymbols) {
+  ASSERT_TRUE(plat::make_directory(dir + "inc"));
+  write("inc/lib.h", "void take(char *p);\n");
+  write("own.h", "void mine(char *p);\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string source;
+    std::string messages;
+  };
+  const std::string calls = "#include <lib.h>\n#include \"own.h\"\nchar buf[4];\n"
+                            "void f(void) {\ntake(buf);\nmine(buf);\n}\n";
+  const Case cases[] = {
+      {{}, calls, "932@5 Passing near pointer to library function (arg. no. 1) (take)\n"},
+      {{"+libh(own.h)"}, calls,
+       "932@5 Passing near pointer to library function (arg. no. 1) (take)\n"
+       "932@6 Passing near pointer to library function (arg. no. 1) (mine)\n"},
+      {{"-libdir(" + dir + "inc)"}, calls, ""},
+      {{"-library"}, "void here(char *p);\nvoid g(char *q) { here(q); }\n",
+       "932@2 Passing near pointer to library function (arg. no. 1) (here)\n"},
+      {{}, "void here(char *p);\nvoid g(char *q) { here(q); }\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + (c.options.empty() ? "" : c.options[0]));
+    // Far data pointers larger than near ones, as in the segmented models.
+    std::vector<std::string> options = {"-i" + dir + "inc", "+e932", "-spfd8"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    run_text(c.source, options);
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
+// The linkage of a name declared in a library header is the compiler's
+// business: a C++ module that declares it again without extern "C" gets
+// no 1065/1066 for it, one of its own headers does.
+TEST_F(ParseTest, LibraryDeclarationsAreNotCheckedForLinkage) {
+  ASSERT_TRUE(plat::make_directory(dir + "inc"));
+  write("inc/lib.h", "extern \"C\" int lib_f(int);\n");
+  write("own.h", "extern \"C\" int own_f(int);\n");
+  write("m.cpp", "#include <lib.h>\n#include \"own.h\"\nint lib_f(int);\nint own_f(int);\n");
+  run({"m.cpp"}, {"-i" + dir + "inc", "+e1065", "+e1066"});
+  EXPECT_NE(messages.find("@4 "), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("@3 "), std::string::npos) << messages;
+}
+
+// wchar_t is a keyword of C++ and, with +fwc, of C: the built-in type
+// (unsigned with +fwu, sized by -sw). Then a header's own typedef of
+// wchar_t ends there without a message; in C without +fwc it is the
+// typedef that counts, and an ordinary name otherwise.
+TEST_F(ParseTest, WcharTIsBuiltInWithFwc) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* source;
+    const char* text;
+    const char* messages;
+  };
+  const char* typedef_then_size = "typedef int wchar_t;\nenum { N = sizeof(wchar_t) };\n";
+  const Case cases[] = {
+      {{}, typedef_then_size, "N#4", ""},
+      {{"+fwc"}, typedef_then_size, "N#2", ""},
+      {{"+fwc", "-sw4"}, "typedef unsigned short wchar_t;\nenum { N = sizeof(wchar_t) };\n", "N#4", ""},
+      {{"+fwc"}, "enum { N = (wchar_t)-1 > 0 };\n", "N#0", ""},
+      {{"+fwu"}, "enum { N = (wchar_t)-1 > 0 };\n", "N#1", ""},
+      {{}, "int wchar_t = 3;\nenum { N = 2 };\n", "N#2", ""},
+      {{"+fcp"}, "enum { N = sizeof(wchar_t) };\ntypedef int wchar_t;\n", "N#2", "104@2 Conflicting types\n"},
+      {{"+fcp", "+fwc"}, "typedef int wchar_t;\nenum { N = sizeof(wchar_t) };\n", "N#2", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source + (c.options.empty() ? std::string() : c.options.back()));
+    std::vector<Record> rs = run_text(c.source, c.options);
+    EXPECT_EQ(text_of(rs, "N"), c.text);
+    EXPECT_EQ(messages, c.messages);
+  }
+}
+
+// An unnamed bit field is a placeholder member 10001, 10002 ... of its
+// struct: it takes its bits in the layout and stands in the member list
+// of the type text without a name.
+TEST_F(ParseTest, UnnamedBitFieldsArePlaceholderMembers) {
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"struct { int a:3; int :2; int b:4; unsigned :0; char c; } v;\n", "v",
+       "v#struct {int a:3;int:2;int b:4;unsigned int:0;char c;}"},
+      {"struct s { int a:30; int :4; int b:2; };\nenum { N = sizeof(struct s) };\n", "N", "N#8"},
+      {"struct s { int a:3; int :2; int b:3; };\nenum { N = __builtin_offsetof(struct s, b) };\n", "N",
+       "N#0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::vector<Record> rs = run_text(c.source);
+    EXPECT_EQ(text_of(rs, c.name), c.text);
+    EXPECT_EQ(messages, "");
+  }
 }
 
 }  // namespace
