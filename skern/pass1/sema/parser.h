@@ -559,6 +559,13 @@ class Parser {
   void while_statement();
   void do_statement();
   void for_statement();
+  // ----------------------------------------------------------- lambda.cpp
+  bool at_lambda();
+  ExprNode* lambda_expression();
+  void lambda_captures();
+  void lambda_body(std::int32_t returns);
+  std::int32_t closure_type();
+  void declare_parameters(const Declarator& d);
   void range_for_rest();
   void goto_statement();
   void label(std::string_view name, long line);
@@ -733,6 +740,7 @@ class Parser {
   // C++ for: the declaration may be a range-for's variable (for (T x : r)),
   // and whether it was one.
   bool range_for_allowed_ = false;
+  bool in_lambda_ = false;           // reading a lambda's body
   bool range_for_variable_ = false;
   bool scoped_enum_ = false;         // the tag head just read was enum class
   bool entering_scoped_enum_ = false;  // its enumerators stay in its scope

@@ -71,4 +71,26 @@ TEST_F(CxxModernTest, RangeForEvents) {
   EXPECT_EQ(messages, "");
 }
 
+// A lambda's body belongs to the enclosing function: its calls and uses
+// are that function's, between the function's definition and its end; its
+// returns are its own (no 533 or void-return message for the enclosing
+// function); an init capture declares a name for the body.
+TEST_F(CxxModernTest, LambdaBodiesBelongToTheEnclosingFunction) {
+  std::vector<Record> rs = run_cpp(
+      "int g(int);\n"
+      "void k() {\n"
+      "  int q = 1;\n"
+      "  auto l = [q](int a) -> int { return g(a + q); };\n"
+      "  auto n = [=, &q, w = q + 1](int b) mutable noexcept { q = w + b; };\n"
+      "  [&] { g(q); }(); auto r = [] { return 1; };\n"
+      "}\n"
+      "struct C { int v; int f() { return [this] { return v; }(); } };\n");
+  EXPECT_EQ(events_on(rs, 4), "32:l 32:a 20:g 80:a 80:q");
+  EXPECT_EQ(events_on(rs, 5), "32:n 80:q 32:w 32:b 80:w 80:b 81:q");
+  EXPECT_EQ(events_on(rs, 6), "20:g 80:q 32:r");
+  EXPECT_EQ(events_on(rs, 7), "19:k");
+  EXPECT_EQ(events_on(rs, 8), "52:C 32:v 16:f 53:C 18:f 80:v 19:f");
+  EXPECT_EQ(messages, "");
+}
+
 }  // namespace
