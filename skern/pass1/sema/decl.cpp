@@ -617,6 +617,13 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       init = false;
     }
     bool direct = cpp_ && !function && (at(TokKind::LParen) || at(TokKind::LBrace));
+    if (init && !function && deduced_type_here(ds, d)) {
+      deduced_declaration(ds, d, ctx);
+      params_.resize(pbase);
+      if (accept(TokKind::Comma)) continue;
+      if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+      return;
+    }
     if (cpp_) reference_initialization_check(d, ds, ctx, init || direct);
     Symbol* s = declare(ds, d, ctx, init || direct, init || direct);
     if (s && cpp_) no_data_members_check(*s, ds, ctx);
@@ -640,6 +647,40 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
     return;
   }
+}
+
+// C++ `auto x = e`, `auto& r = e`, `auto* p = e` (and const forms): the
+// type comes from the initializer.
+bool Parser::deduced_type_here(const DeclSpec& ds, const Declarator& d) const {
+  if (!cpp_ || ds.storage != Kw::Auto || ds.type_given) return false;
+  return d.nops == 0 ||
+         (d.nops == 1 && (d.ops[0].kind == TypeKind::Reference || d.ops[0].kind == TypeKind::Pointer));
+}
+
+// Reads `= e` first, then declares the symbol with the type deduced from
+// e: its value type for an object, its own type for a reference, what it
+// points to for a pointer; the specifiers' qualifiers are kept.
+void Parser::deduced_declaration(DeclSpec& ds, Declarator& d, DeclContext ctx) {
+  advance();  // '='
+  NodePool::Mark m = nodes_.mark();
+  ++counts.expressions;
+  ExprNode* e = assignment_expression();
+  bool reference = d.nops == 1 && d.ops[0].kind == TypeKind::Reference;
+  std::int32_t base = types_.basic(TypeKind::Int);
+  if (e && e->type) {
+    base = reference ? e->type : value_type(e->type);
+    if (d.nops == 1 && d.ops[0].kind == TypeKind::Pointer && types_.skind(base) == TypeKind::Pointer)
+      base = types_.target(types_.strip(base));
+  }
+  if (std::uint32_t q = types_.qualifiers(ds.type)) base = types_.qualified(base, q);
+  DeclSpec deduced = ds;
+  deduced.type = base;
+  deduced.implicit_int = false;
+  d.type = apply_declarator(base, d);
+  Symbol* s = declare(deduced, d, ctx, true, true);
+  if (e && sizeof_depth_ == 0) walk(e, reference ? kAccAddress : kAccRead);
+  nodes_.release(m);
+  if (s) declaration_event(*s, deduced, true, d.line);
 }
 
 // A typedef takes no initializer, nor does a function in C (C++ reads

@@ -567,6 +567,8 @@ class Parser {
   std::int32_t closure_type();
   void declare_parameters(const Declarator& d);
   void range_for_rest();
+  bool deduced_type_here(const DeclSpec& ds, const Declarator& d) const;
+  void deduced_declaration(DeclSpec& ds, Declarator& d, DeclContext ctx);
   void goto_statement();
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);

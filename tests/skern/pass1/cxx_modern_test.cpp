@@ -1,7 +1,8 @@
 // skern1's parser on the forms of modern C++ that ordinary code is full
 // of, run as the program: standard attributes and alignas wherever the
 // grammar allows them, range-for with the events of its variable and its
-// range, and lambdas whose bodies belong to the enclosing function.
+// range, types deduced by `auto`, and lambdas whose bodies belong to the
+// enclosing function.
 #include "parse_fixture.h"
 
 using namespace parse_fixture;
@@ -17,7 +18,7 @@ class CxxModernTest : public ParseTest {
 };
 
 // Each form is read without a message, and the declaration after it still
-// gets its symbol and type.
+// gets its symbol and type; `auto` takes its type from the initializer.
 TEST_F(CxxModernTest, FormsReadWithoutMessages) {
   struct Case {
     const char* source;
@@ -41,6 +42,12 @@ TEST_F(CxxModernTest, FormsReadWithoutMessages) {
       {"int u(int a) { [[maybe_unused]] int z = a; return z; }", "u", "u#int#int"},
       {"int arr[3]; int r() { int t = 0; for (int x : arr) t += x; for (auto& y : arr) y = 0; "
        "for (const int& z : {1, 2}) t += z; return t; }", "r", "r#int#void"},
+      {"double f(); void k() { auto d = f(); }", "d", "d#double"},
+      {"const char* s0; void k() { auto s = s0; }", "s", "s#const char *"},
+      {"int a[4]; void k() { auto p = a; }", "p", "p#int *"},
+      {"double v; void k() { const auto& r = v; }", "r", "r#const double &"},
+      {"long v; void k() { auto* p = &v; }", "p", "p#long *"},
+      {"struct S { int m; }; S s0; void k() { auto s = s0; auto i = s.m; }", "i", "i#int"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.source);
@@ -74,7 +81,8 @@ TEST_F(CxxModernTest, RangeForEvents) {
 // A lambda's body belongs to the enclosing function: its calls and uses
 // are that function's, between the function's definition and its end; its
 // returns are its own (no 533 or void-return message for the enclosing
-// function); an init capture declares a name for the body.
+// function); an init capture declares a name for the body. A variable
+// whose type is deduced is declared once its initializer is read.
 TEST_F(CxxModernTest, LambdaBodiesBelongToTheEnclosingFunction) {
   std::vector<Record> rs = run_cpp(
       "int g(int);\n"
@@ -85,8 +93,8 @@ TEST_F(CxxModernTest, LambdaBodiesBelongToTheEnclosingFunction) {
       "  [&] { g(q); }(); auto r = [] { return 1; };\n"
       "}\n"
       "struct C { int v; int f() { return [this] { return v; }(); } };\n");
-  EXPECT_EQ(events_on(rs, 4), "32:l 32:a 20:g 80:a 80:q");
-  EXPECT_EQ(events_on(rs, 5), "32:n 80:q 32:w 32:b 80:w 80:b 81:q");
+  EXPECT_EQ(events_on(rs, 4), "32:a 20:g 80:a 80:q 32:l");
+  EXPECT_EQ(events_on(rs, 5), "80:q 32:w 32:b 80:w 80:b 81:q 32:n");
   EXPECT_EQ(events_on(rs, 6), "20:g 80:q 32:r");
   EXPECT_EQ(events_on(rs, 7), "19:k");
   EXPECT_EQ(events_on(rs, 8), "52:C 32:v 16:f 53:C 18:f 80:v 19:f");
