@@ -322,6 +322,7 @@ void Parser::function_qualifiers(Declarator& d) {
 bool Parser::parameter_list_ahead() {
   const ParseToken& n = peek();
   if (n.is(TokKind::RParen) || n.is(TokKind::Ellipsis)) return true;
+  if (n.is(TokKind::LBracket) && peek_at(2).is(TokKind::LBracket)) return true;  // [[attribute]]
   if (n.is(TokKind::ColonColon)) return qualified_type_ahead(nullptr, nullptr, 1) > 0;
   if (n.kind != TokKind::Identifier) return false;
   if (n.kw != Kw::None) return is_specifier_keyword(n.kw);
@@ -440,6 +441,7 @@ void Parser::member_function_body(Symbol& fn, const Declarator& d) {
 // namespace N { ... }, namespace { ... } and namespace A = B;
 void Parser::namespace_definition() {
   advance();
+  skip_attributes();
   std::string name;
   long line = cur().line;
   if (at(TokKind::Identifier) && cur().kw == Kw::None) {

@@ -20,6 +20,7 @@ ExprNode* Parser::cxx_primary(bool* handled) {
   if (t.is(TokKind::ColonColon) ||
       (t.kind == TokKind::Identifier && t.kw == Kw::None && peek().is(TokKind::ColonColon)))
     return qualified_name_expression();
+  if (at_lambda()) return lambda_expression();
   if (t.kind == TokKind::Identifier) {
     switch (t.kw) {
       case Kw::This: return this_expression();

@@ -65,6 +65,7 @@ bool Parser::starts_declaration() {
   const ParseToken& t = cur();
   if (cpp_ && (t.is(TokKind::ColonColon) || (t.kind == TokKind::Identifier && peek().is(TokKind::ColonColon))))
     return qualified_type_ahead(nullptr, nullptr) > 0;
+  if (at_standard_attribute()) return true;
   if (t.kind != TokKind::Identifier) return false;
   if (t.kw == Kw::Extension) {
     const ParseToken& n = peek();
@@ -163,6 +164,12 @@ bool Parser::declaration_specifiers(DeclSpec& ds, DeclContext ctx) {
       for (int i = 0; i < n; ++i) advance();
       if (q) type_symbol_used(*q, t.line);
       ds.type_given = ds.any = true;
+      continue;
+    }
+    if (at_standard_attribute()) {  // [[noreturn]] before the declaration
+      Declarator words;
+      skip_attributes(&words);
+      ds.noreturn = ds.noreturn || words.noreturn;
       continue;
     }
     if (t.kind != TokKind::Identifier) break;
@@ -299,7 +306,7 @@ void Parser::pointer_part(DeclOp* ops, int& nops) {
       else if (k == Kw::Cdecl) q |= kQualCdecl;
       else if (k == Kw::Stdcall) q |= kQualStdcall;
       else if (k == Kw::Restrict || k == Kw::Atomic || k == Kw::Extension) {
-      } else if (k == Kw::Attribute) {
+      } else if (k == Kw::Attribute || at_standard_attribute()) {
         skip_attributes();
         continue;
       } else if (std::uint32_t m = modifier_here()) {
@@ -379,6 +386,10 @@ void Parser::declarator(Declarator& d, bool abstract_allowed, int depth) {
 // parameters of a definition).
 void Parser::declarator_suffixes(Declarator& d, DeclOp* ops, int& nops, int first) {
   for (int i = first;; ++i) {
+    if (at_standard_attribute()) {
+      skip_attributes(&d);
+      continue;
+    }
     if (at(TokKind::LBracket)) {
       advance();
       std::int32_t dim = 0;
@@ -554,6 +565,8 @@ void Parser::declaration(DeclContext ctx) {
 }
 
 void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_definition) {
+  bool range_for = range_for_allowed_;
+  range_for_allowed_ = false;
   for (bool first = true;; first = false) {
     std::size_t pbase = params_.size();
     Declarator d;
@@ -566,11 +579,18 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       resync_declaration();
       return;
     }
-    while (at_kw(Kw::Asm) || at_kw(Kw::Attribute)) {
+    while (at_kw(Kw::Asm) || at_kw(Kw::Attribute) || at_standard_attribute()) {
       if (at_kw(Kw::Asm)) skip_asm();
       else skip_attributes(&d);
     }
     d.type = apply_declarator(ds.type, d);
+    if (range_for && first && at(TokKind::Colon)) {
+      // for (T x : range): x takes each element in turn.
+      if (Symbol* s = declare(ds, d, ctx, true, true)) declaration_event(*s, ds, true, d.line);
+      params_.resize(pbase);
+      range_for_variable_ = true;
+      return;
+    }
     bool function = types_.skind(d.type) == TypeKind::Function;
     if (function && first && first_may_be_definition &&
         (at(TokKind::LBrace) || (d.old_style && starts_declaration()) ||

@@ -218,19 +218,35 @@ void Parser::resync(bool declaration) {
 
 // __attribute__((...)) and __declspec(...): skipped, except the words that
 // carry meaning for the analysis (noreturn).
+// C++ also has `[[...]]` and `alignas(...)` wherever these may stand.
 void Parser::skip_attributes(Declarator* d) {
-  while (at_kw(Kw::Attribute)) {
-    advance();
-    if (!at(TokKind::LParen)) return;
-    attribute_list(d);
+  for (;;) {
+    if (at_standard_attribute()) {
+      attribute_list(d, TokKind::LBracket, TokKind::RBracket);
+    } else if (cpp_ && at_kw(Kw::Alignas)) {
+      advance();
+      if (at(TokKind::LParen)) skip_balanced();
+    } else if (at_kw(Kw::Attribute)) {
+      advance();
+      if (!at(TokKind::LParen)) return;
+      attribute_list(d, TokKind::LParen, TokKind::RParen);
+    } else {
+      return;
+    }
   }
 }
 
-void Parser::attribute_list(Declarator* d) {
+bool Parser::at_standard_attribute() {
+  return cpp_ && at(TokKind::LBracket) && peek().is(TokKind::LBracket);
+}
+
+// The attribute words stand at depth 2 in both forms: ((noreturn)) and
+// [[noreturn]].
+void Parser::attribute_list(Declarator* d, TokKind open, TokKind close) {
   int depth = 0;
   do {
-    if (at(TokKind::LParen)) ++depth;
-    else if (at(TokKind::RParen)) --depth;
+    if (at(open)) ++depth;
+    else if (at(close)) --depth;
     else if (at(TokKind::End)) return;
     else if (d && depth == 2 && at(TokKind::Identifier) &&
              (cur().name() == "noreturn" || cur().name() == "__noreturn__"))
@@ -296,6 +312,11 @@ void Parser::external_declaration() {
   }
   if (at_kw(Kw::StaticAssert)) {
     static_assert_declaration();
+    return;
+  }
+  if (at_standard_attribute()) {
+    skip_attributes();
+    if (!at(TokKind::Semicolon)) external_declaration();
     return;
   }
   if (cpp_) {

@@ -382,7 +382,8 @@ class Parser {
   void resync_statement() { resync(false); }
   void external_declaration();
   void skip_attributes(Declarator* d = nullptr);
-  void attribute_list(Declarator* d);
+  void attribute_list(Declarator* d, TokKind open, TokKind close);
+  bool at_standard_attribute();
   void skip_asm();
   void static_assert_declaration();
 
@@ -558,6 +559,14 @@ class Parser {
   void while_statement();
   void do_statement();
   void for_statement();
+  // ----------------------------------------------------------- lambda.cpp
+  bool at_lambda();
+  ExprNode* lambda_expression();
+  void lambda_captures();
+  void lambda_body(std::int32_t returns);
+  std::int32_t closure_type();
+  void declare_parameters(const Declarator& d);
+  void range_for_rest();
   void goto_statement();
   void label(std::string_view name, long line);
   Symbol* label_symbol(std::string_view name);
@@ -728,6 +737,11 @@ class Parser {
   std::vector<int> access_stack_;    // the current access in each of them
   Scope* member_class_ = nullptr;    // class of the member function whose body is read
   bool direct_init_allowed_ = false; // the declarator may be followed by (initializers)
+  // C++ for: the declaration may be a range-for's variable (for (T x : r)),
+  // and whether it was one.
+  bool range_for_allowed_ = false;
+  bool in_lambda_ = false;           // reading a lambda's body
+  bool range_for_variable_ = false;
   bool scoped_enum_ = false;         // the tag head just read was enum class
   bool entering_scoped_enum_ = false;  // its enumerators stay in its scope
   long declaring_line_ = 0;          // the declarator being declared

@@ -10,12 +10,13 @@ namespace skern1 {
 void Parser::return_statement() {
   advance();
   bool void_function = !return_type_ || types_.skind(return_type_) == TypeKind::Void;
+  bool deduced = in_lambda_ && !return_type_;  // a lambda's own return type
   ReturnMode mode = ReturnMode::NoValue;
   if (!at(TokKind::Semicolon)) {
     ConversionTarget returned{return_type_, kConvReturn, nullptr};
     ExprNode* e = full_expression(kAccRead | kAccReturned, true, void_function ? nullptr : &returned);
     bool void_value = types_.skind(e->type) == TypeKind::Void;
-    if (void_function && !void_value && function_)
+    if (void_function && !void_value && function_ && !deduced)
       messages_.issue(Msg::ReturnExpIllegalVoidFunction);
     if (!void_value) mode = ReturnMode::Value;
   }
@@ -28,7 +29,7 @@ void Parser::return_statement() {
 // the function's type (533; the end of main returns 0), then against a mode
 // that calls noted where the function was not declared.
 void Parser::body_return_mode(ReturnMode mode, bool at_end) {
-  if (!function_ || !return_type_) return;
+  if (!function_ || !return_type_ || in_lambda_) return;
   Symbol& fn = *function_;
   bool check = messages_.enabled(533);
   bool returns_void = types_.skind(return_type_) == TypeKind::Void ||

@@ -34,19 +34,7 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   std::string saved_name = messages_.current_function;
   messages_.current_function = fn.name ? fn.name : "";
   symbols_.open_block(true);
-  // The parameters are the body's first declarations.
-  for (int i = d.params_begin; i < d.params_end; ++i) {
-    const ParamInfo p = params_[static_cast<std::size_t>(i)];
-    if (!p.name) continue;
-    symbols_.declare_at(p.line, p.file);
-    Symbol* s = symbols_.find(symbols_.current_ordinary, p.name, LookupMode::CreateUnique);
-    if (!s) continue;
-    s->kind = SymbolKind::Auto;
-    s->type = p.type;
-    if (p.is_register) s->decl_flags |= kDeclRegister;
-    if (p.declared_array) s->decl_flags |= kDeclArrayParameter;
-    record_event(kRecObjectDef, *s, p.line);
-  }
+  declare_parameters(d);
   sync_position();
   // A nested function (GNU) has a flow of its own.
   FlowState saved_flow = flow_;
@@ -71,6 +59,22 @@ void Parser::function_body(Symbol& fn, const Declarator& d) {
   messages_.current_function = saved_name;
   function_ = saved;
   return_type_ = saved_return;
+}
+
+// The parameters of a definition, its body's first declarations.
+void Parser::declare_parameters(const Declarator& d) {
+  for (int i = d.params_begin; i < d.params_end; ++i) {
+    const ParamInfo p = params_[static_cast<std::size_t>(i)];
+    if (!p.name) continue;
+    symbols_.declare_at(p.line, p.file);
+    Symbol* s = symbols_.find(symbols_.current_ordinary, p.name, LookupMode::CreateUnique);
+    if (!s) continue;
+    s->kind = SymbolKind::Auto;
+    s->type = p.type;
+    if (p.is_register) s->decl_flags |= kDeclRegister;
+    if (p.declared_array) s->decl_flags |= kDeclArrayParameter;
+    record_event(kRecObjectDef, *s, p.line);
+  }
 }
 
 void Parser::compound_statement(bool opens_block) {
@@ -239,7 +243,7 @@ void Parser::statement() {
     if (!at(TokKind::RBrace)) statement();
   } else if (t.kind == TokKind::Identifier && !cpp_ && t.name() == "try" && peek().is(TokKind::LBrace)) {
     try_statement();
-  } else if (t.kind == TokKind::Identifier || starts_expression(t)) {
+  } else if (t.kind == TokKind::Identifier || starts_expression(t) || at_lambda()) {
     full_expression(0);
     last_statement_type_ = last_value_.type;
     if (ends_flow()) flow_.unreachable = flow_.after_noreturn_call = true;
@@ -358,25 +362,43 @@ void Parser::for_statement() {
     messages_.issue(Msg::TokenUnexpected, {")", ", ';;)' assumed"});
     advance();
   } else {
+    range_for_variable_ = false;
     if (starts_declaration()) {
+      range_for_allowed_ = cpp_;
       declaration(DeclContext::Block);
+      range_for_allowed_ = false;
     } else {
       if (!at(TokKind::Semicolon)) full_expression(0);
       expect(TokKind::Semicolon, "';'");
     }
-    if (!at(TokKind::Semicolon)) {
-      ExprNode* c = full_expression(kAccRead);
-      constant_condition(c, "for");
-      checks_.controlling_condition(c, ConditionOf::For);
-      always = c->constant() && c->value != 0;
+    if (range_for_variable_) {
+      range_for_variable_ = false;
+      range_for_rest();
+      always = false;
+    } else {
+      if (!at(TokKind::Semicolon)) {
+        ExprNode* c = full_expression(kAccRead);
+        constant_condition(c, "for");
+        checks_.controlling_condition(c, ConditionOf::For);
+        always = c->constant() && c->value != 0;
+      }
+      expect(TokKind::Semicolon, "';'");
+      if (!at(TokKind::RParen)) full_expression(0);
+      expect(TokKind::RParen, "')'");
     }
-    expect(TokKind::Semicolon, "';'");
-    if (!at(TokKind::RParen)) full_expression(0);
-    expect(TokKind::RParen, "')'");
   }
   loop_body(Kw::For, always);
   symbols_.close_block();
   close_indentation();
+}
+
+// `: range)` of a range-for, its variable declared: the range is read
+// (a braced list's elements too).
+void Parser::range_for_rest() {
+  advance();
+  if (at(TokKind::LBrace)) initializer(nullptr, 0);
+  else full_expression(kAccRead);
+  expect(TokKind::RParen, "')'");
 }
 
 // try { ... } catch (declaration) { ... } ...: C++ only (149 in C, where
