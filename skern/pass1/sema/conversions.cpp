@@ -217,7 +217,7 @@ std::uint32_t Parser::pointer_difference(std::int32_t target_pointee, std::int32
     return kDiffPtrsVoid;
   }
   if (settings_.on(Flag::fpp)) return 0;
-  std::uint32_t d = types_.compare(types_.strip(target_pointee), types_.strip(source_pointee));
+  std::uint32_t d = types_.compare_unqualified(target_pointee, source_pointee);
   if (!d) return 0;
   if (cpp_ && class_kind(tk) && class_kind(sk) && derives_from(source_pointee, target_pointee))
     return 0;  // a derived class to its base

@@ -340,9 +340,16 @@ std::uint32_t TypeTable::compare(std::int32_t a, std::int32_t b, bool* below_poi
   return d;
 }
 
-std::uint32_t TypeTable::compare_at(std::int32_t a, std::int32_t b, int depth, bool* below) const {
+std::uint32_t TypeTable::compare_unqualified(std::int32_t a, std::int32_t b) const {
+  bool below = false;
+  return compare_at(a, b, 0, &below, false);
+}
+
+std::uint32_t TypeTable::compare_at(std::int32_t a, std::int32_t b, int depth, bool* below,
+                                    bool top_qualifiers) const {
   if (a == b || depth > kCompareDepth) return 0;
   std::uint32_t qa = qualifiers(a) & kQualGroup, qb = qualifiers(b) & kQualGroup;
+  if (!top_qualifiers) qa = qb = 0;
   std::int32_t sa = strip(a), sb = strip(b);
   const TypeRecord* ta = at(sa);
   const TypeRecord* tb = at(sb);

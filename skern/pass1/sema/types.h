@@ -191,6 +191,10 @@ class TypeTable {
   // every respect that matters); `below_pointer` tells the caller that the
   // difference was found under a pointer.
   std::uint32_t compare(std::int32_t a, std::int32_t b, bool* below_pointer = nullptr) const;
+  // The same with the qualifiers of the two types themselves left aside
+  // (those of what they point to still count): what a pointer conversion
+  // compares between the two pointed-to types.
+  std::uint32_t compare_unqualified(std::int32_t a, std::int32_t b) const;
   // The composite of two compatible types: a known array size and a
   // prototype win.
   std::int32_t composite(std::int32_t old_type, std::int32_t new_type);
@@ -203,7 +207,8 @@ class TypeTable {
                     std::uint32_t qual, std::int32_t extra);
   std::int32_t derive(TypeKind kind, std::int32_t base, std::uint32_t size, std::uint8_t align,
                       std::uint32_t qual, std::int32_t extra);
-  std::uint32_t compare_at(std::int32_t a, std::int32_t b, int depth, bool* below) const;
+  std::uint32_t compare_at(std::int32_t a, std::int32_t b, int depth, bool* below,
+                           bool top_qualifiers = true) const;
 
   struct DeriveKey {
     std::uint64_t a, b;

@@ -184,6 +184,10 @@ TEST_F(ConversionTest, PointerTargets) {
       {"sp = &sv;", ""},
       {"sv = tv;", "64 Type mismatch (assignment) (basic)\n"},
       {"char buf[4] = \"abc\"; char *p = buf; const char *q = \"x\";", ""},
+      // A qualifier added to what is pointed to, itself a pointer, is fine;
+      // one added a level further down is not.
+      {"char **pp = 0; char *const *cpp = pp; const char **qpp = pp;",
+       "64 Type mismatch (initialization) (ptrs to qualification)\n"},
   };
   check(prelude, std::begin(cases), std::end(cases));
   // Tolerances: pointers to signed and unsigned chars (-epuc), any pointers (-epp).
