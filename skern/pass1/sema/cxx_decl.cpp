@@ -527,6 +527,21 @@ void Parser::close_namespaces() {
 }
 
 // using namespace N; using N::name; using T = type;
+// using enum E;: E's enumerators are found from here on as if declared
+// here, the way a using-directive finds a namespace's names.
+void Parser::using_enum() {
+  advance();
+  Scope* in = qualifier_prefix(nullptr);
+  Symbol* e = at(TokKind::Identifier) ? name_in(in, cur().name()) : nullptr;
+  if (at(TokKind::Identifier)) advance();
+  Scope* members = e && types_.skind(e->type) == TypeKind::Enum
+                       ? symbols_.class_scope(types_.member_scope_slot(types_.strip(e->type)))
+                       : nullptr;
+  if (members) symbols_.current_ordinary->using_namespaces.push_back(members);
+  else syntax_error("an enumeration");
+  if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+}
+
 void Parser::using_declaration() {
   advance();
   if (at_kw(Kw::Namespace)) {
@@ -539,6 +554,10 @@ void Parser::using_declaration() {
     else
       messages_.issue(Msg::ExpectedNamespaceIdentifier);
     if (!expect(TokKind::Semicolon, "';'")) resync_declaration();
+    return;
+  }
+  if (at_kw(Kw::Enum)) {
+    using_enum();
     return;
   }
   if (at(TokKind::Identifier) && cur().kw == Kw::None && peek().is(TokKind::Assign)) {

@@ -567,6 +567,7 @@ class Parser {
   std::int32_t closure_type();
   void declare_parameters(const Declarator& d);
   void range_for_rest();
+  void using_enum();
   bool deduced_type_here(const DeclSpec& ds, const Declarator& d) const;
   void deduced_declaration(DeclSpec& ds, Declarator& d, DeclContext ctx);
   void goto_statement();

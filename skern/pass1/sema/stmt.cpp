@@ -99,6 +99,10 @@ void Parser::block_item() {
     static_assert_declaration();
     return;
   }
+  if (cpp_ && at_kw(Kw::Using)) {
+    using_declaration();
+    return;
+  }
   if ((at_kw(Kw::Attribute) || (at(TokKind::LBracket) && peek().is(TokKind::LBracket))) &&
       attribute_statement())
     return;

@@ -48,6 +48,9 @@ TEST_F(CxxModernTest, FormsReadWithoutMessages) {
       {"double v; void k() { const auto& r = v; }", "r", "r#const double &"},
       {"long v; void k() { auto* p = &v; }", "p", "p#long *"},
       {"struct S { int m; }; S s0; void k() { auto s = s0; auto i = s.m; }", "i", "i#int"},
+      {"enum class E { A, B }; namespace N { enum class F { X }; }\n"
+       "int z(int e) { using enum E; using enum N::F; using namespace N; return e == B || X == F::X; }",
+       "z", "z#int#int"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.source);
@@ -55,6 +58,12 @@ TEST_F(CxxModernTest, FormsReadWithoutMessages) {
     EXPECT_EQ(text_of(rs, k.name), k.text);
     EXPECT_EQ(messages, "");
   }
+}
+
+// `using enum` in a block makes the enumerators visible in that block only.
+TEST_F(CxxModernTest, UsingEnumIsScoped) {
+  run_cpp("enum class E { A, B };\nint z() { using enum E; return B; }\nint w() { return A; }\n");
+  EXPECT_EQ(messages, "40@3 Undeclared identifier (A)\n");
 }
 
 // A range-for declares its variable in the loop's scope, initialized by
