@@ -608,6 +608,12 @@ void Parser::init_declarators(DeclSpec& ds, DeclContext ctx, bool first_may_be_d
       messages_.issue(Msg::OldStyleFunctionDeclarationFunction, {d.text()});
     if (ds.implicit_int && !function) messages_.issue(Msg::NoExplicitTypeIntAssumed, {d.text()});
     bool init = at(TokKind::Assign) && cur().op == Op::None;
+    if (init && function && cpp_ && peek().kind == TokKind::Identifier &&
+        (peek().kw == Kw::Default || peek().kw == Kw::Delete)) {
+      advance();  // C::~C() = default; f() = delete;
+      advance();
+      init = false;
+    }
     if (init && !initializer_allowed(ds, function)) {
       // Nothing can be initialized here: the '=' and what follows it are
       // read and dropped.

@@ -322,6 +322,13 @@ void Parser::external_declaration() {
   if (cpp_) {
     switch (cur().kind == TokKind::Identifier ? cur().kw : Kw::None) {
       case Kw::Namespace: namespace_definition(); return;
+      case Kw::Inline:  // inline namespace N { ... }
+        if (peek().kind == TokKind::Identifier && peek().kw == Kw::Namespace) {
+          advance();
+          namespace_definition();
+          return;
+        }
+        break;
       case Kw::Using: using_declaration(); return;
       case Kw::Template: template_declaration(); return;
       case Kw::Extern:

@@ -51,6 +51,9 @@ TEST_F(CxxModernTest, FormsReadWithoutMessages) {
       {"enum class E { A, B }; namespace N { enum class F { X }; }\n"
        "int z(int e) { using enum E; using enum N::F; using namespace N; return e == B || X == F::X; }",
        "z", "z#int#int"},
+      {"namespace std { inline namespace v1 __attribute__((__abi_tag__(\"v1\"))) { } }\n"
+       "struct S { S(); ~S(); }; S::S() = default; S::~S() = default; void gone(int) = delete;",
+       "gone", "gone#void#int"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.source);
