@@ -489,7 +489,7 @@ void SymbolTable::append_member(Scope* scope, Symbol* sym) {
 }
 
 // A symbol of a numbered name that never clashes with the user's names.
-Symbol* SymbolTable::add_placeholder(Scope* scope, std::uint32_t number) {
+Symbol* SymbolTable::add_numbered_member(Scope* scope, std::uint32_t number) {
   char buf[12];
   std::string_view name = decimal(buf, number);
   bool keep = copy_names;
@@ -505,7 +505,7 @@ Symbol* SymbolTable::add_anonymous_member(Scope* scope, Scope* members, std::int
     issue(&messages, Msg::MissingScope);
     return nullptr;
   }
-  Symbol* p = add_placeholder(scope, static_cast<std::uint32_t>(++scope->anon_count));
+  Symbol* p = add_numbered_member(scope, static_cast<std::uint32_t>(++scope->anon_count));
   if (!p) return nullptr;
   p->usage_flags |= kUseAnonymousMember;
   p->type = type;
@@ -521,7 +521,7 @@ Symbol* SymbolTable::add_unnamed_bit_field(Scope* scope, std::int32_t type, std:
     issue(&messages, Msg::MissingScope);
     return nullptr;
   }
-  Symbol* p = add_placeholder(scope, kUnnamedFieldBase + static_cast<std::uint32_t>(++scope->unnamed_fields));
+  Symbol* p = add_numbered_member(scope, kUnnamedFieldBase + static_cast<std::uint32_t>(++scope->unnamed_fields));
   if (!p) return nullptr;
   p->usage_flags |= kUseUnnamedBitField;
   p->kind = SymbolKind::Member;
@@ -564,9 +564,9 @@ Symbol* SymbolTable::add_overload(Scope* scope, Symbol& first) {
 
 // ---------------------------------------------------------- scoped lookup
 
-// Looks through the anonymous-member placeholders of `scope`, and through
+// Looks through the numbered anonymous members of `scope`, and through
 // theirs in turn, counting the hits; the last hit is returned.
-Symbol* SymbolTable::search_placeholders(Scope* scope, std::string_view name, int* hits) {
+Symbol* SymbolTable::search_numbered_members(Scope* scope, std::string_view name, int* hits) {
   struct Item { Scope* s; int depth; };
   Item work[kMaxAnonymousDepth];
   int n = 0;
@@ -632,7 +632,7 @@ Symbol* SymbolTable::class_member(Scope* cls, std::string_view name, unsigned fl
     return h;
   }
   int hits = 0;
-  Symbol* h = cls->anon_count ? search_placeholders(cls, name, &hits) : nullptr;
+  Symbol* h = cls->anon_count ? search_numbered_members(cls, name, &hits) : nullptr;
   if (hits > 1) issue(&messages, Msg::AmbiguousReferenceSymbol, {std::string(name)});
   if (h && found_in) *found_in = cls;
   return h;
@@ -688,7 +688,7 @@ Symbol* SymbolTable::lookup(Scope* start, std::string_view name, unsigned flags,
     }
     if (((flags & kSearchAnonymous) && (s->flags & kScopeHasAnonMembers)) || s->anon_count > 0) {
       int hits = 0;
-      if (Symbol* h = search_placeholders(s, name, &hits)) {
+      if (Symbol* h = search_numbered_members(s, name, &hits)) {
         if (hits > 1) issue(&messages, Msg::AmbiguousReferenceSymbol, {std::string(name)});
         *out = s;
         return h;
@@ -771,7 +771,7 @@ void SymbolTable::close_scope(Scope* scope) {
     return;
   }
   for (int b = 0; b < 16; ++b) visit_for_close(scope, scope->buckets[b]);
-  // Symbols outside the trees (overloads, placeholders of a broken tree) go too.
+  // Symbols outside the trees (overloads, numbered members of a broken tree) go too.
   scope->symbols.iterate([this](int, void* r) {
     auto* s = static_cast<Symbol*>(r);
     if (s->kind != SymbolKind::Deleted) {

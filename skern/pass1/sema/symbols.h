@@ -195,8 +195,8 @@ enum : std::uint32_t {
 // Usage flags.
 enum : std::uint32_t {
   kUsePublished = 0x200,         // a usage record with this number has been written
-  kUseAnonymousMember = 0x1000,  // anonymous-member placeholder
-  kUseUnnamedBitField = 0x2000,  // unnamed bit-field placeholder
+  kUseAnonymousMember = 0x1000,  // a numbered anonymous member
+  kUseUnnamedBitField = 0x2000,  // a numbered unnamed bit field
   kUseInitReported = 0x4000,     // initialization message already given
   kUseSharedNumber = 0x8000,     // the number belongs to an earlier symbol: never released
 };
@@ -214,7 +214,7 @@ enum : std::uint32_t {
 
 // Tags of the auxiliary record.
 enum : std::uint16_t {
-  kAuxMemberScope = 1,           // placeholder: aux is the anonymous aggregate's Scope
+  kAuxMemberScope = 1,           // numbered member: aux is the anonymous aggregate's Scope
   kAuxValueTracking = 19,
   kAuxTemplate = 25,
 };
@@ -276,7 +276,7 @@ struct Scope {
   std::uint32_t hash_total = 0;
   std::int32_t count = 0;
   std::int32_t anon_count = 0;
-  std::int32_t unnamed_fields = 0;  // unnamed bit fields entered as placeholders
+  std::int32_t unnamed_fields = 0;  // unnamed bit fields entered as numbered members
   std::uint16_t flags = 0;
   Symbol self{};                 // the naming symbol (the tag of a member scope)
   int significant_length = 0;    // 0: names are compared in full
@@ -506,10 +506,10 @@ class SymbolTable {
     return visited;
   }
 
-  // Enters an anonymous struct or union as a placeholder named "1", "2", ...
+  // Enters an anonymous struct or union as a member named "1", "2", ...
   // whose aux record is the aggregate's member scope.
   Symbol* add_anonymous_member(Scope* scope, Scope* members, std::int32_t type);
-  // Enters an unnamed bit field as a placeholder named "10001", "10002" ...
+  // Enters an unnamed bit field as a member named "10001", "10002" ...
   // (10000 plus its sequence number in the scope), off the member chain.
   Symbol* add_unnamed_bit_field(Scope* scope, std::int32_t type, std::int32_t offset);
 
@@ -552,8 +552,8 @@ class SymbolTable {
                     std::uint16_t flags, int capacity);
   void destroy_scope(Scope* scope);
   void revive(Scope* scope, Symbol& sym, LookupMode mode);
-  Symbol* search_placeholders(Scope* scope, std::string_view name, int* hits);
-  Symbol* add_placeholder(Scope* scope, std::uint32_t number);
+  Symbol* search_numbered_members(Scope* scope, std::string_view name, int* hits);
+  Symbol* add_numbered_member(Scope* scope, std::uint32_t number);
   Symbol* search_using(Scope* scope, std::string_view name, unsigned flags);
   Symbol* at_stop(Scope* cls, std::string_view name, unsigned flags, Scope** found_in);
   Symbol* class_member(Scope* cls, std::string_view name, unsigned flags, Scope** found_in);

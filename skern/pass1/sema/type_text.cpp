@@ -186,10 +186,10 @@ std::string TypeText::member_list_text(std::int32_t type) const {
   // The anonymous struct and union members and the unnamed bit fields stand
   // among the others in the order of their slots (the order they were
   // declared in); an unnamed bit field prints without a name ("int:3").
-  int placeholder = 1;
-  auto placeholders_before = [&](int slot) {
-    for (; placeholder < slot && placeholder <= members->symbols.highest(); ++placeholder) {
-      const Symbol* p = members->symbol(placeholder);
+  int numbered = 1;
+  auto numbered_members_before = [&](int slot) {
+    for (; numbered < slot && numbered <= members->symbols.highest(); ++numbered) {
+      const Symbol* p = members->symbol(numbered);
       if (p && (p->usage_flags & (kUseAnonymousMember | kUseUnnamedBitField)))
         out.append(type_text(p->type)).push_back(';');
     }
@@ -197,7 +197,7 @@ std::string TypeText::member_list_text(std::int32_t type) const {
   for (std::int32_t slot = members->first_member; slot;) {
     const Symbol* m = members->symbol(slot);
     if (!m) break;
-    placeholders_before(slot);
+    numbered_members_before(slot);
     if (t->kind == TypeKind::Enum) {
       if (!first) out.push_back(',');
       out.append(m->name ? m->name : "");
@@ -209,7 +209,7 @@ std::string TypeText::member_list_text(std::int32_t type) const {
     first = false;
     slot = m->next_member;
   }
-  placeholders_before(members->symbols.highest() + 1);
+  numbered_members_before(members->symbols.highest() + 1);
   out.push_back('}');
   --tag_depth;
   return out;

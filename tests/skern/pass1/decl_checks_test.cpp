@@ -273,10 +273,10 @@ TEST_F(ParseTest, WcharTIsBuiltInWithFwc) {
   }
 }
 
-// An unnamed bit field is a placeholder member 10001, 10002 ... of its
+// An unnamed bit field is a member numbered 10001, 10002 ... of its
 // struct: it takes its bits in the layout and stands in the member list
 // of the type text without a name.
-TEST_F(ParseTest, UnnamedBitFieldsArePlaceholderMembers) {
+TEST_F(ParseTest, UnnamedBitFieldsAreNumberedMembers) {
   struct Case {
     const char* source;
     const char* name;

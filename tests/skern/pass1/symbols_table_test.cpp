@@ -282,7 +282,7 @@ TEST_F(SymbolsTest, CompanionTagScopesInCppOnly) {
   }
 }
 
-TEST_F(SymbolsTest, AnonymousUnionMembersAreFoundThroughPlaceholders) {
+TEST_F(SymbolsTest, AnonymousUnionMembersAreFoundThroughNumberedMembers) {
   table.begin_module(true);
   table.open_block();
   Scope* block = table.current_ordinary;
