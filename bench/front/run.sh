@@ -32,19 +32,21 @@ echo '#define DEB_HOST_MULTIARCH "x86_64-linux-gnu"' >"$WORK/luainc/lua5.4-deb-m
 LUA_FILES=$(cd "$LUA" && ls *.c | grep -v -e '^lua\.c$' -e '^luac\.c$' -e '^onelua\.c$')
 ZLIB_FILES=$(cd "$ZLIB" && ls *.c)
 
-echo "== Lua 5.4"
-(cd "$LUA" && python3 "$HERE/call_accuracy.py" --bin "$BIN" --truth "$TRUTH" -C . \
-   --skern-options "-i$WORK/luainc -dLUA_COMPAT_5_3 -dLUA_USE_LINUX" \
-   --cc-flags "-DLUA_COMPAT_5_3 -DLUA_USE_LINUX -I$WORK/luainc" $LUA_FILES) || true
-(cd "$LUA" && python3 "$HERE/speed.py" --bin "$BIN" project -C . \
-   --skern-options "-i$WORK/luainc -dLUA_COMPAT_5_3 -dLUA_USE_LINUX" \
-   --cc-flags "-DLUA_COMPAT_5_3 -DLUA_USE_LINUX -I$WORK/luainc" $LUA_FILES)
-echo "== zlib"
-(cd "$ZLIB" && python3 "$HERE/call_accuracy.py" --bin "$BIN" --truth "$TRUTH" -C . \
-   --skern-options "-dHAVE_UNISTD_H -dHAVE_STDARG_H -d_LARGEFILE64_SOURCE=1" \
-   --cc-flags "-DHAVE_UNISTD_H -DHAVE_STDARG_H -D_LARGEFILE64_SOURCE=1" $ZLIB_FILES) || true
-(cd "$ZLIB" && python3 "$HERE/speed.py" --bin "$BIN" project -C . \
-   --skern-options "-dHAVE_UNISTD_H -dHAVE_STDARG_H -d_LARGEFILE64_SOURCE=1" \
-   --cc-flags "-DHAVE_UNISTD_H -DHAVE_STDARG_H -D_LARGEFILE64_SOURCE=1" $ZLIB_FILES)
+# project <title> <dir> <skern options> <compiler flags> <files...>: the
+# call accuracy (its shortfall is printed, not fatal) and the speed beside gcc.
+project() {
+  local title=$1 dir=$2 opts=$3 flags=$4; shift 4
+  echo "== $title"
+  (cd "$dir" && python3 "$HERE/call_accuracy.py" --bin "$BIN" --truth "$TRUTH" -C . \
+     --skern-options "$opts" --cc-flags "$flags" "$@") || true
+  (cd "$dir" && python3 "$HERE/speed.py" --bin "$BIN" project -C . \
+     --skern-options "$opts" --cc-flags "$flags" "$@")
+}
+# shellcheck disable=SC2086 # the file lists are words
+project "Lua 5.4" "$LUA" "-i$WORK/luainc -dLUA_COMPAT_5_3 -dLUA_USE_LINUX" \
+  "-DLUA_COMPAT_5_3 -DLUA_USE_LINUX -I$WORK/luainc" $LUA_FILES
+# shellcheck disable=SC2086
+project "zlib" "$ZLIB" "-dHAVE_UNISTD_H -dHAVE_STDARG_H -d_LARGEFILE64_SOURCE=1" \
+  "-DHAVE_UNISTD_H -DHAVE_STDARG_H -D_LARGEFILE64_SOURCE=1" $ZLIB_FILES
 echo "== generated declarations"
 python3 "$HERE/speed.py" --bin "$BIN" generated
